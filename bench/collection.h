@@ -1,0 +1,18 @@
+// Generated collections for the benchmarks: a database of N cards in title order, record
+// numbers shuffled, every field and a few tracks filled.
+#pragma once
+
+#include <string>
+
+#include "store/card_database.h"
+
+namespace musik::bench {
+
+// Creates (once) and returns a collection of `cards` cards under $MUSIK_BENCH_DIR, or
+// /tmp/musik-bench when it is not set. The collection is reused by later runs.
+CardDatabase EnsureCollection(int cards);
+
+// Writes a fresh collection of `cards` cards at the .MUS path `mus`.
+CardDatabase WriteCollection(const std::string& mus, int cards);
+
+}  // namespace musik::bench

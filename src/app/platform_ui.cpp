@@ -1,0 +1,63 @@
+#include "app/platform_ui.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+void QtPlatform::ShowNotice(QWidget* parent, const QString& text) {
+  SetBusyCursor(false);
+  QMessageBox::information(parent, QStringLiteral("Hinweis!"), text, QMessageBox::Ok);
+}
+
+bool QtPlatform::AskQuestion(QWidget* parent, const QString& text) {
+  SetBusyCursor(false);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Frage?"), text, QMessageBox::NoButton, parent);
+  QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+void QtPlatform::ShowError(QWidget* parent, const QString& message) {
+  SetBusyCursor(false);
+  QMessageBox::critical(parent, QStringLiteral("Fehler"), message, QMessageBox::Ok);
+}
+
+std::optional<QString> QtPlatform::GetSaveFileName(QWidget* parent, const QString& filter) {
+  QFileDialog dialog(parent, QString(), QString(), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // The program asks its own overwrite question on the name it derives.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+std::optional<QString> QtPlatform::GetOpenFileName(QWidget* parent, const QString& filter) {
+  QFileDialog dialog(parent, QString(), QString(), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+int QtPlatform::RunModal(QDialog& dialog) {
+  SetBusyCursor(false);
+  return dialog.exec();
+}
+
+void QtPlatform::SetBusyCursor(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void QtPlatform::ShowHelp(QWidget*, const QString&, int) {}

@@ -1,0 +1,46 @@
+// Platform: the modal and external things the windows use (message boxes, error box, file
+// dialogs, running a dialog, the busy cursor, help); replaced by a scripted fake in tests.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Box captioned "Hinweis!" with an information icon and OK.
+  virtual void ShowNotice(QWidget* parent, const QString& text) = 0;
+  // Box captioned "Frage?" with a question icon, Ja (default) and Nein; true for Ja.
+  virtual bool AskQuestion(QWidget* parent, const QString& text) = 0;
+  // The run-time error box with the message of an I/O error.
+  virtual void ShowError(QWidget* parent, const QString& message) = 0;
+  // File dialogs; nothing when cancelled. `filter` is in Qt's "Name (*.ext)" form.
+  virtual std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter) = 0;
+  virtual std::optional<QString> GetOpenFileName(QWidget* parent, const QString& filter) = 0;
+  // Runs a dialog modally and returns its result code (QDialog::Accepted or Rejected).
+  virtual int RunModal(QDialog& dialog) = 0;
+  // The hourglass (true) or the normal cursor (false).
+  virtual void SetBusyCursor(bool busy) = 0;
+  // Opens the help viewer on a help file at a context number.
+  virtual void ShowHelp(QWidget* parent, const QString& help_file, int context) = 0;
+};
+
+// The program's implementation with Qt's message boxes, file dialogs and cursor.
+class QtPlatform : public Platform {
+ public:
+  void ShowNotice(QWidget* parent, const QString& text) override;
+  bool AskQuestion(QWidget* parent, const QString& text) override;
+  void ShowError(QWidget* parent, const QString& message) override;
+  std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter) override;
+  std::optional<QString> GetOpenFileName(QWidget* parent, const QString& filter) override;
+  int RunModal(QDialog& dialog) override;
+  void SetBusyCursor(bool busy) override;
+  void ShowHelp(QWidget* parent, const QString& help_file, int context) override;
+
+ private:
+  bool busy_ = false;
+};

@@ -1,0 +1,39 @@
+// IoError: the one exception of the file layer, carrying a run-time I/O error code.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace musik {
+
+// Run-time I/O error codes the program reports.
+enum IoCode : int {
+  kFileNotFound = 2,
+  kInvalidFileName = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidDrive = 15,
+  kReadPastEof = 100,
+  kDiskFull = 101,
+  kInvalidNumericInput = 106,
+};
+
+// The German message for an error code (UTF-8), "I/O-Fehler %d" for unlisted codes.
+std::string IoErrorMessage(int code);
+
+// The error code for a C library errno value. Every errno is mapped here and nowhere else.
+int IoCodeFromErrno(int err);
+
+class IoError : public std::runtime_error {
+ public:
+  explicit IoError(int code);
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Throws the IoError for errno value err.
+[[noreturn]] void ThrowErrno(int err);
+
+}  // namespace musik

@@ -1,0 +1,153 @@
+#include "store/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "store/io_error.h"
+
+namespace musik {
+namespace {
+
+int OpenFlags(RecordFile::Mode mode) {
+  switch (mode) {
+    case RecordFile::Mode::Read: return O_RDONLY;
+    case RecordFile::Mode::Update: return O_RDWR;
+    case RecordFile::Mode::OpenOrCreate: return O_RDWR | O_CREAT;
+    case RecordFile::Mode::Create: return O_RDWR | O_CREAT | O_TRUNC;
+  }
+  return O_RDONLY;
+}
+
+// Reads exactly len bytes at offset unless the file ends first; returns the bytes read.
+std::size_t ReadFully(int fd, uint8_t* p, std::size_t len, off_t offset) {
+  std::size_t done = 0;
+  while (done < len) {
+    const ssize_t got = pread(fd, p + done, len - done, offset + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno);
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+int g_fault_countdown = 0;
+int g_fault_code = 0;
+
+void WriteFully(int fd, const uint8_t* p, std::size_t len, off_t offset) {
+  if (g_fault_countdown > 0 && --g_fault_countdown == 0) throw IoError(g_fault_code);
+  std::size_t done = 0;
+  while (done < len) {
+    const ssize_t put = pwrite(fd, p + done, len - done, offset + static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno);
+    }
+    if (put == 0) throw IoError(kDiskFull);
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+}  // namespace
+
+RecordFile::RecordFile(const std::string& path, std::size_t record_size, Mode mode)
+    : path_(path), record_size_(record_size) {
+  if (path.empty()) throw IoError(kFileNotFound);
+  fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+  if (fd_ < 0) ThrowErrno(errno);
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void RecordFile::Read(int64_t n, std::span<uint8_t> out) const {
+  if (n < 0) throw IoError(kReadPastEof);
+  const std::size_t got = ReadFully(fd_, out.data(), record_size_, static_cast<off_t>(n * record_size_));
+  if (got < record_size_) throw IoError(kReadPastEof);
+}
+
+std::size_t RecordFile::ReadBlock(int64_t first, std::size_t count, std::span<uint8_t> buf) const {
+  if (first < 0) throw IoError(kReadPastEof);
+  const std::size_t got =
+      ReadFully(fd_, buf.data(), count * record_size_, static_cast<off_t>(first * record_size_));
+  return got / record_size_;
+}
+
+void RecordFile::Write(int64_t n, std::span<const uint8_t> record) { WriteBlock(n, 1, record); }
+
+void RecordFile::WriteBlock(int64_t first, std::size_t count, std::span<const uint8_t> records) {
+  if (first < 0) throw IoError(kReadPastEof);
+  WriteFully(fd_, records.data(), count * record_size_, static_cast<off_t>(first * record_size_));
+}
+
+int64_t RecordFile::RecordCount() const {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) ThrowErrno(errno);
+  return static_cast<int64_t>(st.st_size) / static_cast<int64_t>(record_size_);
+}
+
+void RecordFile::Sync() {
+  if (fsync(fd_) != 0) ThrowErrno(errno);
+}
+
+void RecordFile::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) ThrowErrno(errno);
+}
+
+void InjectWriteFault(int after, int code) {
+  g_fault_countdown = after;
+  g_fault_code = code;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void EraseFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) ThrowErrno(errno);
+}
+
+void RenameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) ThrowErrno(errno);
+}
+
+void ReplaceFile(const std::string& target, std::size_t record_size, const std::function<void(RecordFile&)>& fill) {
+  std::string temp = target + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) ThrowErrno(errno);
+  ::close(fd);
+  try {
+    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &st) == 0) {
+      mode = st.st_mode & 07777;
+    } else {
+      const mode_t mask = umask(0);
+      umask(mask);
+      mode = 0666 & ~mask;
+    }
+    if (::chmod(temp.c_str(), mode) != 0) ThrowErrno(errno);
+    RecordFile file(temp, record_size, RecordFile::Mode::Update);
+    fill(file);
+    file.Sync();
+    file.Close();
+    RenameFile(temp, target);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
+}  // namespace musik

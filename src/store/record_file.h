@@ -1,0 +1,62 @@
+// RecordFile: a file of fixed-size records, opened for one operation; every call is checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace musik {
+
+class RecordFile {
+ public:
+  enum class Mode {
+    Read,          // existing file, read only
+    Update,        // existing file, read and write
+    OpenOrCreate,  // read and write; a missing file is created empty
+    Create,        // a new empty file, replacing an old one
+  };
+
+  RecordFile(const std::string& path, std::size_t record_size, Mode mode);
+  ~RecordFile();  // closes without reporting; call Close() to have the close checked
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Reads record n into out (one record). A record that is not wholly in the file, or a
+  // negative n, is "Lesen nach Dateiende (EOF)".
+  void Read(int64_t n, std::span<uint8_t> out) const;
+  // Reads up to `count` whole records starting at record `first` into buf (which holds at
+  // least count records) and returns how many whole records were there.
+  std::size_t ReadBlock(int64_t first, std::size_t count, std::span<uint8_t> buf) const;
+  // Writes record n (n may be the record just past the end, which extends the file).
+  void Write(int64_t n, std::span<const uint8_t> record);
+  // Writes `count` consecutive records starting at record `first`.
+  void WriteBlock(int64_t first, std::size_t count, std::span<const uint8_t> records);
+
+  int64_t RecordCount() const;
+  std::size_t record_size() const { return record_size_; }
+  void Sync();
+  void Close();
+
+ private:
+  std::string path_;
+  std::size_t record_size_;
+  int fd_ = -1;
+};
+
+// Fault injection for tests: the write call number `after` from now on (1 = the next one)
+// fails with the I/O error `code`; 0 switches it off.
+void InjectWriteFault(int after, int code);
+
+bool FileExists(const std::string& path);
+void EraseFile(const std::string& path);
+void RenameFile(const std::string& from, const std::string& to);
+
+// Writes the file `target` anew: `fill` writes the new content into a temporary record
+// file beside the target, which is flushed to disk and then renamed over the target. The
+// old file stays intact until the new one is complete; on failure the temporary file is
+// removed and the error is rethrown.
+void ReplaceFile(const std::string& target, std::size_t record_size, const std::function<void(RecordFile&)>& fill);
+
+}  // namespace musik
