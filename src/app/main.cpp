@@ -1,6 +1,14 @@
+// The program: creates the main window and runs the event loop.
 #include <QApplication>
+
+#include "app/main_window_ui.h"
+#include "app/platform_ui.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setApplicationName(QStringLiteral("Klangora Musik"));
+  QtPlatform platform;
+  TForm1 form(platform);
+  form.show();
+  return QApplication::exec();
 }

@@ -1,0 +1,215 @@
+// TForm1: the main window with its menus, tool bar, card page, track-list page and status line.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "store/card_database.h"
+#include "store/records.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QWidget;
+class Platform;
+class TBtnBottomDlg1;
+class TBtnBottomDlg2;
+class TBtnBottomDlg4;
+
+namespace musik {
+struct SearchTerms;
+}
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr char kProgramTitle[] = " - Klangora Musik für Windows 2.0";
+  static constexpr char kHelpFileAtStart[] = "C:\\PROJEKTE\\ZIDOD11\\MUSIK.HLP";
+
+  explicit TForm1(Platform& platform, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Operations shared by all commands.
+  void ShowNotice(const QString& text);
+  bool AskQuestion(const QString& text);
+  void DisableDatabaseCommands();
+  void EnableDatabaseCommands();
+  void SetDatabasePaths(const std::string& mus_path);
+  void ShowCurrentCard();
+  void ClearCardFields();
+  void SetBusy(bool busy);
+  // Runs a command: an I/O error ends it with the error box and the normal cursor.
+  void Run(const std::function<void()>& command);
+
+  QAction* Action(const QString& name) const;
+  bool OnTrackListPage() const;
+  Platform& platform() { return platform_; }
+
+  // Start-up and settings (app/profile_ui.cpp).
+  void FormActivate();
+  void Beenden1Click();
+  void Statuszeile1Click();
+  void Farbe1Click();
+  void Interpretbernehmen1Click();
+  void ApplyColourScheme(bool on);
+  int ListLayout() const;
+  void SetListLayout(int layout);
+
+  // Naming and opening a database.
+  void NeueDateianlegen1Click();
+  void BitBtn3Click();
+  void Auswhlen1Click();
+  void BitBtn4Click();
+
+  // Paging and page switching.
+  void BitBtn11Click();
+  void ErsteKarte1Click();
+  void BitBtn12Click();
+  void Zurckblttern1Click();
+  void BitBtn13Click();
+  void Vorwrtsblttern1Click();
+  void BitBtn14Click();
+  void LetzteKarte1Click();
+  void Titelverzeichnis1Click();
+  void Bemerkung1Click();
+  void Titel1Click();
+  void Autor1Click();
+  void Sachgebiet1Click();
+  void Inhalt1Click();
+
+  // Card entry (cards/card_entry_ui.cpp).
+  void BitBtn9Click();
+  void Neueinfgen1Click();
+  void Editierungsichern1Click();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void BeginCardEntry(bool new_card);
+  void SaveCard();
+  void LeaveCardEntry(bool copy_paste_enabled);
+  void AbortCardEntry();
+
+  // Track list (cards/track_list_ui.cpp).
+  void AddTrack();
+  void EditTrack();
+  void DeleteTrack();
+  void Lschen2Click();
+  void BitBtn10Click();
+
+  // Searches (search/search_ui.cpp).
+  std::optional<musik::SearchTerms> AskSearchTerms(const QString& caption);
+  std::optional<std::string> AskSearchTerm(const QString& caption);
+
+  // The grid with its heading row 0, as a grid of rows 0..RowCount-1.
+  int GridRowCount() const;
+  void SetGridRowCount(int rows);
+  void SetGridCell(int row, int column, const QString& text);
+  QString GridCell(int row, int column) const;
+  void FillTrackGrid(bool correct_row_count);
+
+  // Program state.
+  musik::CardDatabase Database;
+  int32_t CurrentPosition = 0;
+  musik::CardRecord HeldCard;
+  musik::TrackListRecord HeldTracks;
+  musik::IndexEntry HeldEntry;
+  int32_t LastIndexBuffer = 0;
+  int16_t EntryMode = 0;
+  int16_t FocusedField = 0;
+  int16_t SelectedTrackRow = 0;
+  QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
+
+  // Controls.
+  QPushButton* SpeedButton1 = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QPushButton* BitBtn2 = nullptr;
+  QPushButton* BitBtn3 = nullptr;
+  QPushButton* BitBtn4 = nullptr;
+  QPushButton* BitBtn6 = nullptr;
+  QPushButton* BitBtn7 = nullptr;
+  QPushButton* BitBtn8 = nullptr;
+  QPushButton* BitBtn9 = nullptr;
+  QPushButton* BitBtn10 = nullptr;
+  QPushButton* BitBtn11 = nullptr;
+  QPushButton* BitBtn12 = nullptr;
+  QPushButton* BitBtn13 = nullptr;
+  QPushButton* BitBtn14 = nullptr;
+  QTabWidget* TabbedNotebook1 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QLineEdit* Edit4 = nullptr;
+  QLineEdit* Edit5 = nullptr;
+  QLineEdit* Edit6 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QTableWidget* StringGrid1 = nullptr;
+
+  // Dialogs, created once at start-up and kept for the whole run.
+  TBtnBottomDlg1* BtnBottomDlg1 = nullptr;
+  TBtnBottomDlg2* BtnBottomDlg2 = nullptr;
+  TBtnBottomDlg4* BtnBottomDlg4 = nullptr;
+
+  // The nine card fields in the order of the card record.
+  std::array<QWidget*, musik::kCardFieldCount> CardFieldControls() const;
+  QString FieldText(musik::CardField field) const;
+  void SetFieldText(musik::CardField field, const QString& text);
+  // The nine field texts as they are stored (code page 1252, Bemerkung with CR LF).
+  std::array<std::string, musik::kCardFieldCount> StoredFieldTexts() const;
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void FormCreate();
+  void BuildControls();
+  void BuildMenus();
+  void CreateDialogs();
+  QPushButton* AddToolButton(const char* name, int x, const char* hint);
+  void OnTriggered(const char* action_name, void (TForm1::*handler)());
+  void OnClicked(QPushButton* button, void (TForm1::*handler)());
+  void SetEnabled(std::initializer_list<const char*> names, bool enabled);
+  void ShowHintText(const QString& hint);
+  void OpenDatabase();
+  void NameNewDatabase(bool clear_fields);
+  void JumpTo(QWidget* field);
+
+  // Wiring of the subsystems' commands (each in its own file).
+  void WireCardEntry();
+  void WireTrackList();
+  void WireSearch();
+  void WireSettings();
+
+  Platform& platform_;
+  std::map<QString, QAction*> actions_;
+  std::array<std::array<QString, 3>, 101> grid_cells_;
+  bool activated_ = false;
+  QMenu* active_menu_ = nullptr;
+};

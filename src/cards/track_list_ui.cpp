@@ -1,0 +1,4 @@
+// TForm1 handlers of the track list on the page "Titelverz.".
+#include "app/main_window_ui.h"
+
+void TForm1::WireTrackList() {}

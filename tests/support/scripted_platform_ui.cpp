@@ -1,0 +1,67 @@
+#include "support/scripted_platform_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+
+void ScriptedPlatform::ShowNotice(QWidget*, const QString& text) {
+  EXPECT_FALSE(busy) << "a notice under the hourglass: " << text.toStdString();
+  shown.push_back(QStringLiteral("Hinweis: ") + text);
+}
+
+bool ScriptedPlatform::AskQuestion(QWidget*, const QString& text) {
+  EXPECT_FALSE(busy) << "a question under the hourglass: " << text.toStdString();
+  shown.push_back(QStringLiteral("Frage: ") + text);
+  if (answers.empty()) {
+    ADD_FAILURE() << "unexpected question: " << text.toStdString();
+    return false;
+  }
+  const bool answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+void ScriptedPlatform::ShowError(QWidget*, const QString& message) {
+  EXPECT_FALSE(busy) << "an error box under the hourglass";
+  shown.push_back(QStringLiteral("Fehler: ") + message);
+}
+
+std::optional<QString> ScriptedPlatform::GetSaveFileName(QWidget*, const QString& filter) {
+  file_filters.push_back(filter);
+  if (file_names.empty()) {
+    ADD_FAILURE() << "unexpected save dialog";
+    return std::nullopt;
+  }
+  const bool chosen = file_names.front().has_value();
+  const QString name = chosen ? *file_names.front() : QString();
+  file_names.pop_front();
+  if (!chosen) return std::nullopt;
+  return name;
+}
+
+std::optional<QString> ScriptedPlatform::GetOpenFileName(QWidget* parent, const QString& filter) {
+  return GetSaveFileName(parent, filter);
+}
+
+int ScriptedPlatform::RunModal(QDialog& dialog) {
+  if (dialogs.empty()) {
+    ADD_FAILURE() << "unexpected dialog: " << dialog.windowTitle().toStdString();
+    return QDialog::Rejected;
+  }
+  auto script = std::move(dialogs.front());
+  dialogs.pop_front();
+  return script(dialog);
+}
+
+void ScriptedPlatform::ShowHelp(QWidget*, const QString& help_file, int context) {
+  help_calls.emplace_back(help_file, context);
+}
+
+std::vector<QString> ScriptedPlatform::Filter(const char* prefix) const {
+  std::vector<QString> out;
+  const QString p = QString::fromUtf8(prefix);
+  for (const QString& s : shown) {
+    if (s.startsWith(p)) out.push_back(s.mid(p.size()));
+  }
+  return out;
+}

@@ -1,0 +1,43 @@
+// ScriptedPlatform: the test stand-in for the platform; answers are queued up front and
+// everything the program shows is recorded.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/platform_ui.h"
+
+class ScriptedPlatform : public Platform {
+ public:
+  // Answers, taken front first. A question or dialog with nothing queued fails the test.
+  std::deque<bool> answers;
+  std::deque<std::optional<QString>> file_names;
+  std::deque<std::function<int(QDialog&)>> dialogs;
+
+  // What was shown, in order: "Hinweis: text", "Frage: text", "Fehler: text".
+  std::vector<QString> shown;
+  std::vector<std::pair<QString, int>> help_calls;
+  std::vector<QString> file_filters;
+  bool busy = false;
+
+  std::vector<QString> Notices() const { return Filter("Hinweis: "); }
+  std::vector<QString> Questions() const { return Filter("Frage: "); }
+  std::vector<QString> Errors() const { return Filter("Fehler: "); }
+  void Clear() { shown.clear(); }
+
+  void ShowNotice(QWidget* parent, const QString& text) override;
+  bool AskQuestion(QWidget* parent, const QString& text) override;
+  void ShowError(QWidget* parent, const QString& message) override;
+  std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter) override;
+  std::optional<QString> GetOpenFileName(QWidget* parent, const QString& filter) override;
+  int RunModal(QDialog& dialog) override;
+  void SetBusyCursor(bool busy_now) override { busy = busy_now; }
+  void ShowHelp(QWidget* parent, const QString& help_file, int context) override;
+
+ private:
+  std::vector<QString> Filter(const char* prefix) const;
+};
