@@ -1,0 +1,25 @@
+// Storing a card from the card fields: a new card with its index entry, or an edited card in place.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "store/card_database.h"
+#include "store/records.h"
+
+namespace musik {
+
+// Saves a new card with the nine fields (code page 1252, cut to their capacities), unmarked and
+// with an empty track list, and returns its position in title order. The title as given is the
+// key. The index is read once. Writes, in this order: the card and its track list (files
+// created when missing), the index (rewritten, or created with the one entry), LastIndex (+1,
+// or a new .TAG with 0). A failure leaves what was written before it and the old index whole.
+int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCardFieldCount>& fields);
+
+// Replaces the nine fields of the card at `position` (cut to their capacities), keeping its
+// marked flag, index entry and track list, and returns the record as written.
+CardRecord StoreEditedCard(const CardDatabase& db, int32_t position,
+                           const std::array<std::string, kCardFieldCount>& fields);
+
+}  // namespace musik

@@ -1,0 +1,173 @@
+#include "store/index.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "store/io_error.h"
+#include "store/record_file.h"
+
+namespace musik {
+namespace {
+
+constexpr std::size_t kEntrySize = IndexEntry::kSize;
+// Entries per block when the index is walked: 4096 entries, 220 KiB.
+constexpr std::size_t kBlockEntries = 4096;
+
+std::string_view KeyOf(const uint8_t* record) { return GetTextView(record, IndexEntry::kKeyCapacity); }
+int32_t RecordNumberOf(const uint8_t* record) { return GetInt32(record + IndexEntry::kRecordNumberOffset); }
+
+// LongInt arithmetic as the files store it: wraps instead of overflowing.
+int32_t AddWrapped(int32_t value, int32_t delta) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(delta));
+}
+
+// The number of valid entries for a LastIndex (none for -1 or below).
+std::size_t EntryCount(int32_t last_index) {
+  return last_index < 0 ? 0 : static_cast<std::size_t>(last_index) + 1;
+}
+
+// Among `count` whole records: the first whose key sorts after `key`, or count.
+std::size_t FirstKeyAfter(const uint8_t* records, std::size_t count, std::string_view key) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (CompareKeys(KeyOf(records + i * kEntrySize), key) > 0) return i;
+  }
+  return count;
+}
+
+// The highest of `highest` and the record numbers of `count` whole records (signed).
+int32_t HighestRecordNumber(const uint8_t* records, std::size_t count, int32_t highest) {
+  for (std::size_t i = 0; i < count; ++i) highest = std::max(highest, RecordNumberOf(records + i * kEntrySize));
+  return highest;
+}
+
+// Walks the valid entries 0..last_index in blocks, in ascending order, with one buffer.
+// visit(first_position, records, count) returns true to stop early. When the file ends before
+// last_index, the records that were there are visited first and then the read past the end
+// is reported, as a walk entry by entry would find it.
+template <class Visit>
+void ScanIndex(const CardDatabase& db, int32_t last_index, Visit visit) {
+  RecordFile file(db.idx, kEntrySize, RecordFile::Mode::Read);
+  const std::size_t total = EntryCount(last_index);
+  std::vector<uint8_t> block(std::min(total, kBlockEntries) * kEntrySize);
+  for (std::size_t first = 0; first < total;) {
+    const std::size_t want = std::min(kBlockEntries, total - first);
+    const std::size_t got = file.ReadBlock(static_cast<int64_t>(first), want, block);
+    if (visit(first, block.data(), got)) break;
+    if (got < want) throw IoError(kReadPastEof);
+    first += got;
+  }
+  file.Close();
+}
+
+}  // namespace
+
+int CompareKeys(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  if (common > 0) {
+    const int c = std::memcmp(a.data(), b.data(), common);  // compares unsigned bytes
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+int32_t FindInsertPosition(const CardDatabase& db, std::string_view key) {
+  if (!FileExists(db.tag)) return 0;
+  const int32_t last_index = ReadLastIndex(db);
+  int32_t position = AddWrapped(last_index, 1);
+  ScanIndex(db, last_index, [&](std::size_t first, const uint8_t* records, std::size_t count) {
+    const std::size_t i = FirstKeyAfter(records, count, key);
+    if (i == count) return false;
+    position = static_cast<int32_t>(first + i);
+    return true;
+  });
+  return position;
+}
+
+int32_t NextFreeRecordNumber(const CardDatabase& db) {
+  if (!FileExists(db.tag)) return 0;
+  const int32_t last_index = ReadLastIndex(db);
+  int32_t highest = 0;
+  ScanIndex(db, last_index, [&](std::size_t, const uint8_t* records, std::size_t count) {
+    highest = HighestRecordNumber(records, count, highest);
+    return false;
+  });
+  return AddWrapped(highest, 1);
+}
+
+void InsertIndexEntry(const CardDatabase& db, int32_t position, std::string_view key, int32_t record_number) {
+  WriteIndexWithEntry(db, ReadIndexImage(db), position, key, record_number);
+}
+
+void RemoveIndexEntry(const CardDatabase& db, int32_t position) {
+  const int32_t last_index = ReadLastIndex(db);
+  {
+    RecordFile file(db.idx, kEntrySize, RecordFile::Mode::Update);
+    // Entries position+1..last_index move to position..last_index-1. Ascending blocks are safe:
+    // a block is written one place lower, over records already moved.
+    const int64_t end = static_cast<int64_t>(last_index) + 1;
+    int64_t from = static_cast<int64_t>(position) + 1;
+    const auto remaining = static_cast<std::size_t>(std::max<int64_t>(end - from, 0));
+    std::vector<uint8_t> block(std::min(remaining, kBlockEntries) * kEntrySize);
+    while (from < end) {
+      const auto want = static_cast<std::size_t>(std::min<int64_t>(kBlockEntries, end - from));
+      const std::size_t got = file.ReadBlock(from, want, block);
+      if (got > 0) file.WriteBlock(from - 1, got, block);
+      if (got < want) throw IoError(kReadPastEof);
+      from += static_cast<int64_t>(got);
+    }
+    file.Close();
+  }
+  AddToLastIndex(db, -1);
+}
+
+void AddToLastIndex(const CardDatabase& db, int32_t delta) {
+  WriteLastIndex(db, AddWrapped(ReadLastIndex(db), delta), false);
+}
+
+IndexImage ReadIndexImage(const CardDatabase& db) {
+  IndexImage image;
+  image.last_index = ReadLastIndex(db);
+  const std::size_t total = EntryCount(image.last_index);
+  RecordFile file(db.idx, kEntrySize, RecordFile::Mode::Read);
+  // Checked before allocating, so a damaged LastIndex cannot ask for more than the file holds.
+  if (file.RecordCount() < static_cast<int64_t>(total)) throw IoError(kReadPastEof);
+  image.records.resize(total * kEntrySize);
+  if (file.ReadBlock(0, total, image.records) < total) throw IoError(kReadPastEof);
+  file.Close();
+  for (std::size_t i = 0; i < total; ++i) {
+    uint8_t* record = image.records.data() + i * kEntrySize;
+    const std::size_t length = std::min<std::size_t>(record[0], IndexEntry::kKeyCapacity);
+    record[0] = static_cast<uint8_t>(length);
+    std::memset(record + 1 + length, 0, IndexEntry::kKeyCapacity - length);
+  }
+  return image;
+}
+
+int32_t InsertPositionIn(const IndexImage& image, std::string_view key) {
+  return static_cast<int32_t>(FirstKeyAfter(image.records.data(), image.records.size() / kEntrySize, key));
+}
+
+int32_t NextFreeRecordNumberIn(const IndexImage& image) {
+  return AddWrapped(HighestRecordNumber(image.records.data(), image.records.size() / kEntrySize, 0), 1);
+}
+
+void WriteIndexWithEntry(const CardDatabase& db, const IndexImage& image, int32_t position, std::string_view key,
+                         int32_t record_number) {
+  const std::size_t count = image.records.size() / kEntrySize;
+  // Only 0..LastIndex+1 can come from FindInsertPosition; anything else would need entries the
+  // index does not hold.
+  if (position < 0 || static_cast<std::size_t>(position) > count) throw IoError(kReadPastEof);
+  const auto head = static_cast<std::size_t>(position);
+  std::array<uint8_t, kEntrySize> entry{};
+  EncodeIndexEntry({CutText(key, IndexEntry::kKeyCapacity), record_number}, entry);
+  const std::span<const uint8_t> old(image.records);
+  ReplaceFile(db.idx, kEntrySize, [&](RecordFile& file) {
+    if (head > 0) file.WriteBlock(0, head, old.first(head * kEntrySize));
+    file.Write(position, entry);
+    if (count > head) file.WriteBlock(position + 1, count - head, old.subspan(head * kEntrySize));
+  });
+}
+
+}  // namespace musik

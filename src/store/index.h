@@ -1,0 +1,57 @@
+// The title-ordered index: key order, insert position, record numbers, insertion and removal.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "store/card_database.h"
+
+namespace musik {
+
+// Key order: the bytes as unsigned code page 1252 codes, the first difference decides, a
+// prefix sorts first. Returns -1, 0 or 1.
+int CompareKeys(std::string_view a, std::string_view b);
+
+// The position a new key goes to: before the first entry whose key sorts after `key`, so after
+// all equal keys; LastIndex + 1 when there is none. 0 when the .TAG file does not exist.
+int32_t FindInsertPosition(const CardDatabase& db, std::string_view key);
+
+// One more than the highest record number of the valid entries (at least 1, since the highest
+// starts at 0). 0 when the .TAG file does not exist.
+int32_t NextFreeRecordNumber(const CardDatabase& db);
+
+// Writes the .IDX file anew with LastIndex + 2 entries: the old entries 0..position-1, the new
+// one (key cut to 50), the old entries position..LastIndex. Stale records after LastIndex are
+// dropped. The old file is replaced only once the new one is complete. The .TAG file is not
+// changed; the caller adds 1 to LastIndex afterwards.
+void InsertIndexEntry(const CardDatabase& db, int32_t position, std::string_view key, int32_t record_number);
+
+// Moves the entries after `position` down one place (the file keeps its length, so a stale
+// copy of the new last entry stays behind) and lowers LastIndex by 1.
+void RemoveIndexEntry(const CardDatabase& db, int32_t position);
+
+// Reads LastIndex from the .TAG file, adds `delta` (LongInt arithmetic, wrapping) and writes
+// it back.
+void AddToLastIndex(const CardDatabase& db, int32_t delta);
+
+// The valid entries 0..LastIndex of an index, read in one pass, for an operation that needs
+// the position, the next free number and the rewrite together. Each record is kept in the form
+// a rewrite stores: the key's length clamped to 50 and the bytes after the key zeroed.
+struct IndexImage {
+  int32_t last_index = -1;
+  std::vector<uint8_t> records;  // last_index + 1 records of IndexEntry::kSize bytes
+};
+
+// Reads LastIndex from the .TAG file and the entries 0..LastIndex from the .IDX file.
+IndexImage ReadIndexImage(const CardDatabase& db);
+
+// FindInsertPosition and NextFreeRecordNumber on an image already read.
+int32_t InsertPositionIn(const IndexImage& image, std::string_view key);
+int32_t NextFreeRecordNumberIn(const IndexImage& image);
+
+// InsertIndexEntry from an image already read.
+void WriteIndexWithEntry(const CardDatabase& db, const IndexImage& image, int32_t position, std::string_view key,
+                         int32_t record_number);
+
+}  // namespace musik
