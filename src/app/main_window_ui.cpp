@@ -268,7 +268,7 @@ QPushButton* TForm1::AddToolButton(const char* name, int x, const char* hint) {
   button->setObjectName(Utf8(name));
   button->setGeometry(x, 4, 30, 28);
   button->setIcon(ToolbarIcon(Utf8(name)));
-  button->setIconSize(QSize(22, 22));
+  button->setIconSize(QSize(24, 24));
   button->setToolTip(Utf8(hint));
   button->setStatusTip(Utf8(hint));
   button->setAccessibleName(Utf8(hint));

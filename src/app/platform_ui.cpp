@@ -1,5 +1,7 @@
 #include "app/platform_ui.h"
 
+#include "app/help_viewer_ui.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -60,4 +62,6 @@ void QtPlatform::SetBusyCursor(bool busy) {
   }
 }
 
-void QtPlatform::ShowHelp(QWidget*, const QString&, int) {}
+void QtPlatform::ShowHelp(QWidget* parent, const QString& help_file, int context) {
+  ShowHelpWindow(parent, help_file, context);
+}
