@@ -200,6 +200,7 @@ class TForm1 : public QMainWindow {
   void OpenDatabase();
   void NameNewDatabase(bool clear_fields);
   void JumpTo(QWidget* field);
+  void EndCardEntry(bool copy_paste_enabled);
 
   // Wiring of the subsystems' commands (each in its own file).
   void WireCardEntry();

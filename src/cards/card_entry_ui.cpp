@@ -1,4 +1,110 @@
 // TForm1 handlers of card entry and editing on the page "Stammdaten".
-#include "app/main_window_ui.h"
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
-void TForm1::WireCardEntry() {}
+#include "app/main_window_ui.h"
+#include "cards/card_save.h"
+
+void TForm1::WireCardEntry() {
+  OnTriggered("Neueinfgen1", &TForm1::Neueinfgen1Click);
+  OnTriggered("Editierungsichern1", &TForm1::Editierungsichern1Click);
+  OnClicked(BitBtn9, &TForm1::BitBtn9Click);
+  OnClicked(BitBtn1, &TForm1::BitBtn1Click);
+  OnClicked(BitBtn2, &TForm1::BitBtn2Click);
+  // BitBtn1 is the default button: Enter in a single-line field saves while it is shown.
+  // In Memo1 Enter is a line break.
+  auto press_default = [this] {
+    if (BitBtn1->isVisible() && BitBtn1->isEnabled()) BitBtn1->click();
+  };
+  for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, ComboBox1->lineEdit(), ComboBox2->lineEdit()}) {
+    connect(e, &QLineEdit::returnPressed, this, press_default);
+  }
+}
+
+void TForm1::BitBtn9Click() {
+  if (OnTrackListPage()) {
+    AddTrack();
+  } else {
+    BeginCardEntry(true);
+  }
+}
+
+void TForm1::Neueinfgen1Click() { BitBtn9Click(); }
+
+void TForm1::Editierungsichern1Click() {
+  if (OnTrackListPage()) {
+    EditTrack();
+  } else {
+    BeginCardEntry(false);
+  }
+}
+
+void TForm1::BitBtn1Click() { SaveCard(); }
+void TForm1::BitBtn2Click() { AbortCardEntry(); }
+
+void TForm1::BeginCardEntry(bool new_card) {
+  DisableDatabaseCommands();
+  if (new_card) ClearCardFields();
+  EntryMode = new_card ? 1 : 2;
+  SetEnabled({"Auswhlen1", "NeueDateianlegen1"}, false);
+  BitBtn3->setEnabled(false);
+  BitBtn4->setEnabled(false);
+  for (QPushButton* b : {BitBtn6, BitBtn7, BitBtn8}) b->setEnabled(true);
+  SetEnabled({"Verzeichnis1", "Lschen1", "Kalender1", "Beenden1", "Titelverzeichnis1", "Bemerkung1", "Titel1",
+              "Autor1", "Sachgebiet1"},
+             false);
+  BitBtn1->show();
+  BitBtn2->show();
+  for (QWidget* field : CardFieldControls()) field->setEnabled(true);
+  Edit1->setFocus();
+}
+
+void TForm1::SaveCard() {
+  if (Edit1->text().isEmpty()) {
+    ShowNotice(QString::fromUtf8("Der Titel der CD/MC/LP muß angegeben werden, da sonst eine Sicherung des "
+                                 "Datensatzes nicht möglich ist."));
+    return;
+  }
+  SetBusy(true);
+  // A failure in the core ends the save here: the window stays in card entry with the input.
+  if (EntryMode == 1) {
+    CurrentPosition = musik::StoreNewCard(Database, StoredFieldTexts());
+    LeaveCardEntry(false);
+  } else if (EntryMode == 2) {
+    HeldCard = musik::StoreEditedCard(Database, CurrentPosition, StoredFieldTexts());
+    LeaveCardEntry(true);
+  }
+  ComboBox2->setEnabled(false);
+  SetBusy(false);
+  ShowCurrentCard();
+}
+
+void TForm1::EndCardEntry(bool copy_paste_enabled) {
+  EnableDatabaseCommands();
+  SetEnabled({"Auswhlen1", "NeueDateianlegen1", "Verzeichnis1"}, true);
+  BitBtn3->setEnabled(true);
+  BitBtn4->setEnabled(true);
+  BitBtn6->setEnabled(false);
+  BitBtn7->setEnabled(copy_paste_enabled);
+  BitBtn8->setEnabled(copy_paste_enabled);
+  SetEnabled({"Lschen1", "Kalender1", "Beenden1", "Titelverzeichnis1", "Bemerkung1", "Titel1", "Autor1", "Sachgebiet1"},
+             true);
+  BitBtn1->hide();
+  BitBtn2->hide();
+  for (QWidget* field : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3),
+                         static_cast<QWidget*>(Edit4), static_cast<QWidget*>(Edit5), static_cast<QWidget*>(Edit6),
+                         static_cast<QWidget*>(Memo1), static_cast<QWidget*>(ComboBox1)}) {
+    field->setEnabled(false);
+  }
+}
+
+void TForm1::LeaveCardEntry(bool copy_paste_enabled) { EndCardEntry(copy_paste_enabled); }
+
+void TForm1::AbortCardEntry() {
+  EndCardEntry(false);
+  ComboBox2->setEnabled(false);
+  ShowCurrentCard();
+}

@@ -2,3 +2,5 @@
 #include "app/main_window_ui.h"
 
 void TForm1::WireTrackList() {}
+void TForm1::AddTrack() {}
+void TForm1::EditTrack() {}
