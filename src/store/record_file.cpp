@@ -55,6 +55,17 @@ void WriteFully(int fd, const uint8_t* p, std::size_t len, off_t offset) {
   }
 }
 
+// Makes the rename of a replaced file durable. Best effort: some file systems refuse to sync
+// a folder, and the new file itself is already on disk.
+void SyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 RecordFile::RecordFile(const std::string& path, std::size_t record_size, Mode mode)
@@ -144,6 +155,7 @@ void ReplaceFile(const std::string& target, std::size_t record_size, const std::
     file.Sync();
     file.Close();
     RenameFile(temp, target);
+    SyncFolderOf(target);
   } catch (...) {
     ::unlink(temp.c_str());
     throw;
