@@ -1,0 +1,60 @@
+// TBtnBottomDlg1 (two search terms with UND/ODER) and TBtnBottomDlg4 (one search term).
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Fixed-size dialog frame with the bold 11-pixel font both search dialogs use.
+class SearchDialogBase : public QDialog {
+  Q_OBJECT
+
+ public:
+  SearchDialogBase(QWidget* parent, const char* object_name, int width, int height, const char* caption);
+
+  QPushButton* OKBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+  QPushButton* HelpBtn = nullptr;
+
+ signals:
+  void helpRequested();
+
+ protected:
+  void AddButtons(int x, int y);
+};
+
+class TBtnBottomDlg1 : public SearchDialogBase {
+  Q_OBJECT
+
+ public:
+  explicit TBtnBottomDlg1(QWidget* parent);
+
+  QFrame* Bevel1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+
+ protected:
+  // Each time the dialog opens the focus goes to the first term.
+  void showEvent(QShowEvent* e) override;
+};
+
+class TBtnBottomDlg4 : public SearchDialogBase {
+  Q_OBJECT
+
+ public:
+  explicit TBtnBottomDlg4(QWidget* parent);
+
+  QFrame* Bevel1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+};
