@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <array>
+#include <filesystem>
 
 #include "cards/track_dialog_ui.h"
 #include "store/record_file.h"
@@ -358,6 +359,36 @@ TEST_F(TrackListTest, TitleOfThirtyCharactersIsRefusedAfterTwentyFive) {
   Add();
   EXPECT_EQ(Stored(0).row(1).titel, thirty.left(25).toStdString());
   EXPECT_EQ(Stored(0).row(1).zeit, "4:35 ");
+}
+
+TEST_F(TrackListTest, TracksSurviveQuitAndRestart) {
+  form->Run([this] { form->FormActivate(); });  // first start, no profile yet
+  Start({{"Adagio", 2}, {"Blue", 0, {}, 0, "Tonhaus"}, {"Zebra", 1}});
+  Click("BitBtn13");
+  ASSERT_EQ(form->Edit1->text(), QStringLiteral("Blue"));
+  const std::vector<Row> typed = {{"So What", "Tonhaus", "9:22"}, {"Freddie", "Tonhaus", "9:46"},
+                                  {"Blue in Green", "Bill Evans", "5:37"}};
+  for (const Row& r : typed) {
+    Dialog(r);
+    platform.answers.push_back(true);
+    Add();
+  }
+  platform.answers.push_back(true);
+  Trigger("Beenden1");
+  ASSERT_TRUE(std::filesystem::exists("zavur20.pro"));
+
+  form.reset();
+  form = std::make_unique<TForm1>(platform);
+  form->Run([this] { form->FormActivate(); });
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{});
+  EXPECT_EQ(Counter(), QStringLiteral("2/3"));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blue"));
+  EXPECT_EQ(form->Edit2->text(), QStringLiteral("Tonhaus"));
+  EXPECT_EQ(form->GridRowCount(), 4);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(Shown(r), typed[static_cast<std::size_t>(r - 1)]) << r;
+  EXPECT_EQ(Stored(0).row_count, 3);
+  EXPECT_EQ(Stored(1).row_count, 0);
+  EXPECT_EQ(Stored(2).row_count, 0);
 }
 
 }  // namespace
