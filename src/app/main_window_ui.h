@@ -69,6 +69,9 @@ class TForm1 : public QMainWindow {
   void ApplyColourScheme(bool on);
   int ListLayout() const;
   void SetListLayout(int layout);
+  void MatchCodeTitelUntertitel1Click();
+  void TitelUntertitelAutor1Click();
+  void TitelAutorSachgebiet1Click();
 
   // Naming and opening a database.
   void NeueDateianlegen1Click();
@@ -109,6 +112,7 @@ class TForm1 : public QMainWindow {
   void DeleteTrack();
   void Lschen2Click();
   void BitBtn10Click();
+  void StringGrid1SelectCell(int row);
 
   // Searches (search/search_ui.cpp).
   std::optional<musik::SearchTerms> AskSearchTerms(const QString& caption);
