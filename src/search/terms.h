@@ -24,7 +24,9 @@ namespace terms_detail {
 // Folding turns only 'A'..'Z' into 'a'..'z'; umlauts and every other byte stay as they are.
 constexpr std::array<uint8_t, 256> MakeFoldTable() {
   std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  for (int c = 0; c < 256; ++c) {
+    t[static_cast<std::size_t>(c)] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
   return t;
 }
 inline constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
