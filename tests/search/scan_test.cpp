@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,7 +153,9 @@ TEST_F(ScanTest, WholeCardSearchCoversTheNineFieldsOnly) {
 TEST_F(ScanTest, TrackListSearchOffersEachCardOnce) {
   auto cards = Shuffled();
   cards[1].tracks.row_count = 6;
-  for (int r = 1; r <= 5; ++r) cards[1].tracks.row(r) = {"Lied " + std::to_string(r), "Die Tonraeuber", "4:1" + std::to_string(r)};
+  for (int r = 1; r <= 5; ++r) {
+    cards[1].tracks.row(r) = {"Lied " + std::to_string(r), "Die Tonraeuber", "4:1" + std::to_string(r)};
+  }
   cards[1].tracks.row(6) = {"Tonraeuber-Medley", "", "9:59"};
   cards[3].tracks.row_count = 1;
   cards[3].tracks.row(1) = {"Zugabe", "die TONRAEUBER", "2:00"};
@@ -283,7 +287,8 @@ TEST_F(ScanTest, LongIndexIsReadBlockByBlock) {
       const int32_t record = kCards - 1 - p;
       char key[16];
       std::snprintf(key, sizeof key, "K%05d", p);
-      EncodeIndexEntry({key, record}, std::span<uint8_t, IndexEntry::kSize>(&entries[p * IndexEntry::kSize], IndexEntry::kSize));
+      EncodeIndexEntry({key, record},
+                       std::span<uint8_t, IndexEntry::kSize>(&entries[p * IndexEntry::kSize], IndexEntry::kSize));
       CardRecord card;
       card[CardField::Titel] = key;
       card.marked = p % 4000 == 3999 ? 1 : 0;
