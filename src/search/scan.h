@@ -1,0 +1,225 @@
+// Scans over a card database in index (title) order, for searches, marking, lists, printing and export.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "search/terms.h"
+#include "store/card_database.h"
+#include "store/records.h"
+
+namespace musik {
+
+class MappedRecordFile;
+class RecordFile;
+
+// A stored card seen in place (CardRecord::kSize bytes): texts are clamped to their capacity.
+class CardView {
+ public:
+  explicit CardView(const uint8_t* bytes) : p_(bytes) {}
+  int16_t marked() const { return GetInt16(p_); }
+  std::string_view operator[](CardField field) const;
+  std::span<const uint8_t, CardRecord::kSize> bytes() const {
+    return std::span<const uint8_t, CardRecord::kSize>(p_, CardRecord::kSize);
+  }
+  CardRecord Decode() const { return DecodeCard(bytes()); }
+
+ private:
+  const uint8_t* p_;
+};
+
+// A stored track list seen in place (TrackListRecord::kSize bytes). Only the bytes asked for
+// are looked at; the row count is clamped to 0..100 and each text to its capacity.
+class TrackListView {
+ public:
+  explicit TrackListView(const uint8_t* bytes) : p_(bytes) {}
+  int row_count() const { return ClampRowCount(GetInt16(p_)); }
+  // Row r counts from 1; a row outside 1..100 is empty.
+  std::string_view title(int r) const;
+  std::string_view performer(int r) const;
+  std::string_view time(int r) const;
+  std::span<const uint8_t, TrackListRecord::kSize> bytes() const {
+    return std::span<const uint8_t, TrackListRecord::kSize>(p_, TrackListRecord::kSize);
+  }
+  TrackListRecord Decode() const { return DecodeTrackList(bytes()); }
+
+ private:
+  const uint8_t* p_;
+};
+
+// The record files a scan reads besides the index. The .IDX file is always read.
+struct ScanFiles {
+  bool cards = false;   // .MUS
+  bool tracks = false;  // .DAT
+};
+
+class CardScan;
+
+// One index position met by a scan. card() and tracks() read the record the entry names;
+// a negative record number or one past the end of the file is IoError 100, raised when the
+// record is asked for. Views stay valid until the next position is visited.
+class ScanItem {
+ public:
+  int32_t position() const { return position_; }
+  int32_t record_number() const { return record_number_; }
+  std::string_view key() const { return key_; }  // the title the card was entered under
+  CardView card() const;                         // needs a scan with ScanFiles::cards
+  TrackListView tracks() const;                  // needs a scan with ScanFiles::tracks
+
+ private:
+  friend class CardScan;
+  ScanItem(CardScan* scan, int32_t position, int32_t record_number, std::string_view key)
+      : scan_(scan), position_(position), record_number_(record_number), key_(key) {}
+  CardScan* scan_;
+  int32_t position_;
+  int32_t record_number_;
+  std::string_view key_;
+};
+
+using ItemTest = std::function<bool(const ScanItem&)>;
+using ItemVisitor = std::function<void(const ScanItem&)>;
+using KeyTest = std::function<bool(std::string_view key)>;
+using CardTest = std::function<bool(const CardView&)>;
+using TrackTest = std::function<bool(const TrackListView&)>;
+
+// The scan of one command over positions 0..last_index (the caller reads LastIndex from the
+// .TAG file). It opens the .IDX file and then the files asked for, keeps them and its
+// buffers across several calls (one per "Weiter suchen?" answered Ja) and closes them when
+// it is destroyed; nothing outlives the command. The index is read in large blocks; cards
+// and track lists are reached through MappedRecordFile. Positions past the end of the .IDX
+// file are IoError 100 when the walk reaches them, as a read of that entry would be.
+class CardScan {
+ public:
+  CardScan(const CardDatabase& db, int32_t last_index, ScanFiles files);
+  ~CardScan();
+  CardScan(const CardScan&) = delete;
+  CardScan& operator=(const CardScan&) = delete;
+
+  int32_t last_index() const { return last_index_; }
+  ScanFiles files() const { return files_; }
+
+  // The first position in from..last_index, ascending, whose item passes test, a callable
+  // bool(const ScanItem&). A negative `from` starts at 0. `prefetch` names the records the
+  // test reads (by default all files of the scan), so that they are fetched ahead of the walk.
+  template <class Test>
+  std::optional<int32_t> FindNext(int32_t from, const Test& test) { return FindNext(from, test, files_); }
+  template <class Test>
+  std::optional<int32_t> FindNext(int32_t from, const Test& test, ScanFiles prefetch);
+  // The last position in 0..from, descending (a `from` above last_index starts at last_index).
+  template <class Test>
+  std::optional<int32_t> FindPrev(int32_t from, const Test& test) { return FindPrev(from, test, files_); }
+  template <class Test>
+  std::optional<int32_t> FindPrev(int32_t from, const Test& test, ScanFiles prefetch);
+  // Visits every position from..last_index in ascending order; visit is void(const ScanItem&).
+  template <class Visit>
+  void ForEach(int32_t from, const Visit& visit) { ForEach(from, visit, files_); }
+  template <class Visit>
+  void ForEach(int32_t from, const Visit& visit, ScanFiles prefetch) {
+    FindNext(
+        from,
+        [&](const ScanItem& item) {
+          visit(item);
+          return false;
+        },
+        prefetch);
+  }
+
+  // Tests on the index key alone, on the card, or on the track list.
+  std::optional<int32_t> FindNextByKey(int32_t from, const KeyTest& test);
+  std::optional<int32_t> FindNextByCard(int32_t from, const CardTest& test);
+  std::optional<int32_t> FindNextByTracks(int32_t from, const TrackTest& test);
+
+ private:
+  friend class ScanItem;
+  bool InBlock(int64_t position) const {
+    return position >= block_first_ && position < block_first_ + static_cast<int64_t>(block_count_);
+  }
+  // The index entry at a position, from the block in memory or a new block read forward
+  // (starting at the position) or backward (ending at it).
+  const uint8_t* Entry(int64_t position, bool forward) {
+    if (!InBlock(position)) LoadBlock(position, forward);
+    return index_block_.data() + static_cast<std::size_t>(position - block_first_) * IndexEntry::kSize;
+  }
+  void LoadBlock(int64_t position, bool forward);
+  bool Prefetching(ScanFiles prefetch) const { return (prefetch.cards && cards_) || (prefetch.tracks && tracks_); }
+  void PrefetchAt(int64_t position, ScanFiles prefetch);
+  ScanItem ItemAt(int64_t position, const uint8_t* entry) {
+    const uint8_t* n = entry + IndexEntry::kRecordNumberOffset;
+    const auto record = static_cast<int32_t>(static_cast<uint32_t>(n[0]) | static_cast<uint32_t>(n[1]) << 8 |
+                                             static_cast<uint32_t>(n[2]) << 16 | static_cast<uint32_t>(n[3]) << 24);
+    const std::size_t length = entry[0] < IndexEntry::kKeyCapacity ? entry[0] : IndexEntry::kKeyCapacity;
+    return ScanItem(this, static_cast<int32_t>(position), record,
+                    std::string_view(reinterpret_cast<const char*>(entry + 1), length));
+  }
+  // How many positions ahead of the walk its records are prefetched (measured at 200,000 cards).
+  static constexpr int64_t kPrefetchAhead = 12;
+
+  int32_t last_index_;
+  ScanFiles files_;
+  std::unique_ptr<RecordFile> index_;
+  std::unique_ptr<MappedRecordFile> cards_;
+  std::unique_ptr<MappedRecordFile> tracks_;
+  std::vector<uint8_t> index_block_;
+  int64_t block_first_ = 0;
+  std::size_t block_count_ = 0;
+};
+
+template <class Test>
+std::optional<int32_t> CardScan::FindNext(int32_t from, const Test& test, ScanFiles prefetch) {
+  const bool prefetching = Prefetching(prefetch);
+  for (int64_t p = from < 0 ? 0 : from; p <= last_index_; ++p) {
+    const uint8_t* entry = Entry(p, true);
+    // The index order is not the record order: fetching the records a few positions ahead
+    // keeps the walk from waiting for memory at every card.
+    if (prefetching) PrefetchAt(p + kPrefetchAhead, prefetch);
+    if (test(ItemAt(p, entry))) return static_cast<int32_t>(p);
+  }
+  return std::nullopt;
+}
+
+template <class Test>
+std::optional<int32_t> CardScan::FindPrev(int32_t from, const Test& test, ScanFiles prefetch) {
+  const bool prefetching = Prefetching(prefetch);
+  for (int64_t p = from < last_index_ ? from : last_index_; p >= 0; --p) {
+    const uint8_t* entry = Entry(p, false);
+    if (prefetching) PrefetchAt(p - kPrefetchAhead, prefetch);
+    if (test(ItemAt(p, entry))) return static_cast<int32_t>(p);
+  }
+  return std::nullopt;
+}
+
+// One-call forms: each opens the files, scans from `from` and closes them again.
+std::optional<int32_t> FindNextByKey(const CardDatabase& db, int32_t last_index, int32_t from, const KeyTest& test);
+std::optional<int32_t> FindNextByCard(const CardDatabase& db, int32_t last_index, int32_t from, const CardTest& test);
+std::optional<int32_t> FindNextByTracks(const CardDatabase& db, int32_t last_index, int32_t from,
+                                        const TrackTest& test);
+// Visits positions 0..last_index in index order with the files asked for.
+void ForEachCard(const CardDatabase& db, int32_t last_index, ScanFiles files, const ItemVisitor& visit);
+
+// The texts of the field search: the index key (the title search, which reads only the
+// .IDX file) and seven card fields.
+enum class SearchedText { kKey, kHerausgeber, kJahr, kArt, kPreis, kKlassifizierung, kBewertung, kBemerkung };
+
+// The tested text of an item: its key, or the field of its card.
+std::string_view SearchedTextOf(const ScanItem& item, SearchedText which);
+// The whole-card test: the term in Titel, Herausgeber, Klassifizierung, Bewertung, Jahr,
+// Art, Preis, Gesamtdauer or Bemerkung, tested in this order up to the first match.
+bool CardContainsTerm(const CardView& card, const TermMatcher& term);
+// The track-list test: the term in the title, else the performer, of rows 1..row count.
+bool TracksContainTerm(const TrackListView& tracks, const TermMatcher& term);
+
+// The three searches, each from position `from` (0 for a new search, the hit + 1 after Ja).
+std::optional<int32_t> FindNextFieldMatch(const CardDatabase& db, int32_t last_index, int32_t from,
+                                          SearchedText which, const SearchTerms& terms);
+std::optional<int32_t> FindNextWholeCardMatch(const CardDatabase& db, int32_t last_index, int32_t from,
+                                              std::string_view term);
+std::optional<int32_t> FindNextTrackListMatch(const CardDatabase& db, int32_t last_index, int32_t from,
+                                              std::string_view term);
+
+}  // namespace musik

@@ -1,0 +1,53 @@
+#include "search/mapped_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "store/io_error.h"
+#include "support/temp_dir.h"
+
+namespace musik {
+namespace {
+
+class MappedRecordFileTest : public testing::TempDirTest {};
+
+int CodeOfRecord(MappedRecordFile& file, int64_t n) {
+  try {
+    file.Record(n);
+  } catch (const IoError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+TEST_F(MappedRecordFileTest, MappedAndReadRecordsAgree) {
+  // Three whole records of 4 bytes and a partial one, which does not count.
+  testing::WriteFileText(Path("f.dat"), "aaaabbbbccccdd");
+  for (const auto access : {MappedRecordFile::Access::kMapped, MappedRecordFile::Access::kReadEach}) {
+    MappedRecordFile file(Path("f.dat"), 4, access);
+    EXPECT_EQ(file.mapped(), access == MappedRecordFile::Access::kMapped);
+    EXPECT_EQ(file.record_count(), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Record(1)), 4), "bbbb");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Record(2)), 4), "cccc");
+    EXPECT_EQ(CodeOfRecord(file, 3), kReadPastEof);
+    EXPECT_EQ(CodeOfRecord(file, -1), kReadPastEof);
+    file.Prefetch(7, 0);  // a hint outside the file is ignored
+  }
+}
+
+TEST_F(MappedRecordFileTest, EmptyAndMissingFiles) {
+  testing::WriteFileText(Path("empty.dat"), "");
+  MappedRecordFile empty(Path("empty.dat"), 4);
+  EXPECT_EQ(empty.record_count(), 0);
+  EXPECT_EQ(CodeOfRecord(empty, 0), kReadPastEof);
+  try {
+    MappedRecordFile missing(Path("missing.dat"), 4);
+    FAIL() << "opened a missing file";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.code(), kFileNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace musik
