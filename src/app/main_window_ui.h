@@ -32,6 +32,7 @@ class TBtnBottomDlg4;
 
 namespace musik {
 struct SearchTerms;
+enum class SearchedText;
 }
 
 class TForm1 : public QMainWindow {
@@ -117,6 +118,19 @@ class TForm1 : public QMainWindow {
   // Searches (search/search_ui.cpp).
   std::optional<musik::SearchTerms> AskSearchTerms(const QString& caption);
   std::optional<std::string> AskSearchTerm(const QString& caption);
+  void FieldSearch(const QString& caption, musik::SearchedText which);
+  void WholeCardSearch();
+  void TrackListSearch();
+  void nachTitelsuchen1Click();
+  void nachAutorsuchen1Click();
+  void nachSachgebiet1Click();
+  void nachBandsuchen1Click();
+  void nachVerlagsuchen1Click();
+  void nachKlassifizierungsuchen1Click();
+  void nachBewertungsuchen1Click();
+  void nachBemerkungsuchen1Click();
+  void ingesamterKartesuchen1Click();
+  void imTitelverzeichnissuchen1Click();
 
   // The grid with its heading row 0, as a grid of rows 0..RowCount-1.
   int GridRowCount() const;
@@ -205,6 +219,9 @@ class TForm1 : public QMainWindow {
   void NameNewDatabase(bool clear_fields);
   void JumpTo(QWidget* field);
   void EndCardEntry(bool copy_paste_enabled);
+  // Offers the hits of a search one by one from the first card: find_next(last_index, from)
+  // gives the next hit at or after `from`; `closing` is the notice after the last one.
+  void OfferHits(const std::function<std::optional<int32_t>(int32_t, int32_t)>& find_next, const QString& closing);
 
   // Wiring of the subsystems' commands (each in its own file).
   void WireCardEntry();

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "search/search_dialogs_ui.h"
+#include "search/terms.h"
+#include "store/card_database.h"
+#include "support/db_builder.h"
+#include "support/form_fixture_ui.h"
+
+namespace musik::testing {
+namespace {
+
+class SearchTest : public FormTest {
+ protected:
+  // Three cards in title order; record numbers are not in title order.
+  CardDatabase BuildThree() {
+    const CardDatabase db = BuildDatabase(
+        Path("a.MUS"), {{"Adagio", 2, {{"Satz", "Beat Band", "4:35"}}, 0, "Tonhaus"},
+                        {"Blues", 0, {}, 0, "Klangwerk"},
+                        {"Zugabe", 1, {{"Eins", "Anna", "9:99"}, {"Zwei", "Anna", "1:00"}}, 0, "Tonhaus Records"}});
+    CardRecord blues = ReadCard(db, 0);
+    blues[CardField::Jahr] = "1990";
+    blues[CardField::Preis] = "29,90";
+    blues[CardField::Art] = "CD";
+    blues[CardField::Bemerkung] = "verliehen an Peter";
+    WriteCard(db, 0, blues, false);
+    return db;
+  }
+
+  // Queues the two-term dialog: checks its caption and enters the terms.
+  void QueueTerms(const QString& caption, const QString& term1, const QString& link, const QString& term2) {
+    platform.dialogs.push_back([=](QDialog& d) {
+      auto& dialog = dynamic_cast<TBtnBottomDlg1&>(d);
+      EXPECT_EQ(dialog.windowTitle(), caption);
+      EXPECT_TRUE(dialog.Edit1->text().isEmpty());
+      EXPECT_TRUE(dialog.Edit2->text().isEmpty());
+      dialog.Edit1->setText(term1);
+      if (!link.isNull()) dialog.ComboBox1->setEditText(link);
+      dialog.Edit2->setText(term2);
+      return static_cast<int>(QDialog::Accepted);
+    });
+  }
+
+  void QueueTerm(const QString& caption, const QString& term) {
+    platform.dialogs.push_back([=](QDialog& d) {
+      auto& dialog = dynamic_cast<TBtnBottomDlg4&>(d);
+      EXPECT_EQ(dialog.windowTitle(), caption);
+      EXPECT_TRUE(dialog.Edit1->text().isEmpty());
+      dialog.Edit1->setText(term);
+      return static_cast<int>(QDialog::Accepted);
+    });
+  }
+
+  void QueueCancel() {
+    platform.dialogs.push_back([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+  }
+};
+
+// Runs `act` once `dialog` is the active modal window with the focus inside it (polled, with
+// a time limit, because showing a dialog takes a few turns of the event loop).
+void WhenModal(QWidget* dialog, std::function<void()> act) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    const bool ready = QApplication::activeModalWidget() == dialog && QApplication::focusWidget() != nullptr &&
+                       dialog->isAncestorOf(QApplication::focusWidget());
+    if (ready || ++*tries > 200) {
+      timer->stop();
+      timer->deleteLater();
+      if (ready) {
+        act();
+      } else {
+        ADD_FAILURE() << "dialog did not become active";
+        static_cast<QDialog*>(dialog)->reject();
+      }
+    }
+  });
+  timer->start(10);
+}
+
+const QString kNoRecord = QStringLiteral("Keinen (weitere) Datensatz gefunden!");
+const QString kNoCard = QStringLiteral("Keine (weitere) Karte gefunden!");
+const QString kGoOn = QStringLiteral("Weiter suchen?");
+
+TEST_F(SearchTest, HitsAreOfferedInTitleOrderUntilTheClosingNotice) {
+  BuildThree();
+  Open(Path("a.MUS"));
+  Click("BitBtn13");
+  QueueTerms(QStringLiteral("Nach Herausgeber suchen..."), QStringLiteral("TONHAUS"), QString(), QString());
+  platform.answers = {true, true};
+  Trigger("nachAutorsuchen1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{"Frage: " + kGoOn, "Frage: " + kGoOn, "Hinweis: " + kNoRecord}));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Zugabe"));  // the last hit stays current
+  EXPECT_EQ(Counter(), QStringLiteral("3/3"));
+  EXPECT_FALSE(platform.busy);
+
+  // Nein keeps the first hit; the scan starts at the first card whatever is current.
+  platform.Clear();
+  QueueTerms(QStringLiteral("Nach Herausgeber suchen..."), QStringLiteral("tonhaus"), QString(), QString());
+  platform.answers = {false};
+  Trigger("nachAutorsuchen1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{"Frage: " + kGoOn}));
+  EXPECT_EQ(Counter(), QStringLiteral("1/3"));
+}
+
+TEST_F(SearchTest, EachFieldSearchTestsItsOwnField) {
+  BuildThree();
+  Open(Path("a.MUS"));
+  struct Case {
+    const char* item;
+    const char* caption;
+    const char* term;
+    const char* found;  // title of the single hit, or nullptr
+  };
+  const Case cases[] = {
+      {"nachTitelsuchen1", "Nach Titel suchen...", "gab", "Zugabe"},
+      {"nachAutorsuchen1", "Nach Herausgeber suchen...", "werk", "Blues"},
+      {"nachSachgebiet1", "Nach Jahr suchen...", "9", "Blues"},
+      {"nachBandsuchen1", "Nach Art suchen...", "cd", "Blues"},
+      {"nachVerlagsuchen1", "Nach Preis suchen...", "9", "Blues"},
+      {"nachKlassifizierungsuchen1", "Nach Klassifizierung suchen...", "x", nullptr},
+      {"nachBewertungsuchen1", "Nach Bewertung suchen...", "x", nullptr},
+      {"nachBemerkungsuchen1", "Nach Bemerkung suchen...", "PETER", "Blues"},
+  };
+  for (const Case& c : cases) {
+    platform.Clear();
+    form->CurrentPosition = 2;
+    form->ShowCurrentCard();
+    QueueTerms(QString::fromUtf8(c.caption), QString::fromUtf8(c.term), QString(), QString());
+    if (c.found != nullptr) platform.answers.push_back(false);
+    Trigger(c.item);
+    if (c.found != nullptr) {
+      EXPECT_EQ(platform.shown, (std::vector<QString>{"Frage: " + kGoOn})) << c.item;
+      EXPECT_EQ(form->Edit1->text(), QString::fromUtf8(c.found)) << c.item;
+    } else {
+      EXPECT_EQ(platform.shown, (std::vector<QString>{"Hinweis: " + kNoRecord})) << c.item;
+      EXPECT_EQ(Counter(), QStringLiteral("3/3")) << c.item;
+    }
+  }
+}
+
+TEST_F(SearchTest, LinkWordRulesAndItsCarryOver) {
+  BuildThree();
+  Open(Path("a.MUS"));
+  // Term1 empty with Term2 'blu': UND finds nothing, ODER finds Blues.
+  QueueTerms(QStringLiteral("Nach Titel suchen..."), QString(), QStringLiteral("UND"), QStringLiteral("blu"));
+  Trigger("nachTitelsuchen1");
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{kNoRecord}));
+  platform.Clear();
+  QueueTerms(QStringLiteral("Nach Titel suchen..."), QString(), QStringLiteral("ODER"), QStringLiteral("blu"));
+  platform.answers = {false};
+  Trigger("nachTitelsuchen1");
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
+
+  // The next dialog opens with ODER and empty terms; a lower-case "oder" counts as UND.
+  platform.dialogs.push_back([](QDialog& d) {
+    auto& dialog = dynamic_cast<TBtnBottomDlg1&>(d);
+    EXPECT_EQ(dialog.ComboBox1->currentText(), QStringLiteral("ODER"));
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Trigger("nachTitelsuchen1");
+  platform.Clear();
+  QueueTerms(QStringLiteral("Nach Titel suchen..."), QStringLiteral("adagio"), QStringLiteral("oder"),
+             QStringLiteral("zugabe"));
+  Trigger("nachTitelsuchen1");
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{kNoRecord}));
+}
+
+TEST_F(SearchTest, CancelledDialogsDoNothing) {
+  BuildThree();
+  Open(Path("a.MUS"));
+  Click("BitBtn13");
+  for (const char* item : {"nachTitelsuchen1", "nachBemerkungsuchen1", "ingesamterKartesuchen1", "imTitelverzeichnissuchen1"}) {
+    QueueCancel();
+    Trigger(item);
+  }
+  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(Counter(), QStringLiteral("2/3"));
+}
+
+TEST_F(SearchTest, TitleSearchUsesTheOldKeyWholeCardSearchTheEditedTitle) {
+  const CardDatabase db = BuildThree();
+  Open(db.mus);
+  Trigger("Editierungsichern1");
+  form->Edit1->setText(QStringLiteral("Sonate"));
+  Click("BitBtn1");
+
+  QueueTerms(QStringLiteral("Nach Titel suchen..."), QStringLiteral("sonate"), QString(), QString());
+  Trigger("nachTitelsuchen1");
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{kNoRecord}));
+  platform.Clear();
+  QueueTerms(QStringLiteral("Nach Titel suchen..."), QStringLiteral("adagio"), QString(), QString());
+  platform.answers = {false};
+  Trigger("nachTitelsuchen1");
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Sonate"));
+  platform.Clear();
+  Click("BitBtn14");
+  QueueTerm(QStringLiteral("in gesamter Karte suchen..."), QStringLiteral("SONATE"));
+  platform.answers = {true};
+  Trigger("ingesamterKartesuchen1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{"Frage: " + kGoOn, "Hinweis: " + kNoCard}));
+  EXPECT_EQ(Counter(), QStringLiteral("1/3"));
+
+  // The title search never opens the card file: it finds its hit, and only showing the hit
+  // fails. The whole-card search fails at once and leaves the position.
+  std::filesystem::remove(db.mus);
+  platform.Clear();
+  QueueTerms(QStringLiteral("Nach Titel suchen..."), QStringLiteral("zug"), QString(), QString());
+  Trigger("nachTitelsuchen1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Fehler: Datei nicht gefunden")}));
+  EXPECT_EQ(form->CurrentPosition, 2);
+  EXPECT_EQ(Counter(), QStringLiteral("3/3"));
+  form->CurrentPosition = 0;
+  platform.Clear();
+  QueueTerm(QStringLiteral("in gesamter Karte suchen..."), QStringLiteral("zug"));
+  Trigger("ingesamterKartesuchen1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Fehler: Datei nicht gefunden")}));
+  EXPECT_EQ(form->CurrentPosition, 0);
+}
+
+TEST_F(SearchTest, TrackListSearchOffersEachCardOnceAndSkipsTimes) {
+  BuildThree();
+  Open(Path("a.MUS"));
+  QueueTerm(QStringLiteral("im Titelverzeichnis suchen..."), QStringLiteral("anna"));
+  platform.answers = {true};
+  Trigger("imTitelverzeichnissuchen1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{"Frage: " + kGoOn, "Hinweis: " + kNoCard}));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Zugabe"));
+
+  platform.Clear();
+  QueueTerm(QStringLiteral("im Titelverzeichnis suchen..."), QStringLiteral("9:99"));
+  Trigger("imTitelverzeichnissuchen1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{"Hinweis: " + kNoCard}));
+
+  platform.Clear();
+  QueueTerm(QStringLiteral("im Titelverzeichnis suchen..."), QString());  // an empty term matches nothing
+  Trigger("imTitelverzeichnissuchen1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{"Hinweis: " + kNoCard}));
+}
+
+TEST_F(SearchTest, EmptyIndexGivesTheNoticeAtOnce) {
+  const CardDatabase db = BuildThree();
+  Open(db.mus);
+  WriteLastIndex(db, -1, false);
+  QueueTerms(QStringLiteral("Nach Titel suchen..."), QStringLiteral("a"), QString(), QString());
+  Trigger("nachTitelsuchen1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{"Hinweis: " + kNoRecord}));
+}
+
+TEST_F(SearchTest, TermsAreCutTo255Characters) {
+  BuildDatabase(Path("a.MUS"), {{"Adagio", 0}});
+  Open(Path("a.MUS"));
+  form->show();
+  std::optional<SearchTerms> terms;
+  platform.dialogs.push_back([](QDialog& d) {
+    auto& dialog = dynamic_cast<TBtnBottomDlg1&>(d);
+    dialog.Edit1->setText(QString(300, QChar(0xE4)));  // ä
+    dialog.Edit2->setText(QStringLiteral("x"));
+    return static_cast<int>(QDialog::Accepted);
+  });
+  terms = form->AskSearchTerms(QStringLiteral("Test"));
+  ASSERT_TRUE(terms.has_value());
+  EXPECT_EQ(terms->term1, std::string(255, '\xE4'));
+  EXPECT_EQ(terms->link, "UND");
+  EXPECT_EQ(terms->term2, "x");
+}
+
+TEST_F(SearchTest, DialogsHaveTheirLayoutAndTakeTheFocusOnTheFirstTerm) {
+  TBtnBottomDlg1& two = *form->BtnBottomDlg1;
+  EXPECT_EQ(two.objectName(), QStringLiteral("BtnBottomDlg1"));
+  EXPECT_EQ(two.size(), QSize(439, 202));
+  EXPECT_EQ(two.Label1->text(), QString::fromUtf8("Geben Sie einfach den Suchbegriff ein. Eine Verknüpfung zum einem"));
+  EXPECT_EQ(two.Label2->text(), QString::fromUtf8("zweiten Suchbegriff ist durch UND/ODER möglich."));
+  EXPECT_EQ(two.ComboBox1->count(), 2);
+  EXPECT_EQ(two.ComboBox1->itemText(0), QStringLiteral("UND"));
+  EXPECT_EQ(two.ComboBox1->itemText(1), QStringLiteral("ODER"));
+  EXPECT_EQ(two.ComboBox1->currentText(), QStringLiteral("UND"));
+  EXPECT_EQ(two.Edit1->geometry(), QRect(16, 56, 401, 20));
+  EXPECT_EQ(two.OKBtn->geometry(), QRect(184, 164, 77, 27));
+  EXPECT_TRUE(two.OKBtn->isDefault());
+  EXPECT_EQ(two.HelpBtn->text(), QStringLiteral("&Hilfe"));
+  EXPECT_EQ(two.font().pixelSize(), 11);
+  EXPECT_TRUE(two.font().bold());
+  TBtnBottomDlg4& one = *form->BtnBottomDlg4;
+  EXPECT_EQ(one.size(), QSize(436, 133));
+  EXPECT_EQ(one.Label1->text(), QStringLiteral("Geben Sie einfach den Suchbegriff ein. "));
+  EXPECT_EQ(one.CancelBtn->geometry(), QRect(260, 92, 77, 27));
+
+  // A real modal run: the focus is on the first term, Escape cancels, Enter confirms.
+  form->show();
+  bool focus_on_edit1 = false;
+  WhenModal(&two, [&] {
+    focus_on_edit1 = QApplication::focusWidget() == two.Edit1;
+    QTest::keyClicks(two.Edit1, QStringLiteral("abc"));
+    QTest::keyClick(two.Edit1, Qt::Key_Escape);
+  });
+  EXPECT_EQ(two.exec(), QDialog::Rejected);
+  EXPECT_TRUE(focus_on_edit1);
+  WhenModal(&two, [&] { QTest::keyClick(two.Edit1, Qt::Key_Return); });
+  EXPECT_EQ(two.exec(), QDialog::Accepted);
+  two.HelpBtn->click();
+  EXPECT_EQ(platform.help_calls.size(), 1u);
+}
+
+}  // namespace
+}  // namespace musik::testing
