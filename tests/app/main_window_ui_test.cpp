@@ -124,6 +124,14 @@ TEST_F(MainWindowTest, HighlightedMenuItemShowsItsHintInTheStatusLine) {
   EXPECT_EQ(form->Label9->text(), QString::fromUtf8("Beendet Klangora Bücher für Windows."));
   menu->close();
 
+  // F1 on the highlighted item opens the help at that item's context.
+  form->menuBar()->setActiveAction(menu->menuAction());
+  menu->setActiveAction(form->Action(QStringLiteral("NeueDateianlegen1")));
+  QTest::keyClick(menu, Qt::Key_F1);
+  ASSERT_EQ(platform.help_calls.size(), 1u);
+  EXPECT_EQ(platform.help_calls[0], std::make_pair(QStringLiteral("C:\\PROJEKTE\\ZIDOD11\\MUSIK.HLP"), 102));
+  EXPECT_FALSE(menu->isVisible());
+
   // A control's hint reaches the status line the same way.
   QStatusTipEvent tip(form->BitBtn4->statusTip());
   QCoreApplication::sendEvent(form->BitBtn4, &tip);
