@@ -42,7 +42,9 @@ std::optional<QString> QtPlatform::GetSaveFileName(QWidget* parent, const QStrin
 std::optional<QString> QtPlatform::GetOpenFileName(QWidget* parent, const QString& filter) {
   QFileDialog dialog(parent, QString(), QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  // A typed base name such as "jazz" is taken too; the caller completes it and the first
+  // read reports a missing file.
+  dialog.setFileMode(QFileDialog::AnyFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
 }
