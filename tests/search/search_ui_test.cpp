@@ -14,6 +14,7 @@
 #include "store/card_database.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
+#include "support/modal_ui.h"
 
 namespace musik::testing {
 namespace {
@@ -63,28 +64,6 @@ class SearchTest : public FormTest {
     platform.dialogs.push_back([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
   }
 };
-
-// Runs `act` once `dialog` is the active modal window with the focus inside it (polled, with
-// a time limit, because showing a dialog takes a few turns of the event loop).
-void WhenModal(QWidget* dialog, std::function<void()> act) {
-  auto* timer = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [=] {
-    const bool ready = QApplication::activeModalWidget() == dialog && QApplication::focusWidget() != nullptr &&
-                       dialog->isAncestorOf(QApplication::focusWidget());
-    if (ready || ++*tries > 200) {
-      timer->stop();
-      timer->deleteLater();
-      if (ready) {
-        act();
-      } else {
-        ADD_FAILURE() << "dialog did not become active";
-        static_cast<QDialog*>(dialog)->reject();
-      }
-    }
-  });
-  timer->start(10);
-}
 
 const QString kNoRecord = QStringLiteral("Keinen (weitere) Datensatz gefunden!");
 const QString kNoCard = QStringLiteral("Keine (weitere) Karte gefunden!");
@@ -297,14 +276,15 @@ TEST_F(SearchTest, DialogsHaveTheirLayoutAndTakeTheFocusOnTheFirstTerm) {
   // A real modal run: the focus is on the first term, Escape cancels, Enter confirms.
   form->show();
   bool focus_on_edit1 = false;
-  WhenModal(&two, [&] {
+  WhenModal([&](QWidget* modal) {
+    EXPECT_EQ(modal, &two);
     focus_on_edit1 = QApplication::focusWidget() == two.Edit1;
     QTest::keyClicks(two.Edit1, QStringLiteral("abc"));
     QTest::keyClick(two.Edit1, Qt::Key_Escape);
   });
   EXPECT_EQ(two.exec(), QDialog::Rejected);
   EXPECT_TRUE(focus_on_edit1);
-  WhenModal(&two, [&] { QTest::keyClick(two.Edit1, Qt::Key_Return); });
+  WhenModal([&](QWidget*) { QTest::keyClick(two.Edit1, Qt::Key_Return); });
   EXPECT_EQ(two.exec(), QDialog::Accepted);
   two.HelpBtn->click();
   EXPECT_EQ(platform.help_calls.size(), 1u);
