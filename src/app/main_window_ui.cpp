@@ -191,7 +191,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   BuildControls();
   setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   FormCreate();
-  CreateDialogs();
+  // Each subsystem connects its commands and creates its dialogs once, for the whole run.
   WireCardEntry();
   WireTrackList();
   WireSearch();
@@ -458,8 +458,6 @@ void TForm1::BuildControls() {
   Label10->setStatusTip(Utf8("Die aktuelle/gesamte Datensatzanzeige."));
   Label10->setAccessibleName(QStringLiteral("Datensatzanzeige"));
 }
-
-void TForm1::CreateDialogs() {}
 
 void TForm1::OnTriggered(const char* action_name, void (TForm1::*handler)()) {
   connect(Action(Utf8(action_name)), &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });

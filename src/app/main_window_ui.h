@@ -209,7 +209,6 @@ class TForm1 : public QMainWindow {
   void FormCreate();
   void BuildControls();
   void BuildMenus();
-  void CreateDialogs();
   QPushButton* AddToolButton(const char* name, int x, const char* hint);
   void OnTriggered(const char* action_name, void (TForm1::*handler)());
   void OnClicked(QPushButton* button, void (TForm1::*handler)());
