@@ -30,9 +30,19 @@ void KeepBackground(QWidget* w) {
   w->setPalette(p);
 }
 
+// The palette of the nine card fields. Outside card entry the card is read in disabled
+// fields, so their text stays dark enough to read, on either background.
+QPalette FieldPalette(bool colour_scheme) {
+  QPalette p;
+  p.setColor(QPalette::Disabled, QPalette::Text, QColor(48, 48, 48));
+  if (colour_scheme) p.setColor(QPalette::Base, kFieldColour);
+  return p;
+}
+
 }  // namespace
 
 void TForm1::WireSettings() {
+  ApplyColourScheme(false);
   auto* layouts = new QActionGroup(this);
   layouts->setExclusive(true);
   for (const char* name : kLayoutItems) layouts->addAction(Action(QString::fromUtf8(name)));
@@ -144,15 +154,7 @@ void TForm1::ApplyColourScheme(bool on) {
   // On: the nine card fields aqua in every state (they are disabled outside card entry), the
   // window orange. Off: the platform's palette again (window colour for the fields, button
   // face for the window). Only these roles are set, so the other controls keep theirs.
-  for (QWidget* field : CardFieldControls()) {
-    if (on) {
-      QPalette p = field->palette();
-      p.setColor(QPalette::Base, kFieldColour);
-      field->setPalette(p);
-    } else {
-      field->setPalette(QPalette());
-    }
-  }
+  for (QWidget* field : CardFieldControls()) field->setPalette(FieldPalette(on));
   if (on) {
     QPalette p = palette();
     p.setColor(QPalette::Window, kFormColour);

@@ -58,6 +58,10 @@ TEST_F(MainWindowTest, StartState) {
   EXPECT_FALSE(form->BitBtn2->isVisibleTo(form.get()));
   for (QWidget* w : form->CardFieldControls()) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_FALSE(form->CheckBox1->isEnabled());
+  // The card is read in the disabled fields: their text stays dark.
+  for (QWidget* w : form->CardFieldControls()) {
+    EXPECT_LT(w->palette().color(QPalette::Disabled, QPalette::Text).lightness(), 100) << w->objectName().toStdString();
+  }
   EXPECT_EQ(form->TabbedNotebook1->tabText(form->TabbedNotebook1->currentIndex()), QStringLiteral("Stammdaten"));
   EXPECT_EQ(form->TabbedNotebook1->tabText(1), QStringLiteral("Titelverz."));
   for (const char* name : {"MatchCodeTitelUntertitel1", "Statuszeile1", "Interpretbernehmen1"}) {
