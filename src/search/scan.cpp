@@ -14,22 +14,9 @@ namespace {
 // speed and small enough to stay in the cache while its entries are used.
 constexpr std::size_t kIndexBlockEntries = 4096;
 
-const FieldLayout kCardLayouts[kCardFieldCount] = {
-    CardFieldLayout(CardField::Titel),           CardFieldLayout(CardField::Herausgeber),
-    CardFieldLayout(CardField::Klassifizierung), CardFieldLayout(CardField::Bewertung),
-    CardFieldLayout(CardField::Jahr),            CardFieldLayout(CardField::Art),
-    CardFieldLayout(CardField::Preis),           CardFieldLayout(CardField::Gesamtdauer),
-    CardFieldLayout(CardField::Bemerkung),
-};
-
-// A stored text in place, its length byte clamped to the capacity.
-inline std::string_view TextAt(const uint8_t* p, std::size_t capacity) {
-  return {reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], capacity)};
-}
-
 inline std::string_view CardText(const uint8_t* card, CardField field) {
-  const FieldLayout& l = kCardLayouts[static_cast<std::size_t>(field)];
-  return TextAt(card + l.offset, l.capacity);
+  const FieldLayout l = CardFieldLayout(field);
+  return GetTextView(card + l.offset, l.capacity);
 }
 
 inline int32_t RecordNumberOf(const uint8_t* entry) { return GetInt32(entry + IndexEntry::kRecordNumberOffset); }
@@ -54,17 +41,17 @@ std::string_view CardView::operator[](CardField field) const { return CardText(p
 
 std::string_view TrackListView::title(int r) const {
   if (r < 1 || r > TrackListRecord::kMaxRows) return {};
-  return TextAt(p_ + TrackTitleOffset(r), TrackListRecord::kTitleCapacity);
+  return GetTextView(p_ + TrackTitleOffset(r), TrackListRecord::kTitleCapacity);
 }
 
 std::string_view TrackListView::performer(int r) const {
   if (r < 1 || r > TrackListRecord::kMaxRows) return {};
-  return TextAt(p_ + TrackPerformerOffset(r), TrackListRecord::kPerformerCapacity);
+  return GetTextView(p_ + TrackPerformerOffset(r), TrackListRecord::kPerformerCapacity);
 }
 
 std::string_view TrackListView::time(int r) const {
   if (r < 1 || r > TrackListRecord::kMaxRows) return {};
-  return TextAt(p_ + TrackTimeOffset(r), TrackListRecord::kTimeCapacity);
+  return GetTextView(p_ + TrackTimeOffset(r), TrackListRecord::kTimeCapacity);
 }
 
 CardView ScanItem::card() const {
@@ -150,8 +137,8 @@ std::string_view SearchedTextOf(const ScanItem& item, SearchedText which) {
 bool CardContainsTerm(const CardView& card, const TermMatcher& term) {
   if (term.empty()) return false;
   const uint8_t* p = card.bytes().data();
-  for (const FieldLayout& l : kCardLayouts) {
-    if (term.In(TextAt(p + l.offset, l.capacity))) return true;
+  for (const FieldLayout& l : kCardFieldLayouts) {
+    if (term.In(GetTextView(p + l.offset, l.capacity))) return true;
   }
   return false;
 }
@@ -161,8 +148,8 @@ bool TracksContainTerm(const TrackListView& tracks, const TermMatcher& term) {
   const uint8_t* p = tracks.bytes().data();
   const int rows = tracks.row_count();
   for (int r = 1; r <= rows; ++r) {
-    if (term.In(TextAt(p + TrackTitleOffset(r), TrackListRecord::kTitleCapacity)) ||
-        term.In(TextAt(p + TrackPerformerOffset(r), TrackListRecord::kPerformerCapacity))) {
+    if (term.In(GetTextView(p + TrackTitleOffset(r), TrackListRecord::kTitleCapacity)) ||
+        term.In(GetTextView(p + TrackPerformerOffset(r), TrackListRecord::kPerformerCapacity))) {
       return true;
     }
   }

@@ -23,11 +23,6 @@ void PutInt32(uint8_t* p, int32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
 }
 
-std::string_view GetTextView(const uint8_t* p, std::size_t capacity) {
-  const std::size_t len = std::min<std::size_t>(p[0], capacity);
-  return {reinterpret_cast<const char*>(p + 1), len};
-}
-
 std::string GetText(const uint8_t* p, std::size_t capacity) { return std::string(GetTextView(p, capacity)); }
 
 void PutText(uint8_t* p, std::size_t capacity, std::string_view text) {
@@ -39,13 +34,6 @@ void PutText(uint8_t* p, std::size_t capacity, std::string_view text) {
 
 std::string CutText(std::string_view text, std::size_t capacity) {
   return std::string(text.substr(0, std::min(text.size(), capacity)));
-}
-
-FieldLayout CardFieldLayout(CardField field) {
-  static constexpr FieldLayout kLayouts[kCardFieldCount] = {
-      {2, 50}, {53, 50}, {104, 25}, {130, 25}, {156, 4}, {161, 7}, {169, 8}, {178, 8}, {187, 200},
-  };
-  return kLayouts[static_cast<std::size_t>(field)];
 }
 
 void EncodeCard(const CardRecord& card, std::span<uint8_t, CardRecord::kSize> out) {

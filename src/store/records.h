@@ -19,7 +19,9 @@ void PutInt32(uint8_t* p, int32_t v);
 // A length-prefixed text of capacity `capacity` at p (capacity + 1 bytes). Reading clamps a
 // length byte above the capacity; writing cuts the text to the capacity and zeroes the rest.
 std::string GetText(const uint8_t* p, std::size_t capacity);
-std::string_view GetTextView(const uint8_t* p, std::size_t capacity);
+inline std::string_view GetTextView(const uint8_t* p, std::size_t capacity) {
+  return {reinterpret_cast<const char*>(p + 1), p[0] < capacity ? p[0] : capacity};
+}
 void PutText(uint8_t* p, std::size_t capacity, std::string_view text);
 
 // A text cut to a capacity, as it is stored.
@@ -33,7 +35,10 @@ struct FieldLayout {
   std::size_t offset;
   std::size_t capacity;
 };
-FieldLayout CardFieldLayout(CardField field);
+inline constexpr FieldLayout kCardFieldLayouts[kCardFieldCount] = {
+    {2, 50}, {53, 50}, {104, 25}, {130, 25}, {156, 4}, {161, 7}, {169, 8}, {178, 8}, {187, 200},
+};
+inline constexpr FieldLayout CardFieldLayout(CardField field) { return kCardFieldLayouts[static_cast<std::size_t>(field)]; }
 
 // One card, record of the .MUS file (388 bytes). Texts are code page 1252 bytes.
 struct CardRecord {
