@@ -637,6 +637,12 @@ void TForm1::SetGridCell(int row, int column, const QString& text) {
 
 QString TForm1::GridCell(int row, int column) const { return grid_cells_[row][column]; }
 
+void TForm1::SetGridTrack(int row, const musik::Track& track) {
+  SetGridCell(row, 0, FromCp1252(track.titel));
+  SetGridCell(row, 1, FromCp1252(track.interpret));
+  SetGridCell(row, 2, FromCp1252(track.zeit));
+}
+
 void TForm1::FillTrackGrid(bool correct_row_count) {
   for (int r = 1; r <= musik::TrackListRecord::kMaxRows; ++r) {
     for (int c = 0; c < 3; ++c) SetGridCell(r, c, QString());
@@ -644,10 +650,7 @@ void TForm1::FillTrackGrid(bool correct_row_count) {
   int rows = 2;
   SetGridRowCount(rows);
   for (int r = 1; r <= HeldTracks.row_count; ++r) {
-    const musik::Track& t = HeldTracks.row(r);
-    SetGridCell(r, 0, FromCp1252(t.titel));
-    SetGridCell(r, 1, FromCp1252(t.interpret));
-    SetGridCell(r, 2, FromCp1252(t.zeit));
+    SetGridTrack(r, HeldTracks.row(r));
     SetGridRowCount(++rows);
   }
   if (correct_row_count && HeldTracks.row_count > 0) SetGridRowCount(HeldTracks.row_count + 1);

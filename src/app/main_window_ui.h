@@ -138,6 +138,8 @@ class TForm1 : public QMainWindow {
   void SetGridCell(int row, int column, const QString& text);
   QString GridCell(int row, int column) const;
   void FillTrackGrid(bool correct_row_count);
+  // Puts a track's title, performer and time into grid row `row`.
+  void SetGridTrack(int row, const musik::Track& track);
 
   // Program state.
   musik::CardDatabase Database;
@@ -217,7 +219,6 @@ class TForm1 : public QMainWindow {
   void OpenDatabase();
   void NameNewDatabase(bool clear_fields);
   void JumpTo(QWidget* field);
-  void EndCardEntry(bool copy_paste_enabled);
   // Offers the hits of a search one by one from the first card: find_next(last_index, from)
   // gives the next hit at or after `from`; `closing` is the notice after the last one.
   void OfferHits(const std::function<std::optional<int32_t>(int32_t, int32_t)>& find_next, const QString& closing);

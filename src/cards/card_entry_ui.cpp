@@ -82,7 +82,7 @@ void TForm1::SaveCard() {
   ShowCurrentCard();
 }
 
-void TForm1::EndCardEntry(bool copy_paste_enabled) {
+void TForm1::LeaveCardEntry(bool copy_paste_enabled) {
   EnableDatabaseCommands();
   SetEnabled({"Auswhlen1", "NeueDateianlegen1", "Verzeichnis1"}, true);
   BitBtn3->setEnabled(true);
@@ -94,17 +94,16 @@ void TForm1::EndCardEntry(bool copy_paste_enabled) {
              true);
   BitBtn1->hide();
   BitBtn2->hide();
-  for (QWidget* field : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3),
-                         static_cast<QWidget*>(Edit4), static_cast<QWidget*>(Edit5), static_cast<QWidget*>(Edit6),
-                         static_cast<QWidget*>(Memo1), static_cast<QWidget*>(ComboBox1)}) {
-    field->setEnabled(false);
+  // ComboBox2 is disabled by the caller (SaveCard after the save, AbortCardEntry at once).
+  for (QWidget* field : CardFieldControls()) {
+    if (field != ComboBox2) field->setEnabled(false);
   }
 }
 
-void TForm1::LeaveCardEntry(bool copy_paste_enabled) { EndCardEntry(copy_paste_enabled); }
-
+// Abort leaves card entry as a save does, with all clipboard buttons off, and shows the
+// stored card again; nothing is asked or written.
 void TForm1::AbortCardEntry() {
-  EndCardEntry(false);
+  LeaveCardEntry(false);
   ComboBox2->setEnabled(false);
   ShowCurrentCard();
 }

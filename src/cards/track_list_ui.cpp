@@ -15,12 +15,6 @@ namespace {
 const char kListFull[] = "Das Titelverzeichnis ist voll (100 Titel).";
 const char kNoTrackSelected[] = "Bitte wählen Sie zuerst einen Titel aus.";
 
-void ShowInGridRow(TForm1& form, int row, const musik::Track& track) {
-  form.SetGridCell(row, 0, FromCp1252(track.titel));
-  form.SetGridCell(row, 1, FromCp1252(track.interpret));
-  form.SetGridCell(row, 2, FromCp1252(track.zeit));
-}
-
 }  // namespace
 
 void TForm1::WireTrackList() {
@@ -60,7 +54,7 @@ void TForm1::AddTrack() {
     return;
   }
   musik::WriteTrackList(Database, HeldEntry.record_number, HeldTracks, false);
-  ShowInGridRow(*this, n, HeldTracks.row(n));
+  SetGridTrack(n, HeldTracks.row(n));
   SetGridRowCount(GridRowCount() + 1);
   SetBusy(false);
 }
@@ -80,7 +74,7 @@ void TForm1::EditTrack() {
   musik::SetTrack(HeldTracks, s, *input);
   HeldEntry = musik::ReadIndexEntry(Database, CurrentPosition);
   musik::WriteTrackList(Database, HeldEntry.record_number, HeldTracks, false);
-  ShowInGridRow(*this, s, HeldTracks.row(s));
+  SetGridTrack(s, HeldTracks.row(s));
   SetBusy(false);
 }
 
