@@ -15,6 +15,7 @@
 namespace musik {
 namespace {
 
+using testing::IoCodeOf;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
@@ -52,15 +53,6 @@ class ScanTest : public testing::TempDirTest {
     std::vector<int32_t> hits;
     for (std::optional<int32_t> pos = find_next(0); pos; pos = find_next(*pos + 1)) hits.push_back(*pos);
     return hits;
-  }
-
-  int IoCodeOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const IoError& e) {
-      return e.code();
-    }
-    return 0;
   }
 
   CardDatabase db_ = DatabasePathsFor(Path("test.MUS"));

@@ -66,30 +66,21 @@ TEST_F(CardDatabaseTest, ReadCardAtFollowsTheIndexToTheRecord) {
   EXPECT_FALSE(ReadCardAt(db, 3).exists);
 }
 
-int CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const IoError& e) {
-    return e.code();
-  }
-  return 0;
-}
-
 TEST_F(CardDatabaseTest, FailuresCarryTheirRunTimeCodes) {
   const CardDatabase db = testing::BuildDatabase(Path("a.MUS"), {{"A", 0}, {"B", 1}});
-  EXPECT_EQ(CodeOf([&] { ReadLastIndex(DatabasePathsFor(Path("fehlt.MUS"))); }), 2);
-  EXPECT_EQ(CodeOf([&] { ReadIndexEntry(db, 2); }), 100);   // past the end
-  EXPECT_EQ(CodeOf([&] { ReadIndexEntry(db, -1); }), 100);  // negative position
-  EXPECT_EQ(CodeOf([&] { ReadCard(db, 7); }), 100);
+  EXPECT_EQ(testing::IoCodeOf([&] { ReadLastIndex(DatabasePathsFor(Path("fehlt.MUS"))); }), 2);
+  EXPECT_EQ(testing::IoCodeOf([&] { ReadIndexEntry(db, 2); }), 100);   // past the end
+  EXPECT_EQ(testing::IoCodeOf([&] { ReadIndexEntry(db, -1); }), 100);  // negative position
+  EXPECT_EQ(testing::IoCodeOf([&] { ReadCard(db, 7); }), 100);
   testing::WriteBytes(db.tag, {1, 0});                       // a short .TAG
-  EXPECT_EQ(CodeOf([&] { ReadLastIndex(db); }), 100);
-  EXPECT_EQ(CodeOf([&] { ReadCard(DatabasePathsFor(Path("")), 0); }), 5);  // the folder itself
+  EXPECT_EQ(testing::IoCodeOf([&] { ReadLastIndex(db); }), 100);
+  EXPECT_EQ(testing::IoCodeOf([&] { ReadCard(DatabasePathsFor(Path("")), 0); }), 5);  // the folder itself
 }
 
 TEST_F(CardDatabaseTest, InjectedWriteFaultReportsItsCode) {
   const CardDatabase db = testing::BuildDatabase(Path("a.MUS"), {{"A", 0}});
   InjectWriteFault(1, 101);
-  EXPECT_EQ(CodeOf([&] { WriteLastIndex(db, 5, false); }), 101);
+  EXPECT_EQ(testing::IoCodeOf([&] { WriteLastIndex(db, 5, false); }), 101);
   InjectWriteFault(0, 0);
   EXPECT_EQ(ReadLastIndex(db), 0);
 }

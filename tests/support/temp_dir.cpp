@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "store/io_error.h"
+
 namespace musik::testing {
 
 void TempDirTest::SetUp() {
@@ -25,6 +27,15 @@ void TempDirTest::TearDown() {
   }
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(dir_, ec);
+}
+
+int IoCodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const IoError& e) {
+    return e.code();
+  }
+  return 0;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class TempDirTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::filesystem::path old_cwd_;
 };
+
+// The run-time I/O error code that f fails with, or 0 when it does not fail.
+int IoCodeOf(const std::function<void()>& f);
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
