@@ -61,6 +61,11 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, const char* object_name, int
   setPalette(p);
 }
 
+void SearchDialogBase::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Edit1->setFocus();
+}
+
 void SearchDialogBase::AddButtons(int x, int y) {
   OKBtn = Button(this, "OKBtn", "OK", nullptr, x, y);
   CancelBtn = Button(this, "CancelBtn", "Abbruch", nullptr, x + 84, y);
@@ -98,20 +103,10 @@ TBtnBottomDlg1::TBtnBottomDlg1(QWidget* parent) : SearchDialogBase(parent, "BtnB
   setTabOrder(Edit2, OKBtn);
 }
 
-void TBtnBottomDlg1::showEvent(QShowEvent* e) {
-  SearchDialogBase::showEvent(e);
-  Edit1->setFocus();
-}
-
 TBtnBottomDlg4::TBtnBottomDlg4(QWidget* parent)
     : SearchDialogBase(parent, "BtnBottomDlg4", 436, 133, "im Titelverzeichnis suchen...") {
   Bevel1 = Panel(this, 417, 73);
   Label1 = Label(this, "Label1", "Geben Sie einfach den Suchbegriff ein. ", 16, 16);
   Edit1 = Edit(this, "Edit1", "Suchbegriff", nullptr, 16, 40);
   AddButtons(176, 92);
-}
-
-void TBtnBottomDlg4::showEvent(QShowEvent* e) {
-  SearchDialogBase::showEvent(e);
-  Edit1->setFocus();
 }

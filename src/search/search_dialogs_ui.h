@@ -9,13 +9,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Fixed-size dialog frame with the bold 11-pixel font both search dialogs use.
+// Fixed-size dialog frame with the bold 11-pixel font both search dialogs use, its panel,
+// first label and first term field.
 class SearchDialogBase : public QDialog {
   Q_OBJECT
 
  public:
   SearchDialogBase(QWidget* parent, const char* object_name, int width, int height, const char* caption);
 
+  QFrame* Bevel1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
   QPushButton* HelpBtn = nullptr;
@@ -25,6 +29,8 @@ class SearchDialogBase : public QDialog {
 
  protected:
   void AddButtons(int x, int y);
+  // Each time the dialog opens the focus goes to the first term.
+  void showEvent(QShowEvent* e) override;
 };
 
 class TBtnBottomDlg1 : public SearchDialogBase {
@@ -33,16 +39,9 @@ class TBtnBottomDlg1 : public SearchDialogBase {
  public:
   explicit TBtnBottomDlg1(QWidget* parent);
 
-  QFrame* Bevel1 = nullptr;
-  QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
-  QLineEdit* Edit1 = nullptr;
   QComboBox* ComboBox1 = nullptr;
   QLineEdit* Edit2 = nullptr;
-
- protected:
-  // Each time the dialog opens the focus goes to the first term.
-  void showEvent(QShowEvent* e) override;
 };
 
 class TBtnBottomDlg4 : public SearchDialogBase {
@@ -50,11 +49,4 @@ class TBtnBottomDlg4 : public SearchDialogBase {
 
  public:
   explicit TBtnBottomDlg4(QWidget* parent);
-
-  QFrame* Bevel1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-
- protected:
-  void showEvent(QShowEvent* e) override;
 };
