@@ -1,15 +1,104 @@
 #include "search/mapped_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "store/io_error.h"
 
 namespace musik {
+
+namespace {
+
+// One live mapping in the SIGBUS handler's table, which the handler reads without locks.
+// A slot is claimed with `used`, then `end` and `begin` are set; `begin` non-zero means
+// the slot is live. It is cleared before the range is unmapped.
+struct GuardSlot {
+  std::atomic<bool> used{false};
+  std::atomic<uintptr_t> begin{0};
+  std::atomic<uintptr_t> end{0};
+  std::atomic<bool> damaged{false};
+};
+
+}  // namespace
+
+struct MappingGuard {
+  using Slot = GuardSlot;
+  static constexpr int kSlots = 64;
+  static inline Slot slots[kSlots];
+  static inline struct sigaction previous {};
+  static inline uintptr_t page_size = 4096;
+
+  static void Install() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      page_size = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+      struct sigaction action {};
+      action.sa_sigaction = &OnBusError;
+      action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(SIGBUS, &action, &previous);
+    });
+  }
+
+  // A slot for [begin, begin + length), or -1 when the table is full.
+  static int Register(const void* begin, std::size_t length) {
+    for (int i = 0; i < kSlots; ++i) {
+      bool expected = false;
+      if (!slots[i].used.compare_exchange_strong(expected, true)) continue;
+      const auto b = reinterpret_cast<uintptr_t>(begin);
+      slots[i].damaged.store(false);
+      slots[i].end.store(b + (length + page_size - 1) / page_size * page_size);
+      slots[i].begin.store(b, std::memory_order_release);
+      return i;
+    }
+    return -1;
+  }
+
+  static void Unregister(int slot) {
+    slots[slot].begin.store(0, std::memory_order_release);
+    slots[slot].end.store(0);
+    slots[slot].used.store(false);
+  }
+
+  static void OnBusError(int sig, siginfo_t* info, void* context) {
+    // Only a fault raised by the kernel names an address (si_code > 0); a SIGBUS sent by
+    // kill() or raise() does not.
+    if (info != nullptr && info->si_code > 0) {
+      const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+      for (Slot& s : slots) {
+        const uintptr_t b = s.begin.load(std::memory_order_acquire);
+        if (b == 0 || address < b || address >= s.end.load()) continue;
+        void* page = reinterpret_cast<void*>(address & ~(page_size - 1));
+        // A private page of zeros over the lost one: the faulting read is repeated and finds
+        // zeros, and the scan stops at its next check.
+        if (::mmap(page, page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) break;
+        s.damaged.store(true);
+        MappedRecordFile::damage_events_.fetch_add(1);
+        return;
+      }
+    }
+    // Not ours: the action that was there before, or the default one, raised again so that
+    // it takes effect when this handler returns; the program ends as it would have without it.
+    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+      previous.sa_sigaction(sig, info, context);
+    } else if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL &&
+               previous.sa_handler != SIG_IGN) {
+      previous.sa_handler(sig);
+    } else {
+      struct sigaction fallback {};
+      fallback.sa_handler = SIG_DFL;
+      sigemptyset(&fallback.sa_mask);
+      ::sigaction(SIGBUS, &fallback, nullptr);
+      ::raise(sig);
+    }
+  }
+};
 
 MappedRecordFile::MappedRecordFile(const std::string& path, std::size_t record_size, Access access)
     : record_size_(record_size) {
@@ -25,18 +114,40 @@ MappedRecordFile::MappedRecordFile(const std::string& path, std::size_t record_s
   record_count_ = static_cast<int64_t>(st.st_size) / static_cast<int64_t>(record_size_);
   const std::size_t length = static_cast<std::size_t>(record_count_) * record_size_;
   if (length > 0 && access == Access::kMapped) {
+    MappingGuard::Install();
     void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
     if (p != MAP_FAILED) {
-      map_ = static_cast<const uint8_t*>(p);
-      map_length_ = length;
+      guard_slot_ = MappingGuard::Register(p, length);
+      if (guard_slot_ >= 0) {
+        map_ = static_cast<const uint8_t*>(p);
+        map_length_ = length;
+      } else {
+        ::munmap(p, length);  // unguarded, a shortened file would end the program: read instead
+      }
     }
   }
   if (map_ == nullptr) buffer_.resize(record_size_);
 }
 
 MappedRecordFile::~MappedRecordFile() {
-  if (map_ != nullptr) ::munmap(const_cast<uint8_t*>(map_), map_length_);
+  if (map_ != nullptr) {
+    MappingGuard::Unregister(guard_slot_);
+    ::munmap(const_cast<uint8_t*>(map_), map_length_);
+  }
   if (fd_ >= 0) ::close(fd_);
+}
+
+bool MappedRecordFile::damaged() const {
+  return guard_slot_ >= 0 && MappingGuard::slots[guard_slot_].damaged.load(std::memory_order_relaxed);
+}
+
+void MappedRecordFile::CheckIntact() const {
+  if (map_ == nullptr) return;  // record reads check each read themselves
+  if (damaged()) throw IoError(kReadPastEof);
+  // Bytes cut off inside the last page read as zeros without a fault; the size tells.
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) ThrowErrno(errno);
+  if (static_cast<uint64_t>(st.st_size) < map_length_) throw IoError(kReadPastEof);
 }
 
 const uint8_t* MappedRecordFile::Record(int64_t n) {

@@ -1,6 +1,7 @@
 // MappedRecordFile: a record file opened read-only for one scan and seen in memory.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,14 @@ namespace musik {
 // rows of a track list, not all 5802 bytes). Where the file cannot be mapped, records are
 // read one at a time instead. Opening is checked like every file access; a record that is
 // not wholly in the file, or a negative record number, is "Lesen nach Dateiende (EOF)".
+//
+// A mapped file can be shortened under the scan (by another program, or a network or
+// removable drive going away). Touching a page past the new end raises SIGBUS. A handler,
+// installed with the first mapping, looks the faulting address up among the live mappings;
+// when it lies in one, it puts a page of zeros in place so that the read can finish and
+// marks that mapping as damaged. The scan asks after each visited item (damage_events(),
+// one load) and then fails with "Lesen nach Dateiende (EOF)". A SIGBUS anywhere else takes
+// the action it had before.
 class MappedRecordFile {
  public:
   enum class Access {
@@ -45,12 +54,25 @@ class MappedRecordFile {
     }
   }
 
+  // How many pages of any mapping were found cut off from their file so far. It changes
+  // only when something went wrong, so comparing it with an earlier value is the cheap
+  // test after each item; damaged() then says whether this file was hit.
+  static unsigned damage_events() { return damage_events_.load(std::memory_order_relaxed); }
+  bool damaged() const;
+  // Fails with "Lesen nach Dateiende (EOF)" when a page of this mapping was cut off, or
+  // when the file is now shorter than the records it was opened with.
+  void CheckIntact() const;
+
  private:
+  friend struct MappingGuard;
+  static inline std::atomic<unsigned> damage_events_{0};
+
   std::size_t record_size_;
   int fd_ = -1;
   int64_t record_count_ = 0;
   const uint8_t* map_ = nullptr;
   std::size_t map_length_ = 0;
+  int guard_slot_ = -1;          // this mapping's entry in the SIGBUS handler's table
   std::vector<uint8_t> buffer_;  // the record read last, when the file is not mapped
 };
 

@@ -83,6 +83,16 @@ void CardScan::LoadBlock(int64_t position, bool forward) {
   if (!InBlock(position)) throw IoError(kReadPastEof);
 }
 
+void CardScan::CheckDamageOfFiles() {
+  if ((cards_ && cards_->damaged()) || (tracks_ && tracks_->damaged())) throw IoError(kReadPastEof);
+  damage_seen_ = MappedRecordFile::damage_events();  // another scan's file, not ours
+}
+
+void CardScan::CheckIntact() const {
+  if (cards_) cards_->CheckIntact();
+  if (tracks_) tracks_->CheckIntact();
+}
+
 void CardScan::PrefetchAt(int64_t position, ScanFiles prefetch) {
   if (!InBlock(position)) return;
   const int32_t record =

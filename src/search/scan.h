@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "search/mapped_file.h"
 #include "search/terms.h"
 #include "store/card_database.h"
 #include "store/records.h"
 
 namespace musik {
 
-class MappedRecordFile;
 class RecordFile;
 
 // A stored card seen in place (CardRecord::kSize bytes): texts are clamped to their capacity.
@@ -157,6 +157,14 @@ class CardScan {
     return ScanItem(this, static_cast<int32_t>(position), record,
                     std::string_view(reinterpret_cast<const char*>(entry + 1), length));
   }
+  // After each visited item: a page of a mapped file cut off under the walk has been
+  // replaced by zeros, so the walk must not go on with them (one load when all is well).
+  void CheckDamage() {
+    if (MappedRecordFile::damage_events() != damage_seen_) CheckDamageOfFiles();
+  }
+  void CheckDamageOfFiles();
+  // When the walk returns: the files still hold every record the walk looked at.
+  void CheckIntact() const;
   // How many positions ahead of the walk its records are prefetched (measured at 200,000 cards).
   static constexpr int64_t kPrefetchAhead = 12;
 
@@ -168,6 +176,7 @@ class CardScan {
   std::vector<uint8_t> index_block_;
   int64_t block_first_ = 0;
   std::size_t block_count_ = 0;
+  unsigned damage_seen_ = MappedRecordFile::damage_events();
 };
 
 template <class Test>
@@ -178,8 +187,14 @@ std::optional<int32_t> CardScan::FindNext(int32_t from, const Test& test, ScanFi
     // The index order is not the record order: fetching the records a few positions ahead
     // keeps the walk from waiting for memory at every card.
     if (prefetching) PrefetchAt(p + kPrefetchAhead, prefetch);
-    if (test(ItemAt(p, entry))) return static_cast<int32_t>(p);
+    const bool hit = test(ItemAt(p, entry));
+    CheckDamage();
+    if (hit) {
+      CheckIntact();
+      return static_cast<int32_t>(p);
+    }
   }
+  CheckIntact();
   return std::nullopt;
 }
 
@@ -189,8 +204,14 @@ std::optional<int32_t> CardScan::FindPrev(int32_t from, const Test& test, ScanFi
   for (int64_t p = from < last_index_ ? from : last_index_; p >= 0; --p) {
     const uint8_t* entry = Entry(p, false);
     if (prefetching) PrefetchAt(p - kPrefetchAhead, prefetch);
-    if (test(ItemAt(p, entry))) return static_cast<int32_t>(p);
+    const bool hit = test(ItemAt(p, entry));
+    CheckDamage();
+    if (hit) {
+      CheckIntact();
+      return static_cast<int32_t>(p);
+    }
   }
+  CheckIntact();
   return std::nullopt;
 }
 

@@ -1,6 +1,10 @@
 #include "search/mapped_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -47,6 +51,26 @@ TEST_F(MappedRecordFileTest, EmptyAndMissingFiles) {
   } catch (const IoError& e) {
     EXPECT_EQ(e.code(), kFileNotFound);
   }
+}
+
+// The SIGBUS handler takes care of the mappings of record files only: a fault in any other
+// mapping ends the program as before.
+using MappedRecordFileDeathTest = MappedRecordFileTest;
+TEST_F(MappedRecordFileDeathTest, OtherBusErrorsStillEndTheProgram) {
+  testing::WriteFileText(Path("f.dat"), std::string(8192, 'a'));
+  MappedRecordFile file(Path("f.dat"), 4);  // installs the handler
+  ASSERT_TRUE(file.mapped());
+  EXPECT_EXIT(
+      {
+        const int fd = ::open(Path("f.dat").c_str(), O_RDONLY);
+        auto* p = static_cast<volatile const char*>(::mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0));
+        if (::truncate(Path("f.dat").c_str(), 0) != 0) std::exit(1);
+        const char c = p[4096];
+        std::exit(c == 0 ? 2 : 3);
+      },
+      ::testing::KilledBySignal(SIGBUS), "");
+  EXPECT_EXIT(::raise(SIGBUS), ::testing::KilledBySignal(SIGBUS), "");
+  EXPECT_FALSE(file.damaged());
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "search/mapped_file.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "support/temp_dir.h"
@@ -56,6 +59,7 @@ class ScanTest : public testing::TempDirTest {
   }
 
   CardDatabase db_ = DatabasePathsFor(Path("test.MUS"));
+  std::size_t read_sink_ = 0;  // keeps the reads of a visitor from being left out
 };
 
 // Four cards whose record numbers are not in title order.
@@ -308,6 +312,57 @@ TEST_F(ScanTest, LongIndexIsReadBlockByBlock) {
   });
   EXPECT_EQ(visited, kCards);
   EXPECT_TRUE(in_order);
+}
+
+// Another program (or a drive going away) shortens a file while a scan reads it: the scan
+// ends with "Lesen nach Dateiende (EOF)" and the program goes on. Cut to nothing, the next
+// record read faults; cut inside the last page, the lost bytes read as zeros and the end
+// of the walk notices the shorter file.
+TEST_F(ScanTest, FileShortenedUnderTheScanIsReadPastEof) {
+  const struct {
+    ScanFiles files;
+    std::string CardDatabase::*file;
+    bool to_nothing;
+  } kCases[] = {
+      {{.cards = true}, &CardDatabase::mus, true},
+      {{.tracks = true}, &CardDatabase::dat, true},
+      {{.cards = true}, &CardDatabase::mus, false},
+  };
+  constexpr int kCards = 64;
+  std::vector<TestCard> cards;
+  for (int p = 0; p < kCards; ++p) {
+    char key[16];
+    std::snprintf(key, sizeof key, "K%02d", p);
+    cards.push_back(Card(key, kCards - 1 - p));  // the walk starts at the end of the files
+    cards.back().tracks.row_count = 1;
+    cards.back().tracks.row(1) = {key, "Band", "1:00"};
+  }
+  for (const auto& c : kCases) {
+    const int32_t last = Write(cards);
+    const std::string& path = db_.*c.file;
+    const auto size = static_cast<off_t>(ReadBytes(path).size());
+    const unsigned events = MappedRecordFile::damage_events();
+    int visited = 0;
+    const int code = IoCodeOf([&] {
+      ForEachCard(db_, last, c.files, [&](const ScanItem& item) {
+        if (visited++ == 0) {
+          ASSERT_EQ(::truncate(path.c_str(), c.to_nothing ? 0 : size - 10), 0);
+        }
+        read_sink_ += c.files.cards ? item.card()[CardField::Titel].size() : item.tracks().title(1).size();
+      });
+    });
+    EXPECT_EQ(code, kReadPastEof) << path << c.to_nothing;
+    if (c.to_nothing) {
+      EXPECT_EQ(visited, 1) << path;  // the item whose record was cut off is the last one
+      EXPECT_GT(MappedRecordFile::damage_events(), events);
+    } else {
+      EXPECT_EQ(visited, kCards);
+    }
+    // The files written anew are read as before.
+    const int32_t again = Write(cards);
+    EXPECT_EQ(FindNextWholeCardMatch(db_, again, 0, "k63"), kCards - 1);
+    EXPECT_EQ(FindNextTrackListMatch(db_, again, 0, "k05"), 5);
+  }
 }
 
 }  // namespace
