@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "store/io_error.h"
 
@@ -100,54 +102,133 @@ struct MappingGuard {
   }
 };
 
-MappedRecordFile::MappedRecordFile(const std::string& path, std::size_t record_size, Access access)
-    : record_size_(record_size) {
-  if (path.empty()) throw IoError(kFileNotFound);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) ThrowErrno(errno);
-  struct stat st {};
-  if (fstat(fd_, &st) != 0) {
-    const int err = errno;
-    ::close(fd_);
-    ThrowErrno(err);
-  }
-  record_count_ = static_cast<int64_t>(st.st_size) / static_cast<int64_t>(record_size_);
-  const std::size_t length = static_cast<std::size_t>(record_count_) * record_size_;
-  if (length > 0 && access == Access::kMapped) {
-    MappingGuard::Install();
-    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
-    if (p != MAP_FAILED) {
-      guard_slot_ = MappingGuard::Register(p, length);
-      if (guard_slot_ >= 0) {
-        map_ = static_cast<const uint8_t*>(p);
-        map_length_ = length;
-      } else {
-        ::munmap(p, length);  // unguarded, a shortened file would end the program: read instead
+// One open file and, when it could be mapped, a read-only shared mapping of all of it,
+// with the identity the file had when it was opened.
+class FileMapping {
+ public:
+  FileMapping(const std::string& path, bool map) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) ThrowErrno(errno);
+    if (fstat(fd_, &identity_) != 0) {
+      const int err = errno;
+      ::close(fd_);
+      ThrowErrno(err);
+    }
+    const auto length = static_cast<std::size_t>(identity_.st_size);
+    if (length > 0 && map) {
+      MappingGuard::Install();
+      void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
+      if (p != MAP_FAILED) {
+        guard_slot_ = MappingGuard::Register(p, length);
+        if (guard_slot_ >= 0) {
+          map_ = static_cast<const uint8_t*>(p);
+          length_ = length;
+        } else {
+          ::munmap(p, length);  // unguarded, a shortened file would end the program: read instead
+        }
       }
     }
   }
+  ~FileMapping() {
+    if (map_ != nullptr) {
+      MappingGuard::Unregister(guard_slot_);
+      ::munmap(const_cast<uint8_t*>(map_), length_);
+    }
+    ::close(fd_);
+  }
+  FileMapping(const FileMapping&) = delete;
+  FileMapping& operator=(const FileMapping&) = delete;
+
+  int fd() const { return fd_; }
+  const uint8_t* map() const { return map_; }
+  std::size_t length() const { return length_; }
+  int64_t size() const { return static_cast<int64_t>(identity_.st_size); }
+  bool damaged() const { return guard_slot_ >= 0 && MappingGuard::slots[guard_slot_].damaged.load(std::memory_order_relaxed); }
+  // Whether `now`, a fresh stat() of the path, shows the file this mapping was made from, unchanged.
+  bool Shows(const struct stat& now) const {
+    return now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino && now.st_size == identity_.st_size &&
+           now.st_mtim.tv_sec == identity_.st_mtim.tv_sec && now.st_mtim.tv_nsec == identity_.st_mtim.tv_nsec &&
+           now.st_ctim.tv_sec == identity_.st_ctim.tv_sec && now.st_ctim.tv_nsec == identity_.st_ctim.tv_nsec;
+  }
+
+ private:
+  int fd_ = -1;
+  struct stat identity_ {};
+  const uint8_t* map_ = nullptr;
+  std::size_t length_ = 0;
+  int guard_slot_ = -1;  // this mapping's entry in the SIGBUS handler's table
+};
+
+namespace {
+
+// The mappings kept between commands, most recently used first (see the header).
+class KeptMappings {
+ public:
+  std::shared_ptr<FileMapping> For(const std::string& path) {
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0) ThrowErrno(errno);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (it->path != path) continue;
+      std::shared_ptr<FileMapping> mapping = it->mapping;
+      kept_.erase(it);
+      if (mapping->damaged() || !mapping->Shows(now)) break;  // changed: map anew
+      kept_.insert(kept_.begin(), {path, mapping});
+      return mapping;
+    }
+    auto mapping = std::make_shared<FileMapping>(path, true);
+    if (mapping->map() != nullptr) {
+      kept_.insert(kept_.begin(), {path, mapping});
+      if (kept_.size() > kKept) kept_.pop_back();
+    }
+    return mapping;
+  }
+
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kept_.clear();
+  }
+
+ private:
+  // The three mapped files of one database and one more (a second database in the same command).
+  static constexpr std::size_t kKept = 4;
+  struct Kept {
+    std::string path;
+    std::shared_ptr<FileMapping> mapping;
+  };
+  std::mutex mutex_;
+  std::vector<Kept> kept_;
+};
+
+KeptMappings& Kept() {
+  static KeptMappings* kept = new KeptMappings;  // never destroyed: scans may run during exit
+  return *kept;
+}
+
+}  // namespace
+
+MappedRecordFile::MappedRecordFile(const std::string& path, std::size_t record_size, Access access)
+    : record_size_(record_size) {
+  if (path.empty()) throw IoError(kFileNotFound);
+  file_ = access == Access::kMapped ? Kept().For(path) : std::make_shared<FileMapping>(path, false);
+  record_count_ = file_->size() / static_cast<int64_t>(record_size_);
+  map_ = file_->map();
   if (map_ == nullptr) buffer_.resize(record_size_);
 }
 
-MappedRecordFile::~MappedRecordFile() {
-  if (map_ != nullptr) {
-    MappingGuard::Unregister(guard_slot_);
-    ::munmap(const_cast<uint8_t*>(map_), map_length_);
-  }
-  if (fd_ >= 0) ::close(fd_);
-}
+MappedRecordFile::~MappedRecordFile() = default;
 
-bool MappedRecordFile::damaged() const {
-  return guard_slot_ >= 0 && MappingGuard::slots[guard_slot_].damaged.load(std::memory_order_relaxed);
-}
+void MappedRecordFile::ReleaseKept() { Kept().Release(); }
+
+bool MappedRecordFile::damaged() const { return file_->damaged(); }
 
 void MappedRecordFile::CheckIntact() const {
   if (map_ == nullptr) return;  // record reads check each read themselves
   if (damaged()) throw IoError(kReadPastEof);
   // Bytes cut off inside the last page read as zeros without a fault; the size tells.
   struct stat st {};
-  if (fstat(fd_, &st) != 0) ThrowErrno(errno);
-  if (static_cast<uint64_t>(st.st_size) < map_length_) throw IoError(kReadPastEof);
+  if (fstat(file_->fd(), &st) != 0) ThrowErrno(errno);
+  if (st.st_size < static_cast<off_t>(record_count_) * static_cast<off_t>(record_size_)) throw IoError(kReadPastEof);
 }
 
 const uint8_t* MappedRecordFile::Record(int64_t n) {
@@ -157,7 +238,7 @@ const uint8_t* MappedRecordFile::Record(int64_t n) {
   std::size_t done = 0;
   while (done < record_size_) {
     const ssize_t got =
-        ::pread(fd_, buffer_.data() + done, record_size_ - done, static_cast<off_t>(offset + done));
+        ::pread(file_->fd(), buffer_.data() + done, record_size_ - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(errno);

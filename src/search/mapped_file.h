@@ -4,10 +4,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace musik {
+
+class FileMapping;
 
 // Scans visit cards in index order, which is not record order. Mapping the file lets them
 // reach any record without a read call and touch only the bytes they look at (the used
@@ -15,13 +18,26 @@ namespace musik {
 // read one at a time instead. Opening is checked like every file access; a record that is
 // not wholly in the file, or a negative record number, is "Lesen nach Dateiende (EOF)".
 //
+// Kept mappings. Mapping a file of 1.2 GB and unmapping it again costs tens of
+// milliseconds of kernel time, more than a scan of the used track rows itself. So the
+// mapping of a path outlives the scan: the next MappedRecordFile of the same path takes it
+// over when one stat() shows the same file (device and inode), size, modification and
+// change time, and maps the file anew when anything differs. This is not a cache: a
+// shared read-only mapping holds no copy of the data, every read goes to the page cache
+// that writes of this and every other program go through, so a scan always sees the bytes
+// the file holds at that moment. Only the length and the file itself are taken from the
+// earlier command, and those are what the check compares: a record written in place shows
+// through the mapping (and changes the times), a longer or shorter file changes the size,
+// an index replaced by a rename is another inode. The last few paths mapped are kept; an
+// older one is unmapped when another path needs its place.
+//
 // A mapped file can be shortened under the scan (by another program, or a network or
 // removable drive going away). Touching a page past the new end raises SIGBUS. A handler,
 // installed with the first mapping, looks the faulting address up among the live mappings;
 // when it lies in one, it puts a page of zeros in place so that the read can finish and
-// marks that mapping as damaged. The scan asks after each visited item (damage_events(),
-// one load) and then fails with "Lesen nach Dateiende (EOF)". A SIGBUS anywhere else takes
-// the action it had before.
+// marks that mapping as damaged (a damaged mapping is never taken over). The scan asks
+// after each visited item (damage_events(), one load) and then fails with "Lesen nach
+// Dateiende (EOF)". A SIGBUS anywhere else takes the action it had before.
 class MappedRecordFile {
  public:
   enum class Access {
@@ -36,6 +52,8 @@ class MappedRecordFile {
 
   int64_t record_count() const { return record_count_; }
   bool mapped() const { return map_ != nullptr; }
+  // All records in one piece (record_count() of them), or nullptr when the file is not mapped.
+  const uint8_t* mapped_records() const { return map_; }
 
   // The bytes of record n (record_size of them). They stay valid until the next call when
   // the file is read record by record, else until the file is destroyed.
@@ -63,16 +81,17 @@ class MappedRecordFile {
   // when the file is now shorter than the records it was opened with.
   void CheckIntact() const;
 
+  // Unmaps every kept mapping that no MappedRecordFile uses (for a database that is closed).
+  static void ReleaseKept();
+
  private:
   friend struct MappingGuard;
   static inline std::atomic<unsigned> damage_events_{0};
 
   std::size_t record_size_;
-  int fd_ = -1;
+  std::shared_ptr<FileMapping> file_;  // the open file and, when mapped, its mapping
   int64_t record_count_ = 0;
   const uint8_t* map_ = nullptr;
-  std::size_t map_length_ = 0;
-  int guard_slot_ = -1;          // this mapping's entry in the SIGBUS handler's table
   std::vector<uint8_t> buffer_;  // the record read last, when the file is not mapped
 };
 

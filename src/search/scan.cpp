@@ -1,9 +1,12 @@
 #include "search/scan.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 
 #include "search/mapped_file.h"
+#include "search/slot_search.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 
@@ -20,6 +23,9 @@ inline std::string_view CardText(const uint8_t* card, CardField field) {
 }
 
 inline int32_t RecordNumberOf(const uint8_t* entry) { return GetInt32(entry + IndexEntry::kRecordNumberOffset); }
+
+// Index entries searched per pass of FindNextKeyMatch: 1 MiB of the mapped index.
+constexpr int64_t kKeyRunEntries = (int64_t{1} << 20) / static_cast<int64_t>(IndexEntry::kSize);
 
 CardField CardFieldOf(SearchedText which) {
   switch (which) {
@@ -66,11 +72,20 @@ TrackListView ScanItem::tracks() const {
 
 CardScan::CardScan(const CardDatabase& db, int32_t last_index, ScanFiles files)
     : last_index_(last_index), files_(files) {
-  index_ = std::make_unique<RecordFile>(db.idx, IndexEntry::kSize, RecordFile::Mode::Read);
+  index_map_ = std::make_unique<MappedRecordFile>(db.idx, IndexEntry::kSize);
+  if (index_map_->mapped()) {
+    index_records_ = index_map_->mapped_records();
+    index_count_ = index_map_->record_count();
+  } else {
+    index_map_.reset();
+    index_ = std::make_unique<RecordFile>(db.idx, IndexEntry::kSize, RecordFile::Mode::Read);
+    index_block_.resize(kIndexBlockEntries * IndexEntry::kSize);
+  }
   if (files.cards) cards_ = std::make_unique<MappedRecordFile>(db.mus, CardRecord::kSize);
   if (files.tracks) tracks_ = std::make_unique<MappedRecordFile>(db.dat, TrackListRecord::kSize);
-  index_block_.resize(kIndexBlockEntries * IndexEntry::kSize);
 }
+
+void CardScan::ThrowPastEnd() { throw IoError(kReadPastEof); }
 
 CardScan::~CardScan() = default;
 
@@ -84,19 +99,87 @@ void CardScan::LoadBlock(int64_t position, bool forward) {
 }
 
 void CardScan::CheckDamageOfFiles() {
-  if ((cards_ && cards_->damaged()) || (tracks_ && tracks_->damaged())) throw IoError(kReadPastEof);
+  for (const auto* file : {index_map_.get(), cards_.get(), tracks_.get()}) {
+    if (file != nullptr && file->damaged()) throw IoError(kReadPastEof);
+  }
   damage_seen_ = MappedRecordFile::damage_events();  // another scan's file, not ours
 }
 
 void CardScan::CheckIntact() const {
-  if (cards_) cards_->CheckIntact();
-  if (tracks_) tracks_->CheckIntact();
+  for (const auto* file : {index_map_.get(), cards_.get(), tracks_.get()}) {
+    if (file != nullptr) file->CheckIntact();
+  }
 }
 
 void CardScan::PrefetchAt(int64_t position, ScanFiles prefetch) {
-  if (!InBlock(position)) return;
-  const int32_t record =
-      RecordNumberOf(index_block_.data() + static_cast<std::size_t>(position - block_first_) * IndexEntry::kSize);
+  const uint8_t* entry = EntryAtHand(position);
+  if (entry != nullptr) PrefetchRecord(RecordNumberOf(entry), prefetch);
+}
+
+std::vector<CardScan::Placed> CardScan::PositionsInRecordOrder() {
+  const int64_t n = static_cast<int64_t>(last_index_) + 1;
+  if (n <= 0) return {};
+  if (index_records_ == nullptr) {
+    // The unmapped index is read whole, so that every entry is at hand in any order.
+    index_block_.resize(static_cast<std::size_t>(n) * IndexEntry::kSize);
+    block_first_ = 0;
+    block_count_ = index_->ReadBlock(0, static_cast<std::size_t>(n), index_block_);
+  }
+  if (EntryAtHand(n - 1) == nullptr) ThrowPastEnd();
+  // Counting sort by record number; records every file of the scan holds.
+  int64_t records = INT64_MAX;
+  if (cards_) records = std::min(records, cards_->record_count());
+  if (tracks_) records = std::min(records, tracks_->record_count());
+  std::vector<int32_t> starts(static_cast<std::size_t>(records) + 1, 0);
+  for (int64_t p = 0; p < n; ++p) {
+    const int32_t record = RecordNumberOf(EntryAtHand(p));
+    if (record < 0 || record >= records) ThrowPastEnd();
+    ++starts[static_cast<std::size_t>(record) + 1];
+  }
+  for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
+  std::vector<Placed> order(static_cast<std::size_t>(n));
+  for (int64_t p = 0; p < n; ++p) {
+    const int32_t record = RecordNumberOf(EntryAtHand(p));
+    order[static_cast<std::size_t>(starts[static_cast<std::size_t>(record)]++)] = {static_cast<int32_t>(p), record};
+  }
+  return order;
+}
+
+std::optional<int32_t> CardScan::FindNextKeyMatch(int32_t from, const TwoTermMatcher& matcher) {
+  using Rule = TwoTermMatcher::Rule;
+  // "ODER" stays a walk entry by entry: searched one after the other, the second term's
+  // hits could lie before the first term's, and past the end of the index only the walk
+  // knows whether it got there.
+  if (index_records_ == nullptr || matcher.rule() == Rule::kEither) {
+    return FindNext(from, [&](const ScanItem& item) { return matcher.Matches(item.key()); }, ScanFiles{});
+  }
+  const TermMatcher& first = matcher.term1();
+  const int64_t start = from < 0 ? 0 : from;
+  const int64_t end = std::min<int64_t>(static_cast<int64_t>(last_index_) + 1, index_count_);
+  // Term1 is searched in the keys of a whole run of entries at once; with "UND" each key
+  // that holds it is then tested for Term2.
+  for (int64_t p = start; p < end && !first.empty();) {
+    const int64_t count = std::min(end - p, kKeyRunEntries);
+    const std::size_t at = slot_search::FirstKeyContaining(
+        index_records_ + static_cast<std::size_t>(p) * IndexEntry::kSize, static_cast<std::size_t>(count), first.folded());
+    CheckDamage();
+    if (at == slot_search::kNone) {
+      p += count;
+      continue;
+    }
+    const int64_t hit = p + static_cast<int64_t>(at);
+    if (matcher.rule() == Rule::kTerm1Only || matcher.term2().In(ItemAt(hit, Entry(hit, true)).key())) {
+      return static_cast<int32_t>(hit);
+    }
+    p = hit + 1;
+  }
+  // No hit: the walk went on to the first position past the end of the file, if there is one.
+  if (start <= last_index_ && last_index_ >= index_count_) ThrowPastEnd();
+  CheckIntact();
+  return std::nullopt;
+}
+
+void CardScan::PrefetchRecord(int32_t record, ScanFiles prefetch) {
   if (prefetch.cards && cards_) {
     for (std::size_t offset = 0; offset < CardRecord::kSize; offset += 64) cards_->Prefetch(record, offset);
     cards_->Prefetch(record, CardRecord::kSize - 1);
@@ -139,31 +222,24 @@ void ForEachCard(const CardDatabase& db, int32_t last_index, ScanFiles files, co
   CardScan(db, last_index, files).ForEach(0, visit);
 }
 
+void ForEachCardInRecordOrder(const CardDatabase& db, int32_t last_index, ScanFiles files, const ItemVisitor& visit) {
+  CardScan(db, last_index, files).ForEachInRecordOrder(visit);
+}
+
 std::string_view SearchedTextOf(const ScanItem& item, SearchedText which) {
   if (which == SearchedText::kKey) return item.key();
   return item.card()[CardFieldOf(which)];
 }
 
+// Whether a card or a track list holds the term is one yes or no: the order in which the
+// texts are tested changes nothing, so all nine fields (all used rows of a column) are
+// searched in one pass.
 bool CardContainsTerm(const CardView& card, const TermMatcher& term) {
-  if (term.empty()) return false;
-  const uint8_t* p = card.bytes().data();
-  for (const FieldLayout& l : kCardFieldLayouts) {
-    if (term.In(GetTextView(p + l.offset, l.capacity))) return true;
-  }
-  return false;
+  return slot_search::FieldsContain(card.bytes().data(), term.folded());
 }
 
 bool TracksContainTerm(const TrackListView& tracks, const TermMatcher& term) {
-  if (term.empty()) return false;
-  const uint8_t* p = tracks.bytes().data();
-  const int rows = tracks.row_count();
-  for (int r = 1; r <= rows; ++r) {
-    if (term.In(GetTextView(p + TrackTitleOffset(r), TrackListRecord::kTitleCapacity)) ||
-        term.In(GetTextView(p + TrackPerformerOffset(r), TrackListRecord::kPerformerCapacity))) {
-      return true;
-    }
-  }
-  return false;
+  return slot_search::RowsContain(tracks.bytes().data(), tracks.row_count(), term.folded());
 }
 
 // The three searches walk the scan directly, so that the tests inline into the loop.
@@ -171,8 +247,7 @@ std::optional<int32_t> FindNextFieldMatch(const CardDatabase& db, int32_t last_i
                                           SearchedText which, const SearchTerms& terms) {
   const TwoTermMatcher matcher(terms);
   if (which == SearchedText::kKey) {
-    CardScan scan(db, last_index, {});
-    return scan.FindNext(from, [&](const ScanItem& item) { return matcher.Matches(item.key()); }, ScanFiles{});
+    return CardScan(db, last_index, {}).FindNextKeyMatch(from, matcher);
   }
   const CardField field = CardFieldOf(which);
   CardScan scan(db, last_index, {.cards = true});

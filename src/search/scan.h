@@ -89,11 +89,12 @@ using CardTest = std::function<bool(const CardView&)>;
 using TrackTest = std::function<bool(const TrackListView&)>;
 
 // The scan of one command over positions 0..last_index (the caller reads LastIndex from the
-// .TAG file). It opens the .IDX file and then the files asked for, keeps them and its
-// buffers across several calls (one per "Weiter suchen?" answered Ja) and closes them when
-// it is destroyed; nothing outlives the command. The index is read in large blocks; cards
-// and track lists are reached through MappedRecordFile. Positions past the end of the .IDX
-// file are IoError 100 when the walk reaches them, as a read of that entry would be.
+// .TAG file). It opens the .IDX file and then the files asked for, keeps them across
+// several calls (one per "Weiter suchen?" answered Ja) and lets them go when it is
+// destroyed. All three are reached through MappedRecordFile, whose mappings stay for the
+// next command as long as the files are unchanged (see there); an index that cannot be
+// mapped is read in large blocks. Positions past the end of the .IDX file are IoError 100
+// when the walk reaches them, as a read of that entry would be.
 class CardScan {
  public:
   CardScan(const CardDatabase& db, int32_t last_index, ScanFiles files);
@@ -130,6 +131,21 @@ class CardScan {
         prefetch);
   }
 
+  // Visits every position 0..last_index once, in the order of the record numbers their
+  // entries name, which is the order of the .MUS and .DAT files, instead of title order:
+  // for work whose result does not depend on the order (counting, setting every mark,
+  // filling a table by item.position()), which then reads the files front to back instead
+  // of jumping through them. Positions past the end of the index, and entries naming a
+  // record outside a file the scan reads, fail with IoError 100 before the first visit.
+  // Without ScanFiles::cards or ::tracks there is no record to read and the walk is in
+  // index order. visit is void(const ScanItem&).
+  template <class Visit>
+  void ForEachInRecordOrder(const Visit& visit);
+
+  // The first position in from..last_index whose key the two terms match (the title
+  // search). The keys of a mapped index are searched many at a time (slot_search.h).
+  std::optional<int32_t> FindNextKeyMatch(int32_t from, const TwoTermMatcher& matcher);
+
   // Tests on the index key alone, on the card, or on the track list.
   std::optional<int32_t> FindNextByKey(int32_t from, const KeyTest& test);
   std::optional<int32_t> FindNextByCard(int32_t from, const CardTest& test);
@@ -140,13 +156,35 @@ class CardScan {
   bool InBlock(int64_t position) const {
     return position >= block_first_ && position < block_first_ + static_cast<int64_t>(block_count_);
   }
-  // The index entry at a position, from the block in memory or a new block read forward
-  // (starting at the position) or backward (ending at it).
+  // The index entry at a position: in the mapped index, or from the block in memory or a
+  // new block read forward (starting at the position) or backward (ending at it).
   const uint8_t* Entry(int64_t position, bool forward) {
+    if (index_records_ != nullptr) {
+      if (position >= index_count_) ThrowPastEnd();
+      return index_records_ + static_cast<std::size_t>(position) * IndexEntry::kSize;
+    }
     if (!InBlock(position)) LoadBlock(position, forward);
     return index_block_.data() + static_cast<std::size_t>(position - block_first_) * IndexEntry::kSize;
   }
+  // The entry at a position when it is at hand without reading, else nullptr.
+  const uint8_t* EntryAtHand(int64_t position) const {
+    if (index_records_ != nullptr) {
+      return position >= 0 && position < index_count_
+                 ? index_records_ + static_cast<std::size_t>(position) * IndexEntry::kSize
+                 : nullptr;
+    }
+    return InBlock(position) ? index_block_.data() + static_cast<std::size_t>(position - block_first_) * IndexEntry::kSize
+                             : nullptr;
+  }
   void LoadBlock(int64_t position, bool forward);
+  [[noreturn]] static void ThrowPastEnd();
+  // Positions 0..last_index sorted by the record numbers their entries name (ForEachInRecordOrder).
+  struct Placed {
+    int32_t position;
+    int32_t record;
+  };
+  std::vector<Placed> PositionsInRecordOrder();
+  void PrefetchRecord(int32_t record, ScanFiles prefetch);
   bool Prefetching(ScanFiles prefetch) const { return (prefetch.cards && cards_) || (prefetch.tracks && tracks_); }
   void PrefetchAt(int64_t position, ScanFiles prefetch);
   ScanItem ItemAt(int64_t position, const uint8_t* entry) {
@@ -163,14 +201,21 @@ class CardScan {
     if (MappedRecordFile::damage_events() != damage_seen_) CheckDamageOfFiles();
   }
   void CheckDamageOfFiles();
-  // When the walk returns: the files still hold every record the walk looked at.
+  // At the end of a walk that visited every position: the files still hold every record
+  // the walk looked at. Bytes cut off inside the last page of a file read as zeros without
+  // a fault, so only the size can tell. A walk that stops at a hit skips the check (one
+  // system call per hit would be most of the time of marking every hit): zeros never hold
+  // a term, so the hit was read from the file.
   void CheckIntact() const;
   // How many positions ahead of the walk its records are prefetched (measured at 200,000 cards).
   static constexpr int64_t kPrefetchAhead = 12;
 
   int32_t last_index_;
   ScanFiles files_;
-  std::unique_ptr<RecordFile> index_;
+  std::unique_ptr<MappedRecordFile> index_map_;
+  const uint8_t* index_records_ = nullptr;  // the mapped index, else nullptr
+  int64_t index_count_ = 0;                 // entries in the mapped index
+  std::unique_ptr<RecordFile> index_;       // the index read in blocks, when it is not mapped
   std::unique_ptr<MappedRecordFile> cards_;
   std::unique_ptr<MappedRecordFile> tracks_;
   std::vector<uint8_t> index_block_;
@@ -189,10 +234,7 @@ std::optional<int32_t> CardScan::FindNext(int32_t from, const Test& test, ScanFi
     if (prefetching) PrefetchAt(p + kPrefetchAhead, prefetch);
     const bool hit = test(ItemAt(p, entry));
     CheckDamage();
-    if (hit) {
-      CheckIntact();
-      return static_cast<int32_t>(p);
-    }
+    if (hit) return static_cast<int32_t>(p);
   }
   CheckIntact();
   return std::nullopt;
@@ -206,13 +248,30 @@ std::optional<int32_t> CardScan::FindPrev(int32_t from, const Test& test, ScanFi
     if (prefetching) PrefetchAt(p - kPrefetchAhead, prefetch);
     const bool hit = test(ItemAt(p, entry));
     CheckDamage();
-    if (hit) {
-      CheckIntact();
-      return static_cast<int32_t>(p);
-    }
+    if (hit) return static_cast<int32_t>(p);
   }
   CheckIntact();
   return std::nullopt;
+}
+
+template <class Visit>
+void CardScan::ForEachInRecordOrder(const Visit& visit) {
+  if (!cards_ && !tracks_) {
+    ForEach(0, visit, ScanFiles{});
+    return;
+  }
+  const std::vector<Placed> order = PositionsInRecordOrder();
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    // The records come in file order, their index entries in no order: both are fetched ahead.
+    if (k + kPrefetchAhead < order.size()) {
+      const Placed& ahead = order[k + kPrefetchAhead];
+      PrefetchRecord(ahead.record, files_);
+      if (index_map_) index_map_->Prefetch(ahead.position, 0);
+    }
+    visit(ItemAt(order[k].position, Entry(order[k].position, true)));
+    CheckDamage();
+  }
+  CheckIntact();
 }
 
 // One-call forms: each opens the files, scans from `from` and closes them again.
@@ -222,6 +281,8 @@ std::optional<int32_t> FindNextByTracks(const CardDatabase& db, int32_t last_ind
                                         const TrackTest& test);
 // Visits positions 0..last_index in index order with the files asked for.
 void ForEachCard(const CardDatabase& db, int32_t last_index, ScanFiles files, const ItemVisitor& visit);
+// Visits positions 0..last_index in record order (CardScan::ForEachInRecordOrder).
+void ForEachCardInRecordOrder(const CardDatabase& db, int32_t last_index, ScanFiles files, const ItemVisitor& visit);
 
 // The texts of the field search: the index key (the title search, which reads only the
 // .IDX file) and seven card fields.

@@ -87,6 +87,7 @@ class TermMatcher {
   // True when the term is not empty and occurs in the folded text.
   bool In(std::string_view text) const { return terms_detail::FindFolded<true>(folded_, text); }
   bool empty() const { return folded_.empty(); }
+  std::string_view folded() const { return folded_; }
 
  private:
   std::string folded_;
@@ -112,8 +113,12 @@ class TwoTermMatcher {
     return false;
   }
 
- private:
   enum class Rule { kTerm1Only, kEither, kBoth };
+  Rule rule() const { return rule_; }
+  const TermMatcher& term1() const { return term1_; }
+  const TermMatcher& term2() const { return term2_; }
+
+ private:
   TermMatcher term1_;
   TermMatcher term2_;
   Rule rule_;

@@ -6,6 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "store/io_error.h"
@@ -51,6 +53,41 @@ TEST_F(MappedRecordFileTest, EmptyAndMissingFiles) {
   } catch (const IoError& e) {
     EXPECT_EQ(e.code(), kFileNotFound);
   }
+}
+
+std::string RecordText(MappedRecordFile& file, int64_t n) {
+  return std::string(reinterpret_cast<const char*>(file.Record(n)), 4);
+}
+
+// A mapping kept from an earlier command is taken over only while the file is unchanged;
+// a record written in place, a longer or shorter file and a file replaced by a rename are
+// each read as the file is now.
+TEST_F(MappedRecordFileTest, KeptMappingShowsTheFileAsItIsNow) {
+  const std::string path = Path("k.dat");
+  testing::WriteFileText(path, "aaaabbbb");
+  const uint8_t* first = MappedRecordFile(path, 4).mapped_records();
+  EXPECT_EQ(MappedRecordFile(path, 4).mapped_records(), first);  // unchanged: taken over
+  {
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(4);
+    out.write("cccc", 4);
+  }
+  MappedRecordFile in_place(path, 4);
+  EXPECT_EQ(RecordText(in_place, 1), "cccc");
+  std::ofstream(path, std::ios::app | std::ios::binary) << "dddd";
+  MappedRecordFile longer(path, 4);
+  EXPECT_EQ(longer.record_count(), 3);
+  EXPECT_EQ(RecordText(longer, 2), "dddd");
+  testing::WriteFileText(path, "eeee");
+  MappedRecordFile shorter(path, 4);
+  EXPECT_EQ(shorter.record_count(), 1);
+  EXPECT_EQ(CodeOfRecord(shorter, 1), kReadPastEof);
+  testing::WriteFileText(Path("new.dat"), "ffff");
+  ASSERT_EQ(std::rename(Path("new.dat").c_str(), path.c_str()), 0);
+  MappedRecordFile renamed(path, 4);
+  EXPECT_EQ(RecordText(renamed, 0), "ffff");
+  std::remove(path.c_str());
+  EXPECT_EQ(testing::IoCodeOf([&] { MappedRecordFile gone(path, 4); }), kFileNotFound);
 }
 
 // The SIGBUS handler takes care of the mappings of record files only: a fault in any other

@@ -314,6 +314,48 @@ TEST_F(ScanTest, LongIndexIsReadBlockByBlock) {
   EXPECT_TRUE(in_order);
 }
 
+TEST_F(ScanTest, RecordOrderVisitsEveryPositionOnceInFileOrder) {
+  const int32_t last = Write(Shuffled());  // records 2, 0, 3, 1 in title order
+  for (const ScanFiles files : {ScanFiles{.cards = true}, ScanFiles{.tracks = true}, ScanFiles{.cards = true, .tracks = true}}) {
+    std::vector<int32_t> records;
+    std::vector<int32_t> positions;
+    std::vector<std::string> keys;
+    ForEachCardInRecordOrder(db_, last, files, [&](const ScanItem& item) {
+      records.push_back(item.record_number());
+      positions.push_back(item.position());
+      keys.emplace_back(item.key());
+      if (files.cards) {
+        EXPECT_EQ(item.card()[CardField::Titel], item.key());
+      }
+      if (files.tracks) {
+        EXPECT_EQ(item.tracks().row_count(), 0);
+      }
+    });
+    EXPECT_EQ(records, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(positions, (std::vector<int32_t>{1, 3, 0, 2}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Blues", "Rock", "Abend", "Jazz"}));
+  }
+  std::vector<int32_t> positions;  // no record file: nothing to order by
+  ForEachCardInRecordOrder(db_, last, {}, [&](const ScanItem& item) { positions.push_back(item.position()); });
+  EXPECT_EQ(positions, (std::vector<int32_t>{0, 1, 2, 3}));
+  ForEachCardInRecordOrder(db_, -1, {.cards = true}, [&](const ScanItem&) { ADD_FAILURE() << "no card"; });
+}
+
+// In record order a damaged index fails before the first card is visited, so that nothing
+// is done with part of the cards.
+TEST_F(ScanTest, RecordOrderChecksTheIndexFirst) {
+  for (const int32_t bad : {10, -1}) {
+    const int32_t last = Write(Shuffled());
+    WriteIndexEntry(db_, 3, {"Rock", bad}, false);
+    int visited = 0;
+    EXPECT_EQ(IoCodeOf([&] { ForEachCardInRecordOrder(db_, last, {.cards = true}, [&](const ScanItem&) { ++visited; }); }),
+              kReadPastEof);
+    EXPECT_EQ(IoCodeOf([&] { ForEachCardInRecordOrder(db_, last + 1, {.tracks = true}, [&](const ScanItem&) { ++visited; }); }),
+              kReadPastEof);
+    EXPECT_EQ(visited, 0) << bad;
+  }
+}
+
 // Another program (or a drive going away) shortens a file while a scan reads it: the scan
 // ends with "Lesen nach Dateiende (EOF)" and the program goes on. Cut to nothing, the next
 // record read faults; cut inside the last page, the lost bytes read as zeros and the end
