@@ -73,6 +73,15 @@ void Run(benchmark::State& state, const Search& search, const Count& count_hits)
   if (every) state.counters["hits"] = static_cast<double>(first);
 }
 
+// Every hit of `test`, one FindNext after the other through one held scan.
+template <class Test>
+int64_t CountHits(const musik::CardDatabase& db, int32_t last, musik::ScanFiles files, const Test& test) {
+  musik::CardScan scan(db, last, files);
+  int64_t hits = 0;
+  for (auto p = scan.FindNext(0, test); p; p = scan.FindNext(*p + 1, test)) ++hits;
+  return hits;
+}
+
 void Arguments(benchmark::internal::Benchmark* b) {
   for (const int cards : {20000, 200000}) {
     for (const int term : {2, 4, 6, 0}) b->Args({cards, term});
@@ -103,13 +112,10 @@ void BM_FieldSearchBemerkung(benchmark::State& state) {
   Run(
       state, [&] { return musik::FindNextFieldMatch(db, last, 0, musik::SearchedText::kBemerkung, terms); },
       [&] {
-        musik::CardScan scan(db, last, {.cards = true});
         const auto test = [&](const musik::ScanItem& item) {
           return every.Matches(item.card()[musik::CardField::Bemerkung]);
         };
-        int64_t hits = 0;
-        for (auto p = scan.FindNext(0, test); p; p = scan.FindNext(*p + 1, test)) ++hits;
-        return hits;
+        return CountHits(db, last, {.cards = true}, test);
       });
 }
 BENCHMARK(BM_FieldSearchBemerkung)->Apply(Arguments)->Unit(benchmark::kMillisecond);
@@ -122,11 +128,8 @@ void BM_WholeCardSearch(benchmark::State& state) {
   Run(
       state, [&] { return musik::FindNextWholeCardMatch(db, last, 0, term); },
       [&] {
-        musik::CardScan scan(db, last, {.cards = true});
         const auto test = [&](const musik::ScanItem& item) { return musik::CardContainsTerm(item.card(), every); };
-        int64_t hits = 0;
-        for (auto p = scan.FindNext(0, test); p; p = scan.FindNext(*p + 1, test)) ++hits;
-        return hits;
+        return CountHits(db, last, {.cards = true}, test);
       });
 }
 BENCHMARK(BM_WholeCardSearch)->Apply(Arguments)->Unit(benchmark::kMillisecond);
@@ -139,11 +142,8 @@ void BM_TrackListSearch(benchmark::State& state) {
   Run(
       state, [&] { return musik::FindNextTrackListMatch(db, last, 0, term); },
       [&] {
-        musik::CardScan scan(db, last, {.tracks = true});
         const auto test = [&](const musik::ScanItem& item) { return musik::TracksContainTerm(item.tracks(), every); };
-        int64_t hits = 0;
-        for (auto p = scan.FindNext(0, test); p; p = scan.FindNext(*p + 1, test)) ++hits;
-        return hits;
+        return CountHits(db, last, {.tracks = true}, test);
       });
 }
 BENCHMARK(BM_TrackListSearch)->Apply(Arguments)->Unit(benchmark::kMillisecond);

@@ -147,9 +147,8 @@ std::vector<CardScan::Placed> CardScan::PositionsInRecordOrder() {
 
 std::optional<int32_t> CardScan::FindNextKeyMatch(int32_t from, const TwoTermMatcher& matcher) {
   using Rule = TwoTermMatcher::Rule;
-  // "ODER" stays a walk entry by entry: searched one after the other, the second term's
-  // hits could lie before the first term's, and past the end of the index only the walk
-  // knows whether it got there.
+  // "ODER" is tested key by key with both terms: a hit of either one ends the walk, so
+  // that a damaged end of the index is met exactly where the walk gets to it.
   if (index_records_ == nullptr || matcher.rule() == Rule::kEither) {
     return FindNext(from, [&](const ScanItem& item) { return matcher.Matches(item.key()); }, ScanFiles{});
   }
