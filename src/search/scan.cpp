@@ -178,6 +178,57 @@ std::optional<int32_t> CardScan::FindNextKeyMatch(int32_t from, const TwoTermMat
   return std::nullopt;
 }
 
+std::optional<int32_t> CardScan::FindNextRecordMatch(int32_t from, ScanFiles file,
+                                                    const std::function<bool(const uint8_t*)>& test) {
+  MappedRecordFile* records = file.tracks ? tracks_.get() : cards_.get();
+  if (records == nullptr) throw std::logic_error("scan without the file to test");
+  const auto item_test = [&](const ScanItem& item) {
+    return test(file.tracks ? item.tracks().bytes().data() : item.card().bytes().data());
+  };
+  const int64_t start = from < 0 ? 0 : from;
+  const int64_t end = static_cast<int64_t>(last_index_) + 1;
+  if (!records->mapped() || end - start <= kTitleOrderStretch) return FindNext(from, item_test, file);
+  // The first stretch in title order.
+  const int64_t stretch_end = start + kTitleOrderStretch;
+  for (int64_t p = start; p < stretch_end; ++p) {
+    const uint8_t* entry = Entry(p, true);
+    PrefetchAt(p + kPrefetchAhead, file);
+    const bool hit = item_test(ItemAt(p, entry));
+    CheckDamage();
+    if (hit) return static_cast<int32_t>(p);
+  }
+  // Every record front to back, one bit each.
+  const int64_t count = records->record_count();
+  const std::size_t size = file.tracks ? TrackListRecord::kSize : CardRecord::kSize;
+  const uint8_t* base = records->mapped_records();
+  std::vector<uint64_t> passed(static_cast<std::size_t>(count + 63) / 64);
+  for (int64_t r = 0; r < count; ++r) {
+    if (file.tracks) PrefetchUsedRows(r, count);
+    if (test(base + static_cast<std::size_t>(r) * size)) passed[static_cast<std::size_t>(r / 64)] |= uint64_t{1} << (r % 64);
+    CheckDamage();
+  }
+  // The rest of the index in order, as the walk would meet it.
+  for (int64_t p = stretch_end; p < end; ++p) {
+    const int32_t record = RecordNumberOf(Entry(p, true));
+    if (record < 0 || record >= count) ThrowPastEnd();
+    if ((passed[static_cast<std::size_t>(record / 64)] >> (record % 64) & 1) != 0) return static_cast<int32_t>(p);
+  }
+  CheckIntact();
+  return std::nullopt;
+}
+
+void CardScan::PrefetchUsedRows(int64_t record, int64_t count) {
+  // Two steps ahead: the row count first, then the rows it says are used.
+  if (record + 2 * kPrefetchAhead < count) tracks_->Prefetch(record + 2 * kPrefetchAhead, 0);
+  if (record + kPrefetchAhead >= count) return;
+  const uint8_t* ahead = tracks_->mapped_records() + static_cast<std::size_t>(record + kPrefetchAhead) * TrackListRecord::kSize;
+  const std::size_t used = TrackTitleOffset(ClampRowCount(GetInt16(ahead)) + 1);
+  for (std::size_t offset = 0; offset < used; offset += 64) {
+    tracks_->Prefetch(record + kPrefetchAhead, offset);
+    tracks_->Prefetch(record + kPrefetchAhead, TrackListRecord::kPerformerOffset - TrackListRecord::kTitleOffset + offset);
+  }
+}
+
 void CardScan::PrefetchRecord(int32_t record, ScanFiles prefetch) {
   if (prefetch.cards && cards_) {
     for (std::size_t offset = 0; offset < CardRecord::kSize; offset += 64) cards_->Prefetch(record, offset);
@@ -248,27 +299,29 @@ std::optional<int32_t> FindNextFieldMatch(const CardDatabase& db, int32_t last_i
   if (which == SearchedText::kKey) {
     return CardScan(db, last_index, {}).FindNextKeyMatch(from, matcher);
   }
-  const CardField field = CardFieldOf(which);
+  const FieldLayout field = CardFieldLayout(CardFieldOf(which));
   CardScan scan(db, last_index, {.cards = true});
-  return scan.FindNext(
-      from, [&](const ScanItem& item) { return matcher.Matches(item.card()[field]); }, ScanFiles{.cards = true});
+  return scan.FindNextRecordMatch(from, {.cards = true}, [&](const uint8_t* card) {
+    return matcher.Matches(GetTextView(card + field.offset, field.capacity));
+  });
 }
 
 std::optional<int32_t> FindNextWholeCardMatch(const CardDatabase& db, int32_t last_index, int32_t from,
                                               std::string_view term) {
   const TermMatcher matcher(term);
   CardScan scan(db, last_index, {.cards = true});
-  return scan.FindNext(
-      from, [&](const ScanItem& item) { return CardContainsTerm(item.card(), matcher); }, ScanFiles{.cards = true});
+  return scan.FindNextRecordMatch(from, {.cards = true}, [&](const uint8_t* card) {
+    return slot_search::FieldsContain(card, matcher.folded());
+  });
 }
 
 std::optional<int32_t> FindNextTrackListMatch(const CardDatabase& db, int32_t last_index, int32_t from,
                                               std::string_view term) {
   const TermMatcher matcher(term);
   CardScan scan(db, last_index, {.tracks = true});
-  return scan.FindNext(
-      from, [&](const ScanItem& item) { return TracksContainTerm(item.tracks(), matcher); },
-      ScanFiles{.tracks = true});
+  return scan.FindNextRecordMatch(from, {.tracks = true}, [&](const uint8_t* tracks) {
+    return slot_search::RowsContain(tracks, ClampRowCount(GetInt16(tracks)), matcher.folded());
+  });
 }
 
 }  // namespace musik

@@ -146,6 +146,16 @@ class CardScan {
   // search). The keys of a mapped index are searched many at a time (slot_search.h).
   std::optional<int32_t> FindNextKeyMatch(int32_t from, const TwoTermMatcher& matcher);
 
+  // The first position in from..last_index whose card (`file` is ScanFiles{.cards = true})
+  // or track list (ScanFiles{.tracks = true}) passes `test`, which gets the record's bytes,
+  // depends on nothing else and has no effect. The same position that FindNext would find,
+  // found for a long walk without its random reads: a first stretch of positions is walked
+  // in title order, so that a hit near the start comes at once; then every record of the
+  // file is tested front to back, and the rest of the index is walked to the first
+  // position whose record passed. A damaged entry fails where the walk gets to it.
+  std::optional<int32_t> FindNextRecordMatch(int32_t from, ScanFiles file,
+                                             const std::function<bool(const uint8_t*)>& test);
+
   // Tests on the index key alone, on the card, or on the track list.
   std::optional<int32_t> FindNextByKey(int32_t from, const KeyTest& test);
   std::optional<int32_t> FindNextByCard(int32_t from, const CardTest& test);
@@ -185,6 +195,7 @@ class CardScan {
   };
   std::vector<Placed> PositionsInRecordOrder();
   void PrefetchRecord(int32_t record, ScanFiles prefetch);
+  void PrefetchUsedRows(int64_t record, int64_t count);
   bool Prefetching(ScanFiles prefetch) const { return (prefetch.cards && cards_) || (prefetch.tracks && tracks_); }
   void PrefetchAt(int64_t position, ScanFiles prefetch);
   ScanItem ItemAt(int64_t position, const uint8_t* entry) {
@@ -209,6 +220,9 @@ class CardScan {
   void CheckIntact() const;
   // How many positions ahead of the walk its records are prefetched (measured at 200,000 cards).
   static constexpr int64_t kPrefetchAhead = 12;
+  // Positions FindNextRecordMatch walks in title order before it tests the whole file:
+  // about a tenth of a millisecond of random reads.
+  static constexpr int64_t kTitleOrderStretch = 1024;
 
   int32_t last_index_;
   ScanFiles files_;

@@ -312,6 +312,13 @@ TEST_F(ScanTest, LongIndexIsReadBlockByBlock) {
   });
   EXPECT_EQ(visited, kCards);
   EXPECT_TRUE(in_order);
+  // A long walk tests the card file front to back, and still meets a damaged entry where
+  // the walk in title order would.
+  WriteIndexEntry(db_, 8500, {"K08500", 99999}, false);
+  EXPECT_EQ(FindNextWholeCardMatch(db_, last, 0, "k08400"), 8400);
+  EXPECT_EQ(IoCodeOf([&] { FindNextWholeCardMatch(db_, last, 0, "nichts"); }), kReadPastEof);
+  EXPECT_EQ(IoCodeOf([&] { FindNextFieldMatch(db_, last, 8000, SearchedText::kArt, {"x", "UND", ""}); }), kReadPastEof);
+  EXPECT_EQ(FindNextWholeCardMatch(db_, last, 8501, "k08999"), 8999);
 }
 
 TEST_F(ScanTest, RecordOrderVisitsEveryPositionOnceInFileOrder) {

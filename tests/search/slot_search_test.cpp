@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -166,9 +167,10 @@ TEST(SlotSearchTest, HitsAreThoseOfEachTextAlone) {
 class SlotSearchScanTest : public testing::TempDirTest {};
 
 // The searches over a generated database with stale bytes and damaged lengths find the
-// positions that testing each field, row or key on its own finds, in title order.
+// positions that testing each field, row or key on its own finds, in title order, from
+// the start and from other positions; long walks test the files front to back.
 TEST_F(SlotSearchScanTest, SearchesFindWhatEachTextAloneFinds) {
-  constexpr int kCards = 400;
+  constexpr int kCards = 3000;
   const CardDatabase db = DatabasePathsFor(Path("diff.MUS"));
   Generator g(7);
   std::vector<std::vector<uint8_t>> cards;
@@ -192,39 +194,61 @@ TEST_F(SlotSearchScanTest, SearchesFindWhatEachTextAloneFinds) {
   RecordFile(db.idx, IndexEntry::kSize, RecordFile::Mode::Create).WriteBlock(0, kCards, entries);
   const int32_t last = kCards - 1;
 
-  const auto all_hits = [](const auto& find_next) {
+  // The first hits from a few starting points, each from a search of its own.
+  std::vector<int32_t> starts{0, 1, kCards - 5};
+  for (int k = 0; k < 5; ++k) starts.push_back(static_cast<int32_t>(g.Below(kCards)));
+  const auto all_hits = [&](const auto& find_next) {
     std::vector<int32_t> hits;
-    for (auto p = find_next(0); p; p = find_next(*p + 1)) hits.push_back(*p);
+    for (const int32_t from : starts) hits.push_back(find_next(from).value_or(-1));
     return hits;
   };
-  for (int round = 0; round < 150; ++round) {
+  const auto expected_hits = [&](const std::vector<int32_t>& every_hit) {
+    std::vector<int32_t> hits;
+    for (const int32_t from : starts) {
+      const auto it = std::lower_bound(every_hit.begin(), every_hit.end(), from);
+      hits.push_back(it == every_hit.end() ? -1 : *it);
+    }
+    return hits;
+  };
+  for (int round = 0; round < 60; ++round) {
     const std::string term = g.Term(round % 2 == 0 ? cards[g.Below(kCards)] : tracks[g.Below(kCards)]);
     const std::string second = g.Term(entries);
-    std::vector<int32_t> card_hits, track_hits, key_hits, key_both_hits, key_either_hits;
+    std::vector<int32_t> card_hits, track_hits, remark_hits, key_hits, key_both_hits, key_either_hits;
     for (int p = 0; p < kCards; ++p) {
       if (CardHolds(cards[record_at[p]], term)) card_hits.push_back(p);
+      const FieldLayout remark = CardFieldLayout(CardField::Bemerkung);
+      if (ContainsTerm(term, GetTextView(&cards[record_at[p]][remark.offset], remark.capacity))) remark_hits.push_back(p);
       if (TracksHold(tracks[record_at[p]], term)) track_hits.push_back(p);
       const std::string_view key = GetTextView(&entries[p * IndexEntry::kSize], IndexEntry::kKeyCapacity);
       if (MatchTwoTerms({term, "UND", ""}, key)) key_hits.push_back(p);
       if (MatchTwoTerms({second, "UND", term}, key)) key_both_hits.push_back(p);
       if (MatchTwoTerms({second, "ODER", term}, key)) key_either_hits.push_back(p);
     }
-    EXPECT_EQ(all_hits([&](int32_t from) { return FindNextWholeCardMatch(db, last, from, term); }), card_hits) << term;
-    EXPECT_EQ(all_hits([&](int32_t from) { return FindNextTrackListMatch(db, last, from, term); }), track_hits) << term;
+    EXPECT_EQ(all_hits([&](int32_t from) { return FindNextWholeCardMatch(db, last, from, term); }),
+              expected_hits(card_hits))
+        << term;
+    EXPECT_EQ(all_hits([&](int32_t from) { return FindNextTrackListMatch(db, last, from, term); }),
+              expected_hits(track_hits))
+        << term;
+    EXPECT_EQ(all_hits([&](int32_t from) {
+                return FindNextFieldMatch(db, last, from, SearchedText::kBemerkung, {term, "UND", ""});
+              }),
+              expected_hits(remark_hits))
+        << term;
     EXPECT_EQ(all_hits([&](int32_t from) {
                 return FindNextFieldMatch(db, last, from, SearchedText::kKey, {term, "UND", ""});
               }),
-              key_hits)
+              expected_hits(key_hits))
         << term;
     EXPECT_EQ(all_hits([&](int32_t from) {
                 return FindNextFieldMatch(db, last, from, SearchedText::kKey, {second, "UND", term});
               }),
-              key_both_hits)
+              expected_hits(key_both_hits))
         << second << " UND " << term;
     EXPECT_EQ(all_hits([&](int32_t from) {
                 return FindNextFieldMatch(db, last, from, SearchedText::kKey, {second, "ODER", term});
               }),
-              key_either_hits)
+              expected_hits(key_either_hits))
         << second << " ODER " << term;
   }
 }
