@@ -68,18 +68,22 @@ class ScanItem {
  public:
   int32_t position() const { return position_; }
   int32_t record_number() const { return record_number_; }
-  std::string_view key() const { return key_; }  // the title the card was entered under
+  // The title the card was entered under (read from the index entry when asked for).
+  std::string_view key() const {
+    const std::size_t length = entry_[0] < IndexEntry::kKeyCapacity ? entry_[0] : IndexEntry::kKeyCapacity;
+    return {reinterpret_cast<const char*>(entry_ + 1), length};
+  }
   CardView card() const;                         // needs a scan with ScanFiles::cards
   TrackListView tracks() const;                  // needs a scan with ScanFiles::tracks
 
  private:
   friend class CardScan;
-  ScanItem(CardScan* scan, int32_t position, int32_t record_number, std::string_view key)
-      : scan_(scan), position_(position), record_number_(record_number), key_(key) {}
+  ScanItem(CardScan* scan, int32_t position, int32_t record_number, const uint8_t* entry)
+      : scan_(scan), position_(position), record_number_(record_number), entry_(entry) {}
   CardScan* scan_;
   int32_t position_;
   int32_t record_number_;
-  std::string_view key_;
+  const uint8_t* entry_;  // the position's index entry
 };
 
 using ItemTest = std::function<bool(const ScanItem&)>;
@@ -202,9 +206,7 @@ class CardScan {
     const uint8_t* n = entry + IndexEntry::kRecordNumberOffset;
     const auto record = static_cast<int32_t>(static_cast<uint32_t>(n[0]) | static_cast<uint32_t>(n[1]) << 8 |
                                              static_cast<uint32_t>(n[2]) << 16 | static_cast<uint32_t>(n[3]) << 24);
-    const std::size_t length = entry[0] < IndexEntry::kKeyCapacity ? entry[0] : IndexEntry::kKeyCapacity;
-    return ScanItem(this, static_cast<int32_t>(position), record,
-                    std::string_view(reinterpret_cast<const char*>(entry + 1), length));
+    return ScanItem(this, static_cast<int32_t>(position), record, entry);
   }
   // After each visited item: a page of a mapped file cut off under the walk has been
   // replaced by zeros, so the walk must not go on with them (one load when all is well).
@@ -276,13 +278,10 @@ void CardScan::ForEachInRecordOrder(const Visit& visit) {
   }
   const std::vector<Placed> order = PositionsInRecordOrder();
   for (std::size_t k = 0; k < order.size(); ++k) {
-    // The records come in file order, their index entries in no order: both are fetched ahead.
-    if (k + kPrefetchAhead < order.size()) {
-      const Placed& ahead = order[k + kPrefetchAhead];
-      PrefetchRecord(ahead.record, files_);
-      if (index_map_) index_map_->Prefetch(ahead.position, 0);
-    }
-    visit(ItemAt(order[k].position, Entry(order[k].position, true)));
+    if (k + kPrefetchAhead < order.size()) PrefetchRecord(order[k + kPrefetchAhead].record, files_);
+    // The record number is known from the order: the index entry, in no order here, is
+    // read only when the visitor asks for the key.
+    visit(ScanItem(this, order[k].position, order[k].record, EntryAtHand(order[k].position)));
     CheckDamage();
   }
   CheckIntact();
