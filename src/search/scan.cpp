@@ -178,38 +178,17 @@ std::optional<int32_t> CardScan::FindNextKeyMatch(int32_t from, const TwoTermMat
   return std::nullopt;
 }
 
-std::optional<int32_t> CardScan::FindNextRecordMatch(int32_t from, ScanFiles file,
-                                                    const std::function<bool(const uint8_t*)>& test) {
+MappedRecordFile* CardScan::RecordsToTest(ScanFiles file) const {
   MappedRecordFile* records = file.tracks ? tracks_.get() : cards_.get();
   if (records == nullptr) throw std::logic_error("scan without the file to test");
-  const auto item_test = [&](const ScanItem& item) {
-    return test(file.tracks ? item.tracks().bytes().data() : item.card().bytes().data());
-  };
-  const int64_t start = from < 0 ? 0 : from;
-  const int64_t end = static_cast<int64_t>(last_index_) + 1;
-  if (!records->mapped() || end - start <= kTitleOrderStretch) return FindNext(from, item_test, file);
-  // The first stretch in title order.
-  const int64_t stretch_end = start + kTitleOrderStretch;
-  for (int64_t p = start; p < stretch_end; ++p) {
-    const uint8_t* entry = Entry(p, true);
-    PrefetchAt(p + kPrefetchAhead, file);
-    const bool hit = item_test(ItemAt(p, entry));
-    CheckDamage();
-    if (hit) return static_cast<int32_t>(p);
-  }
-  // Every record front to back, one bit each.
-  const int64_t count = records->record_count();
-  const std::size_t size = file.tracks ? TrackListRecord::kSize : CardRecord::kSize;
-  const uint8_t* base = records->mapped_records();
-  std::vector<uint64_t> passed(static_cast<std::size_t>(count + 63) / 64);
-  for (int64_t r = 0; r < count; ++r) {
-    if (file.tracks) PrefetchUsedRows(r, count);
-    if (test(base + static_cast<std::size_t>(r) * size)) passed[static_cast<std::size_t>(r / 64)] |= uint64_t{1} << (r % 64);
-    CheckDamage();
-  }
+  return records;
+}
+
+std::optional<int32_t> CardScan::FirstPassed(int64_t from, const std::vector<uint64_t>& passed, int64_t count) {
   // The rest of the index in order, as the walk would meet it.
-  for (int64_t p = stretch_end; p < end; ++p) {
+  for (int64_t p = from; p <= last_index_; ++p) {
     const int32_t record = RecordNumberOf(Entry(p, true));
+    CheckDamage();
     if (record < 0 || record >= count) ThrowPastEnd();
     if ((passed[static_cast<std::size_t>(record / 64)] >> (record % 64) & 1) != 0) return static_cast<int32_t>(p);
   }

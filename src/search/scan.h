@@ -157,8 +157,8 @@ class CardScan {
   // in title order, so that a hit near the start comes at once; then every record of the
   // file is tested front to back, and the rest of the index is walked to the first
   // position whose record passed. A damaged entry fails where the walk gets to it.
-  std::optional<int32_t> FindNextRecordMatch(int32_t from, ScanFiles file,
-                                             const std::function<bool(const uint8_t*)>& test);
+  template <class Test>
+  std::optional<int32_t> FindNextRecordMatch(int32_t from, ScanFiles file, const Test& test);
 
   // Tests on the index key alone, on the card, or on the track list.
   std::optional<int32_t> FindNextByKey(int32_t from, const KeyTest& test);
@@ -200,6 +200,9 @@ class CardScan {
   std::vector<Placed> PositionsInRecordOrder();
   void PrefetchRecord(int32_t record, ScanFiles prefetch);
   void PrefetchUsedRows(int64_t record, int64_t count);
+  MappedRecordFile* RecordsToTest(ScanFiles file) const;
+  // The first position from `from` on whose record has its bit set in `passed`.
+  std::optional<int32_t> FirstPassed(int64_t from, const std::vector<uint64_t>& passed, int64_t count);
   bool Prefetching(ScanFiles prefetch) const { return (prefetch.cards && cards_) || (prefetch.tracks && tracks_); }
   void PrefetchAt(int64_t position, ScanFiles prefetch);
   ScanItem ItemAt(int64_t position, const uint8_t* entry) {
@@ -285,6 +288,38 @@ void CardScan::ForEachInRecordOrder(const Visit& visit) {
     CheckDamage();
   }
   CheckIntact();
+}
+
+template <class Test>
+std::optional<int32_t> CardScan::FindNextRecordMatch(int32_t from, ScanFiles file, const Test& test) {
+  MappedRecordFile* records = RecordsToTest(file);
+  const auto item_test = [&](const ScanItem& item) {
+    return test(file.tracks ? item.tracks().bytes().data() : item.card().bytes().data());
+  };
+  const int64_t start = from < 0 ? 0 : from;
+  if (!records->mapped() || static_cast<int64_t>(last_index_) + 1 - start <= kTitleOrderStretch) {
+    return FindNext(from, item_test, file);
+  }
+  // The first stretch in title order.
+  const int64_t stretch_end = start + kTitleOrderStretch;
+  for (int64_t p = start; p < stretch_end; ++p) {
+    const uint8_t* entry = Entry(p, true);
+    PrefetchAt(p + kPrefetchAhead, file);
+    const bool hit = item_test(ItemAt(p, entry));
+    CheckDamage();
+    if (hit) return static_cast<int32_t>(p);
+  }
+  // Every record front to back, one bit each.
+  const int64_t count = records->record_count();
+  const std::size_t size = file.tracks ? TrackListRecord::kSize : CardRecord::kSize;
+  const uint8_t* base = records->mapped_records();
+  std::vector<uint64_t> passed(static_cast<std::size_t>(count + 63) / 64);
+  for (int64_t r = 0; r < count; ++r) {
+    if (file.tracks) PrefetchUsedRows(r, count);
+    if (test(base + static_cast<std::size_t>(r) * size)) passed[static_cast<std::size_t>(r / 64)] |= uint64_t{1} << (r % 64);
+    CheckDamage();
+  }
+  return FirstPassed(stretch_end, passed, count);
 }
 
 // One-call forms: each opens the files, scans from `from` and closes them again.
