@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -131,6 +132,20 @@ class TForm1 : public QMainWindow {
   void nachBemerkungsuchen1Click();
   void ingesamterKartesuchen1Click();
   void imTitelverzeichnissuchen1Click();
+
+  // Printing (print/print_ui.cpp): the printouts of cards, lists and the cassette inlay, and
+  // the choice of printer. The current printer of the run is kept in a class of its own.
+  void WirePrinting();
+  bool TestPrinter();
+  void Karteikarte1Click();
+  void AlleKartendrucken1Click();
+  void alleMarkiertendrucken1Click();
+  void ListeallerKarten2Click();
+  void Listedermarkierten1Click();
+  void Alleeines1Click();
+  void Cassetteneinlage1Click();
+  void Druckereinstellen1Click();
+  std::shared_ptr<class Printer> CurrentPrinter;
 
   // The grid with its heading row 0, as a grid of rows 0..RowCount-1.
   int GridRowCount() const;

@@ -1,5 +1,7 @@
 #include "print/card_printouts.h"
 
+#include <array>
+
 
 namespace musik {
 namespace {
@@ -84,6 +86,18 @@ void WriteCardBlock(PrinterTextDevice& device, const CardView& card, const Track
     device.WriteLine("");
     device.WriteLine("");
   }
+}
+
+bool PrintCard(const CardRecord& card, const TrackListRecord* tracks, PrinterTextDevice& device) {
+  std::array<uint8_t, CardRecord::kSize> card_bytes;
+  EncodeCard(card, card_bytes);
+  std::array<uint8_t, TrackListRecord::kSize> list_bytes;
+  if (tracks != nullptr) EncodeTrackList(*tracks, list_bytes);
+  const TrackListView list(list_bytes.data());
+  if (!device.Open()) return false;
+  WriteCardBlock(device, CardView(card_bytes.data()), tracks != nullptr ? &list : nullptr, BlockForm::kSingle);
+  device.Close();
+  return true;
 }
 
 bool PrintCards(const CardDatabase& db, CardFilter filter, bool with_tracks, PrinterTextDevice& device) {

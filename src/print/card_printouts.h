@@ -31,6 +31,10 @@ enum class BlockForm { kSingle, kRun };
 // Writes the card block; `tracks` null leaves the track list out.
 void WriteCardBlock(PrinterTextDevice& device, const CardView& card, const TrackListView* tracks, BlockForm form);
 
+// The current card's block in single form as one print job; `tracks` null leaves the track
+// list out. False when the device could not be opened.
+bool PrintCard(const CardRecord& card, const TrackListRecord* tracks, PrinterTextDevice& device);
+
 // Which cards a run prints.
 enum class CardFilter { kAll, kMarked };
 
