@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTextLayout>
 #include <filesystem>
+#include <unordered_map>
 #include <vector>
 
 #include "app/platform_ui.h"
@@ -96,6 +97,7 @@ class QtPrinter::TextDeviceImpl : public musik::PrinterTextDevice {
     const qreal measured = line.cursorToX(1);
     option_.setTabStopDistance(measured > 0 ? stop * kProbe / measured : stop);
     option_.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layouts_.clear();  // laid out for another font or page
     return true;
   }
 
@@ -129,14 +131,7 @@ class QtPrinter::TextDeviceImpl : public musik::PrinterTextDevice {
       y_ += line_spacing_;
       return;
     }
-    QTextLayout layout(text, owner_.font_, owner_.printer_.get());
-    layout.setTextOption(option_);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(page_width_);
-      line.setPosition(QPointF(0, 0));
-    }
-    layout.endLayout();
+    const QTextLayout& layout = LaidOut(text);
     for (int i = 0; i < layout.lineCount(); ++i) {
       NextRow();
       layout.lineAt(i).draw(owner_.painter_.get(), QPointF(0, y_));
@@ -144,8 +139,28 @@ class QtPrinter::TextDeviceImpl : public musik::PrinterTextDevice {
     }
   }
 
+  // The text broken into printed lines. Lines that come again and again in a run (the
+  // separators, "Bemerkung:") are laid out once; the cache stays small.
+  const QTextLayout& LaidOut(const QString& text) {
+    auto it = layouts_.find(text);
+    if (it != layouts_.end()) return *it->second;
+    if (layouts_.size() >= kCachedLayouts) layouts_.clear();
+    auto layout = std::make_unique<QTextLayout>(text, owner_.font_, owner_.printer_.get());
+    layout->setTextOption(option_);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+      line.setLineWidth(page_width_);
+      line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return *layouts_.emplace(text, std::move(layout)).first->second;
+  }
+
+  static constexpr std::size_t kCachedLayouts = 64;
   QtPrinter& owner_;
   QTextOption option_;
+  std::unordered_map<QString, std::unique_ptr<QTextLayout>> layouts_;
   qreal page_width_ = 0;
   qreal page_height_ = 0;
   qreal line_spacing_ = 0;
