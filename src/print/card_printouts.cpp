@@ -1,7 +1,7 @@
 #include "print/card_printouts.h"
 
 #include <array>
-
+#include <initializer_list>
 
 namespace musik {
 namespace {
@@ -102,11 +102,16 @@ bool PrintCard(const CardRecord& card, const TrackListRecord* tracks, PrinterTex
 
 bool PrintCards(const CardDatabase& db, CardFilter filter, bool with_tracks, PrinterTextDevice& device) {
   return PrintRun(db, {.cards = true, .tracks = with_tracks}, device, [&](CardScan& scan) {
-    scan.ForEach(0, [&](const ScanItem& item) {
-      const CardView card = item.card();
-      if (filter == CardFilter::kMarked && card.marked() != 1) return;
-      WriteRunBlock(device, item, card, with_tracks);
-    });
+    // Of the marked cards only a few may need their track list: those are not fetched ahead.
+    const ScanFiles prefetch = filter == CardFilter::kMarked ? ScanFiles{.cards = true} : scan.files();
+    scan.ForEach(
+        0,
+        [&](const ScanItem& item) {
+          const CardView card = item.card();
+          if (filter == CardFilter::kMarked && card.marked() != 1) return;
+          WriteRunBlock(device, item, card, with_tracks);
+        },
+        prefetch);
   });
 }
 

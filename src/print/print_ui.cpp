@@ -9,6 +9,7 @@
 
 namespace {
 
+// Two lines: "Druckerfehler!" and the request below it (the message box breaks at "\n").
 const QString kPrinterError = QStringLiteral(
     "Druckerfehler!\nBitte kontrollieren Sie Ihren Drucker und starten Sie die Funktion dann erneut.");
 const QString kWithTracksQuestion = QStringLiteral("Wollen Sie das Titlelverzeichnis mit ausdrucken lassen?");

@@ -18,22 +18,7 @@ using Lines = std::vector<std::string>;
 
 const std::string kSep(112, '-');
 
-CardRecord FullCard(const std::string& titel, int16_t marked = 0) {
-  CardRecord c;
-  c.marked = marked;
-  c[CardField::Titel] = titel;
-  c[CardField::Herausgeber] = "Tonhaus";
-  c[CardField::Klassifizierung] = "Jazz";
-  c[CardField::Bewertung] = "gut";
-  c[CardField::Jahr] = "1990";
-  c[CardField::Art] = "CD";
-  c[CardField::Preis] = "29,90";
-  c[CardField::Gesamtdauer] = "45:00";
-  c[CardField::Bemerkung] = "verliehen";
-  return c;
-}
-
-// The fourteen lines every block starts with, for FullCard(titel).
+// The fourteen lines every block starts with, for FilledCard(titel).
 Lines Head(const std::string& titel, const std::string& mark = "", const std::string& remark = "verliehen") {
   return {"", mark, "Titel\t\t: " + titel, kSep, "Herausgeber\t: Tonhaus", "",
           "Klassifizierung\t: Jazz\tBewertung\t: gut", "", "Jahr\t\t: 1990\tArt\t: CD",
@@ -84,7 +69,7 @@ class CardPrintoutsTest : public TempDirTest {
 const std::vector<Track> kTwoTracks = {{"Eins", "Anna", "3:10"}, {"Zwei", "Ben", ""}};
 
 TEST_F(CardPrintoutsTest, BlockFormsWithAndWithoutTrackList) {
-  const Stored card{FullCard("Adagio"), kTwoTracks};
+  const Stored card{FilledCard("Adagio"), kTwoTracks};
   const Lines rows = {"Eins  /  Anna  /  3:10", "Zwei  /  Ben  /  "};
   EXPECT_EQ(Block(card, false, BlockForm::kSingle), Head("Adagio"));
   EXPECT_EQ(Block(card, true, BlockForm::kSingle), Head("Adagio") + Lines{kSep} + rows);
@@ -93,26 +78,26 @@ TEST_F(CardPrintoutsTest, BlockFormsWithAndWithoutTrackList) {
   EXPECT_EQ(Block(card, false, BlockForm::kRun).size(), 17u);
   EXPECT_EQ(Block(card, true, BlockForm::kRun), (Head("Adagio") + Lines{"", kSep} + rows + Lines{"", "", ""}));
   // A track list of no rows: the separator alone, and in run form the empty line after it.
-  const Stored no_tracks{FullCard("Adagio"), {}};
+  const Stored no_tracks{FilledCard("Adagio"), {}};
   EXPECT_EQ(Block(no_tracks, true, BlockForm::kSingle), Head("Adagio") + Lines{kSep});
   EXPECT_EQ(Block(no_tracks, true, BlockForm::kRun), (Head("Adagio") + Lines{"", kSep, "", "", ""}));
 }
 
 TEST_F(CardPrintoutsTest, MarkEmptyFieldsAndRemarkLines) {
-  EXPECT_EQ(Block({FullCard("A", 1), {}}, false, BlockForm::kSingle)[1], "*");
-  EXPECT_EQ(Block({FullCard("A", 2), {}}, false, BlockForm::kSingle)[1], "");  // only 1 is marked
+  EXPECT_EQ(Block({FilledCard("A", 1), {}}, false, BlockForm::kSingle)[1], "*");
+  EXPECT_EQ(Block({FilledCard("A", 2), {}}, false, BlockForm::kSingle)[1], "");  // only 1 is marked
   CardRecord empty;
   const Lines lines = Block({empty, {}}, false, BlockForm::kSingle);
   EXPECT_EQ(lines, (Lines{"", "", "Titel\t\t: ", kSep, "Herausgeber\t: ", "", "Klassifizierung\t: \tBewertung\t: ", "",
                           "Jahr\t\t: \tArt\t: ", "Preis\t\t: \tGesamtdauer\t: ", "", kSep, "Bemerkung:", ""}));
   // The remark goes to the device with its CR LF: the device breaks the line there.
-  CardRecord two_lines = FullCard("A");
+  CardRecord two_lines = FilledCard("A");
   two_lines[CardField::Bemerkung] = "erste\r\nzweite";
   EXPECT_EQ(Block({two_lines, {}}, false, BlockForm::kSingle).back(), "erste\r\nzweite");
 }
 
 TEST_F(CardPrintoutsTest, AllAndMarkedCardsInTitleOrder) {
-  const CardDatabase db = Build({{FullCard("Adagio", 1), kTwoTracks}, {FullCard("Blues"), {}}, {FullCard("Cello", 1), {}}});
+  const CardDatabase db = Build({{FilledCard("Adagio", 1), kTwoTracks}, {FilledCard("Blues"), {}}, {FilledCard("Cello", 1), {}}});
   ASSERT_TRUE(PrintCards(db, CardFilter::kAll, false, device));
   const Lines end = {"", "", ""};
   EXPECT_EQ(device.printed, Head("Adagio", "*") + end + Head("Blues") + end + Head("Cello", "*") + end);
@@ -126,15 +111,15 @@ TEST_F(CardPrintoutsTest, AllAndMarkedCardsInTitleOrder) {
 }
 
 TEST_F(CardPrintoutsTest, NoMarkedCardIsAJobWithoutLines) {
-  const CardDatabase db = Build({{FullCard("Adagio"), {}}, {FullCard("Blues"), {}}});
+  const CardDatabase db = Build({{FilledCard("Adagio"), {}}, {FilledCard("Blues"), {}}});
   ASSERT_TRUE(PrintCards(db, CardFilter::kMarked, true, device));
   EXPECT_EQ(device.calls, (Lines{"open", "close"}));
 }
 
 TEST_F(CardPrintoutsTest, ListLinesFollowTheLayout) {
-  CardRecord no_year = FullCard("Adagio", 1);
+  CardRecord no_year = FilledCard("Adagio", 1);
   no_year[CardField::Jahr] = "";
-  const CardDatabase db = Build({{no_year, {}}, {FullCard("Blues"), {}}});
+  const CardDatabase db = Build({{no_year, {}}, {FilledCard("Blues"), {}}});
   const std::string list_sep(109, '-');
   const struct {
     int layout;
@@ -163,11 +148,11 @@ TEST_F(CardPrintoutsTest, AnEmptyDatabasePrintsTheListHeadingsOnly) {
 }
 
 TEST_F(CardPrintoutsTest, TermPrintoutFindsTheTermInTheNineFields) {
-  CardRecord umlaut = FullCard("Blues");
+  CardRecord umlaut = FilledCard("Blues");
   umlaut[CardField::Bemerkung] = "gr\xe4" "fin";  // "gräfin" in code page 1252
-  CardRecord capitals = FullCard("Cello");
+  CardRecord capitals = FilledCard("Cello");
   capitals[CardField::Gesamtdauer] = "LIVE";
-  const CardDatabase db = Build({{FullCard("Adagio"), {{"live", "", ""}}}, {umlaut, {}}, {capitals, {}}});
+  const CardDatabase db = Build({{FilledCard("Adagio"), {{"live", "", ""}}}, {umlaut, {}}, {capitals, {}}});
   const struct {
     std::string term;
     Lines titles;
@@ -194,7 +179,7 @@ TEST_F(CardPrintoutsTest, TermPrintoutFindsTheTermInTheNineFields) {
 }
 
 TEST_F(CardPrintoutsTest, ADatabaseErrorDuringARunAbortsTheJob) {
-  const CardDatabase db = Build({{FullCard("Adagio"), {}}, {FullCard("Blues"), {}}});
+  const CardDatabase db = Build({{FilledCard("Adagio"), {}}, {FilledCard("Blues"), {}}});
   WriteIndexEntry(db, 1, {"Blues", 7}, false);  // a record number past the end of the .MUS file
   EXPECT_EQ(IoCodeOf([&] { PrintCards(db, CardFilter::kAll, false, device); }), kReadPastEof);
   EXPECT_EQ(device.calls.front(), "open");
@@ -204,14 +189,14 @@ TEST_F(CardPrintoutsTest, ADatabaseErrorDuringARunAbortsTheJob) {
 }
 
 TEST_F(CardPrintoutsTest, AMissingFileEndsTheRunBeforeTheJobBegins) {
-  const CardDatabase db = Build({{FullCard("Adagio"), {}}});
+  const CardDatabase db = Build({{FilledCard("Adagio"), {}}});
   std::filesystem::remove(db.tag);
   EXPECT_EQ(IoCodeOf([&] { PrintCardList(db, CardFilter::kAll, "Liste aller Karten", 1, device); }), kFileNotFound);
   EXPECT_TRUE(device.calls.empty());
 }
 
 TEST_F(CardPrintoutsTest, APrinterThatCannotBeOpenedPrintsNothing) {
-  const CardDatabase db = Build({{FullCard("Adagio"), {}}});
+  const CardDatabase db = Build({{FilledCard("Adagio"), {}}});
   device.fails_to_open = true;
   EXPECT_FALSE(PrintCards(db, CardFilter::kAll, false, device));
   EXPECT_EQ(device.calls, (Lines{"open failed"}));

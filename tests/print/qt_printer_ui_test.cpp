@@ -80,16 +80,9 @@ class QtPrinterTest : public FormTest {
     printer.printer().setOutputFileName(QString::fromStdString(pdf));
   }
 
-  CardRecord Card(const std::string& titel) {
-    CardRecord c;
-    c[CardField::Titel] = titel;
-    c[CardField::Herausgeber] = "Tonhaus";
-    c[CardField::Klassifizierung] = "Jazz";
-    c[CardField::Bewertung] = "gut";
-    c[CardField::Jahr] = "1990";
-    c[CardField::Art] = "CD";
-    c[CardField::Preis] = "29,90";
-    c[CardField::Gesamtdauer] = "45:00";
+  // A filled card whose remark has two lines.
+  static CardRecord Card(const std::string& titel) {
+    CardRecord c = FilledCard(titel);
     c[CardField::Bemerkung] = "erste\r\nzweite";
     return c;
   }
