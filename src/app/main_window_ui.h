@@ -132,6 +132,18 @@ class TForm1 : public QMainWindow {
   void ingesamterKartesuchen1Click();
   void imTitelverzeichnissuchen1Click();
 
+  // Lists (lists/lists_ui.cpp). The list dialog keeps its own state (SelectedListRow).
+  void WireLists();
+  void ListeallerKarten1Click();
+  void ShowListOfOneValue(const QString& caption, musik::CardField field);
+  void ListeeinesHerausgebers1Click();
+  void ListeeinerKlassifizierung1Click();
+  void ListeeinerBewertung1Click();
+  void ListeeinerArt1Click();
+  // Shows the filled list dialog and makes the card chosen with "Gehe zu" current.
+  void ShowListDialog();
+  class TBtnBottomDlg5* BtnBottomDlg5 = nullptr;
+
   // The grid with its heading row 0, as a grid of rows 0..RowCount-1.
   int GridRowCount() const;
   void SetGridRowCount(int rows);
