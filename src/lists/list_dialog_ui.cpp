@@ -49,7 +49,9 @@ int ListRowsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int ListRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : musik::kListColumnCount; }
+int ListRowsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : musik::kListColumnCount;
+}
 
 QVariant ListRowsModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
@@ -120,7 +122,8 @@ TBtnBottomDlg5::TBtnBottomDlg5(QWidget* parent)
 
   OKBtn = Button(this, "OKBtn", "Gehe zu", "Wechselt in der Datenbank zum aktuellen Datensatz.",
                  QStyle::SP_DialogIgnoreButton, 304);
-  CancelBtn = Button(this, "CancelBtn", "Fertig", "Beendet die Anzeige ohne Auswirkung.", QStyle::SP_DialogOkButton, 388);
+  CancelBtn =
+      Button(this, "CancelBtn", "Fertig", "Beendet die Anzeige ohne Auswirkung.", QStyle::SP_DialogOkButton, 388);
   HelpBtn = Button(this, "HelpBtn", "&Hilfe", "Ruft die Hilfe auf.", QStyle::SP_DialogHelpButton, 472);
   CancelBtn->setDefault(true);
   connect(OKBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::OKBtnClick);
@@ -134,11 +137,14 @@ TBtnBottomDlg5::TBtnBottomDlg5(QWidget* parent)
 
 void TBtnBottomDlg5::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+  // Centred on the screen, not on the main window.
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - frameGeometry().center() + pos());
   (OKBtn->isEnabled() ? OKBtn : CancelBtn)->setFocus();
 }
 
-bool TBtnBottomDlg5::CardRow(int row) const { return row >= 1 && model_->rows().HasCard(static_cast<std::size_t>(row - 1)); }
+bool TBtnBottomDlg5::CardRow(int row) const {
+  return row >= 1 && model_->rows().HasCard(static_cast<std::size_t>(row - 1));
+}
 
 void TBtnBottomDlg5::Clear() {
   chosen_.reset();
@@ -157,8 +163,9 @@ void TBtnBottomDlg5::ApplyLayout(int layout) {
 void TBtnBottomDlg5::ShowRows(musik::ListRows rows) {
   model_->SetRows(std::move(rows));
   // The row chosen before stays current when the new list has a card there; else the first row.
-  const int row = CardRow(SelectedListRow) ? SelectedListRow : 1;
-  const int column = CardRow(SelectedListRow) ? selected_column_ : 0;
+  const bool keep = CardRow(SelectedListRow);
+  const int row = keep ? SelectedListRow : 1;
+  const int column = keep ? selected_column_ : 0;
   if (row < RowCount()) {
     const QModelIndex current = model_->index(row - 1, column);
     StringGrid1->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -308,8 +309,8 @@ TEST_F(ListsTest, ShiftF1ToF5OpenTheListsAndTheirTermDialogs) {
   }
   EXPECT_EQ(captions, (std::vector<QString>{"Listenanzeige [Titel, Herausgeber, Art]",
                                             "Liste eines Herausgebers anzeigen...",
-                                            "Liste einer Klassifizierung anzeigen...", "Liste einer Bewertung anzeigen...",
-                                            "Liste einer Art anzeigen..."}));
+                                            "Liste einer Klassifizierung anzeigen...",
+                                            "Liste einer Bewertung anzeigen...", "Liste einer Art anzeigen..."}));
 }
 
 // A real modal run from the menu item: the focus on "Gehe zu", the grid's keys, Enter as
@@ -330,6 +331,8 @@ TEST_F(ListsTest, RealModalRunFocusKeysAndHelp) {
       ran = true;
       EXPECT_EQ(modal, &list);
       EXPECT_EQ(QApplication::focusWidget(), list.OKBtn);
+      // Centred on the screen.
+      EXPECT_LE((list.frameGeometry().center() - list.screen()->availableGeometry().center()).manhattanLength(), 2);
       list.HelpBtn->click();
       QTest::keyClick(list.OKBtn, Qt::Key_Tab, Qt::ShiftModifier);  // back to the grid
       ASSERT_EQ(QApplication::focusWidget(), grid);
