@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QTableView>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -75,29 +77,48 @@ void BM_ListMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ListMemory)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A platform whose dialogs close at once, as "Fertig" would.
+// A platform whose dialogs close at once, as "Fertig" would; with `paint`, a dialog is first
+// shown and painted (on the offscreen platform).
 class ClosingPlatform : public Platform {
  public:
+  explicit ClosingPlatform(bool paint) : paint_(paint) {}
   void ShowNotice(QWidget*, const QString&) override {}
   bool AskQuestion(QWidget*, const QString&) override { return false; }
   void ShowError(QWidget*, const QString&) override { std::abort(); }
   std::optional<QString> GetSaveFileName(QWidget*, const QString&) override { return std::nullopt; }
   std::optional<QString> GetOpenFileName(QWidget*, const QString&) override { return std::nullopt; }
-  int RunModal(QDialog&) override { return QDialog::Rejected; }
+  int RunModal(QDialog& dialog) override {
+    if (paint_) {
+      dialog.show();
+      dialog.repaint();
+      QApplication::processEvents();
+      dialog.hide();
+    }
+    return QDialog::Rejected;
+  }
   void SetBusyCursor(bool) override {}
   void ShowHelp(QWidget*, const QString&, int) override {}
+
+ private:
+  bool paint_;
 };
 
-// From the menu item to the filled list grid of the dialog (the model of the view reset
-// with 200,000 rows, the first card row current), without the modal run itself.
-void BM_ListeallerKartenCommand(benchmark::State& state) {
-  const auto& db = Collection();
+// The windows run on Qt's offscreen platform unless another one is named.
+void EnsureApplication() {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static int argc = 1;
   static char name[] = "bench_lists";
   static char* argv[] = {name, nullptr};
   static QApplication app(argc, argv);
-  ClosingPlatform platform;
+}
+
+// From the menu item to the filled list grid of the dialog (the model of the view reset
+// with 200,000 rows, the first card row current); with the argument 1 also until the dialog
+// is shown and painted.
+void BM_ListeallerKartenCommand(benchmark::State& state) {
+  const auto& db = Collection();
+  EnsureApplication();
+  ClosingPlatform platform(state.range(0) == 1);
   TForm1 form(platform);
   form.SetDatabasePaths(db.mus);
   form.EnableDatabaseCommands();
@@ -105,6 +126,38 @@ void BM_ListeallerKartenCommand(benchmark::State& state) {
   for (auto _ : state) form.ListeallerKarten1Click();
   state.counters["rows"] = static_cast<double>(form.BtnBottomDlg5->RowCount());
 }
-BENCHMARK(BM_ListeallerKartenCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListeallerKartenCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One key in the shown list of 200,000 cards with the repaint it causes, alternating Page
+// Down and Ctrl+End with Ctrl+Home: what scrolling through the grid costs per step.
+void BM_ListKeyAndRepaint(benchmark::State& state) {
+  const auto& db = Collection();
+  EnsureApplication();
+  ClosingPlatform platform(false);
+  TForm1 form(platform);
+  form.SetDatabasePaths(db.mus);
+  form.EnableDatabaseCommands();
+  form.Run([&] { form.ListeallerKarten1Click(); });
+  TBtnBottomDlg5& list = *form.BtnBottomDlg5;
+  list.show();
+  list.StringGrid1->setFocus();
+  QApplication::processEvents();
+  const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(list.StringGrid1, &event);
+    list.StringGrid1->viewport()->repaint();
+  };
+  int step = 0;
+  for (auto _ : state) {
+    switch (step++ % 4) {
+      case 0: press(Qt::Key_PageDown, Qt::NoModifier); break;
+      case 1: press(Qt::Key_End, Qt::ControlModifier); break;
+      case 2: press(Qt::Key_PageUp, Qt::NoModifier); break;
+      default: press(Qt::Key_Home, Qt::ControlModifier); break;
+    }
+  }
+  list.hide();
+}
+BENCHMARK(BM_ListKeyAndRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
