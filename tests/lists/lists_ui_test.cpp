@@ -28,7 +28,7 @@ class ListsTest : public FormTest {
   CardDatabase BuildThree() {
     return BuildListDatabase(Path("a.MUS"), {{"Adagio", 2, "Tonhaus", "CD", "Klassik", "1990"},
                                              {"Blues", 0, "", "MC", "Jazz", "1975"},
-                                             {"Zugabe", 1, "Klangwerk", "LP", "Pop", "2001"}});
+                                             {"Zugabe", 1, "Kl\xE4ngwerk", "LP", "Pop", "2001"}});
   }
 
   // Ten cards "Titel 0".."Titel 9"; the cards 2, 5 and 9 are of the publisher "Tonhaus".
@@ -142,9 +142,13 @@ TEST_F(ListsTest, LayoutChangedBetweenTwoShowings) {
     });
     Trigger("ListeallerKarten1");
   }
-  // A card entered with an empty Herausgeber shows an empty cell in layout 1.
+  // A card entered with an empty Herausgeber shows an empty cell in layout 1; the stored
+  // code page 1252 texts show with their umlauts.
   Trigger("MatchCodeTitelUntertitel1");
-  QueueList([](TBtnBottomDlg5& list) { EXPECT_EQ(Row(list, 2), (Cells{"Blues", "", "MC"})); });
+  QueueList([](TBtnBottomDlg5& list) {
+    EXPECT_EQ(Row(list, 2), (Cells{"Blues", "", "MC"}));
+    EXPECT_EQ(Row(list, 3), (Cells{"Zugabe", QString::fromUtf8("Klängwerk"), "LP"}));
+  });
   Trigger("ListeallerKarten1");
   EXPECT_TRUE(platform.shown.empty());
 }
