@@ -84,7 +84,7 @@ class ClosingPlatform : public Platform {
   explicit ClosingPlatform(bool paint) : paint_(paint) {}
   void ShowNotice(QWidget*, const QString&) override {}
   bool AskQuestion(QWidget*, const QString&) override { return false; }
-  void ShowError(QWidget*, const QString&) override { std::abort(); }
+  void ShowError(QWidget*, const QString& message) override { error = message; }
   std::optional<QString> GetSaveFileName(QWidget*, const QString&) override { return std::nullopt; }
   std::optional<QString> GetOpenFileName(QWidget*, const QString&) override { return std::nullopt; }
   int RunModal(QDialog& dialog) override {
@@ -99,9 +99,28 @@ class ClosingPlatform : public Platform {
   void SetBusyCursor(bool) override {}
   void ShowHelp(QWidget*, const QString&, int) override {}
 
+ QString error;  // the error box of the last failing command
+
  private:
   bool paint_;
 };
+
+// Opens the collection in the main window and fills its list once; false (with the reason
+// given to the benchmark) when that fails, for example while another program holds the
+// collection's lock.
+bool OpenAndList(benchmark::State& state, TForm1& form, ClosingPlatform& platform) {
+  if (!form.SetDatabasePaths(Collection().mus)) {
+    state.SkipWithError("the collection is locked by another program");
+    return false;
+  }
+  form.EnableDatabaseCommands();
+  form.Run([&] { form.ListeallerKarten1Click(); });
+  if (!platform.error.isEmpty()) {
+    state.SkipWithError(platform.error.toStdString().c_str());
+    return false;
+  }
+  return true;
+}
 
 // The windows run on Qt's offscreen platform unless another one is named.
 void EnsureApplication() {
@@ -116,13 +135,10 @@ void EnsureApplication() {
 // with 200,000 rows, the first card row current); with the argument 1 also until the dialog
 // is shown and painted.
 void BM_ListeallerKartenCommand(benchmark::State& state) {
-  const auto& db = Collection();
   EnsureApplication();
   ClosingPlatform platform(state.range(0) == 1);
   TForm1 form(platform);
-  form.SetDatabasePaths(db.mus);
-  form.EnableDatabaseCommands();
-  form.Run([&] { form.ListeallerKarten1Click(); });
+  if (!OpenAndList(state, form, platform)) return;
   for (auto _ : state) form.ListeallerKarten1Click();
   state.counters["rows"] = static_cast<double>(form.BtnBottomDlg5->RowCount());
 }
@@ -131,13 +147,10 @@ BENCHMARK(BM_ListeallerKartenCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 // One key in the shown list of 200,000 cards with the repaint it causes, alternating Page
 // Down and Ctrl+End with Ctrl+Home: what scrolling through the grid costs per step.
 void BM_ListKeyAndRepaint(benchmark::State& state) {
-  const auto& db = Collection();
   EnsureApplication();
   ClosingPlatform platform(false);
   TForm1 form(platform);
-  form.SetDatabasePaths(db.mus);
-  form.EnableDatabaseCommands();
-  form.Run([&] { form.ListeallerKarten1Click(); });
+  if (!OpenAndList(state, form, platform)) return;
   TBtnBottomDlg5& list = *form.BtnBottomDlg5;
   list.show();
   list.StringGrid1->setFocus();
