@@ -1,6 +1,6 @@
 #include "search/marked_set.h"
 
-#include <filesystem>
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "search/marking.h"
 #include "search/scan.h"
 #include "store/record_file.h"
+#include "store/store_change.h"
 
 namespace musik {
 namespace {
@@ -47,12 +48,6 @@ void AppendEntry(std::vector<uint8_t>& records, std::string_view key, int32_t re
   PutInt32(records.data() + at + IndexEntry::kRecordNumberOffset, record_number);
 }
 
-bool SameFiles(const CardDatabase& a, const CardDatabase& b) {
-  std::error_code ec;
-  if (std::filesystem::equivalent(a.mus, b.mus, ec)) return true;
-  return std::filesystem::weakly_canonical(a.mus, ec) == std::filesystem::weakly_canonical(b.mus, ec);
-}
-
 }  // namespace
 
 int32_t DeleteMarkedCards(const CardDatabase& db) {
@@ -66,20 +61,26 @@ int32_t DeleteMarkedCards(const CardDatabase& db) {
     });
   }
   const auto count = static_cast<int32_t>(kept.size() / IndexEntry::kSize);
-  ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& file) {
+  // The new index replaces the old one and then the .TAG is written, in one change.
+  StoreChange change(db);
+  change.ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& file) {
     if (count > 0) file.WriteBlock(0, static_cast<std::size_t>(count), kept);
   });
-  WriteLastIndex(db, count - 1, false);
+  change.WriteLastIndex(count - 1);
+  change.Commit();
   return count;
 }
 
 CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& target) {
-  if (SameFiles(source, target)) return CopyOutcome::kTargetIsOpen;
+  if (SameDatabase(source, target)) return CopyOutcome::kTargetIsOpen;
+  const DatabaseLock lock(target);
   const int32_t last_index = ReadLastIndex(source);
   CardScan scan(source, last_index, {.cards = true, .tracks = true});
+  // The four files are written under temporary names and take the target's names together.
+  StoreChange change(target);
   std::vector<uint8_t> entries;
   // The cards, gathering the index of the copy on the way.
-  ReplaceFile(target.mus, CardRecord::kSize, [&](RecordFile& file) {
+  change.ReplaceFile(target.mus, CardRecord::kSize, [&](RecordFile& file) {
     BlockWriter out(file, CardRecord::kSize);
     scan.ForEach(
         0,
@@ -94,7 +95,7 @@ CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& targ
   });
   // The track lists in the same order. Every card's track list must be there, as for a read
   // of each one.
-  ReplaceFile(target.dat, TrackListRecord::kSize, [&](RecordFile& file) {
+  change.ReplaceFile(target.dat, TrackListRecord::kSize, [&](RecordFile& file) {
     BlockWriter out(file, TrackListRecord::kSize);
     scan.ForEach(
         0,
@@ -106,14 +107,15 @@ CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& targ
     out.Flush();
   });
   const auto count = static_cast<int32_t>(entries.size() / IndexEntry::kSize);
-  ReplaceFile(target.idx, IndexEntry::kSize, [&](RecordFile& file) {
+  change.ReplaceFile(target.idx, IndexEntry::kSize, [&](RecordFile& file) {
     if (count > 0) file.WriteBlock(0, static_cast<std::size_t>(count), entries);
   });
-  ReplaceFile(target.tag, kLastIndexSize, [&](RecordFile& file) {
+  change.ReplaceFile(target.tag, kLastIndexSize, [&](RecordFile& file) {
     std::array<uint8_t, kLastIndexSize> tag{};
     PutInt32(tag.data(), count - 1);
     file.Write(0, tag);
   });
+  change.Commit();
   return CopyOutcome::kCopied;
 }
 

@@ -21,7 +21,8 @@ enum class CopyOutcome {
 // Writes the cards of `source` whose flag is 1, in title order, with their track lists, as
 // the database `target`: record k of its .MUS and .DAT files and entry k of its index belong
 // to the k-th copied card, and its .TAG holds the count minus 1. Existing files of the target
-// are replaced; the four files change together or not at all.
+// are replaced; the four files change together or not at all. The target is locked while it
+// is written: DatabaseBusy when another copy of the program has it open.
 CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& target);
 
 }  // namespace musik

@@ -9,6 +9,7 @@
 #include "search/marked_set.h"
 #include "search/marking.h"
 #include "search/terms.h"
+#include "store/store_change.h"
 
 void TForm1::WireMarking() {
   OnTriggered("MarkiereKarte1", &TForm1::MarkiereKarte1Click);
@@ -104,7 +105,13 @@ void TForm1::CopyMarkedCards() {
   if (!chosen || chosen->isEmpty()) return;
   const musik::CardDatabase target = musik::DatabasePathsFor(musik::NewDatabasePath(PathFromQString(*chosen)));
   SetBusy(true);
-  const musik::CopyOutcome outcome = musik::CopyMarkedCards(Database, target);
+  musik::CopyOutcome outcome;
+  try {
+    outcome = musik::CopyMarkedCards(Database, target);
+  } catch (const musik::DatabaseBusy& busy) {
+    ShowNotice(QString::fromUtf8(busy.what()));
+    return;
+  }
   SetBusy(false);
   if (outcome == musik::CopyOutcome::kTargetIsOpen) {
     ShowNotice(QStringLiteral("Die aktuelle Datei kann nicht überschrieben werden!"));

@@ -9,6 +9,8 @@
 
 #include "store/io_error.h"
 #include "store/record_file.h"
+#include "store/store_change.h"
+#include "support/crash_point.h"
 #include "support/db_builder.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +42,24 @@ std::vector<IndexEntry> Entries(const CardDatabase& db) {
   const int32_t last = ReadLastIndex(db);
   for (int32_t p = 0; p <= last; ++p) entries.push_back(ReadIndexEntry(db, p));
   return entries;
+}
+
+using Files = std::vector<std::vector<uint8_t>>;
+
+// The four files' bytes; a missing file counts as empty.
+Files FilesOf(const CardDatabase& db) {
+  Files files;
+  for (const std::string& path : {db.mus, db.idx, db.tag, db.dat}) {
+    files.push_back(std::filesystem::exists(path) ? ReadBytes(path) : std::vector<uint8_t>{});
+  }
+  return files;
+}
+
+bool AnyFileOf(const CardDatabase& db) {
+  for (const std::string& path : {db.mus, db.idx, db.tag, db.dat}) {
+    if (std::filesystem::exists(path)) return true;
+  }
+  return false;
 }
 
 class MarkedSetTest : public testing::TempDirTest {};
@@ -158,6 +178,68 @@ TEST_F(MarkedSetTest, AFailedCopyLeavesTheTargetAsItWas) {
     ASSERT_LT(k, 30);
   }
   EXPECT_EQ(ReadLastIndex(target), 2);
+}
+
+
+TEST_F(MarkedSetTest, CopyOntoADatabaseThatAnotherCopyHoldsWritesNothing) {
+  const CardDatabase source = BuildTen(Path("s.MUS"), {2});
+  const CardDatabase target = BuildTen(Path("t.MUS"), {0});
+  const Files before = FilesOf(target);
+  const DatabaseLock other(target);
+  EXPECT_THROW(CopyMarkedCards(source, target), DatabaseBusy);
+  EXPECT_EQ(FilesOf(target), before);
+}
+
+// Each operation stopped dead at its k-th file change, k = 1, 2, ... until it runs to its end:
+// the database opens consistent and shows either the whole change or none of it.
+TEST_F(MarkedSetTest, DeleteStoppedAtAnyChangeLeavesAllOrNothing) {
+  const std::vector<std::string> before = {"Titel 0", "Titel 1", "Titel 2", "Titel 3", "Titel 4",
+                                           "Titel 5", "Titel 6", "Titel 7", "Titel 8", "Titel 9"};
+  const std::vector<std::string> after = {"Titel 0", "Titel 2", "Titel 3", "Titel 5", "Titel 6", "Titel 7", "Titel 8"};
+  bool done = false;
+  int k = 1;
+  for (; !done && k < 50; ++k) {
+    const CardDatabase db = BuildTen(Path("d.MUS"), {1, 4, 9});
+    const Files files = FilesOf(db);
+    done = testing::RunWithCrashAt(k, [&] { DeleteMarkedCards(db); });
+    const std::vector<std::string> keys = testing::ExpectConsistent(db);
+    if (done || keys == after) {
+      EXPECT_EQ(keys, after) << "change " << k;
+    } else {
+      EXPECT_EQ(FilesOf(db), files) << "stopped at change " << k;
+    }
+  }
+  EXPECT_TRUE(done);
+  EXPECT_GT(k, 3);
+}
+
+TEST_F(MarkedSetTest, CopyStoppedAtAnyChangeLeavesTheTargetWholeOrAsItWas) {
+  const std::vector<std::string> copied = {"Titel 2", "Titel 5", "Titel 8"};
+  for (const bool existing : {true, false}) {
+    bool done = false;
+    int k = 1;
+    for (; !done && k < 80; ++k) {
+      const CardDatabase source = BuildTen(Path("s.MUS"), {2, 5, 8});
+      const Files source_files = FilesOf(source);
+      const CardDatabase target = DatabasePathsFor(Path("t.MUS"));
+      if (existing) BuildTen(target.mus, {0});
+      const Files files = FilesOf(target);
+      done = testing::RunWithCrashAt(k, [&] { CopyMarkedCards(source, target); });
+      const std::vector<std::string> keys = testing::ExpectConsistent(target);
+      if (done || keys == copied) {
+        EXPECT_EQ(keys, copied) << "change " << k;
+      } else {
+        EXPECT_EQ(FilesOf(target), files) << "stopped at change " << k;
+        if (!existing) EXPECT_FALSE(AnyFileOf(target)) << "stopped at change " << k;
+      }
+      EXPECT_EQ(FilesOf(source), source_files);
+      for (const std::string& path : {target.mus, target.idx, target.tag, target.dat}) {
+        if (!existing || std::filesystem::exists(path)) std::filesystem::remove(path);
+      }
+    }
+    EXPECT_TRUE(done) << (existing ? "existing target" : "new target");
+    EXPECT_GT(k, 4);
+  }
 }
 
 }  // namespace

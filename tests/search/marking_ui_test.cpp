@@ -13,6 +13,7 @@
 
 #include "search/search_dialogs_ui.h"
 #include "store/card_database.h"
+#include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
 
@@ -294,6 +295,18 @@ TEST_F(MarkingUiTest, CopyingOntoTheOpenDatabaseIsRefused) {
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{QString::fromUtf8("Die aktuelle Datei kann nicht überschrieben werden!")}));
   EXPECT_EQ(ReadLastIndex(db), 4);
   EXPECT_EQ(ReadBytes(db.idx), idx);
+  EXPECT_FALSE(platform.busy);
+}
+
+TEST_F(MarkingUiTest, CopyingOntoADatabaseInUseShowsTheNotice) {
+  const CardDatabase db = BuildFive();
+  const CardDatabase other = BuildDatabase(Path("b.MUS"), {{"Zugabe", 0}});
+  Open(db.mus);
+  const DatabaseLock held_elsewhere(other);
+  platform.file_names = {QString::fromStdString(Path("b"))};
+  Trigger("MarkierteKarteninDatei1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Hinweis: ") + QString::fromUtf8(kDatabaseBusyNotice)}));
+  EXPECT_EQ(ReadLastIndex(other), 0);
   EXPECT_FALSE(platform.busy);
 }
 
