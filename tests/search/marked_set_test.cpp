@@ -181,6 +181,12 @@ TEST_F(MarkedSetTest, AFailedCopyLeavesTheTargetAsItWas) {
 }
 
 
+TEST_F(MarkedSetTest, CopyIntoAMissingFolderIsFileNotFound) {
+  const CardDatabase source = BuildTen(Path("s.MUS"), {2});
+  EXPECT_EQ(IoCodeOf([&] { CopyMarkedCards(source, DatabasePathsFor(Path("fehlt/t.MUS"))); }), kFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(Path("fehlt")));
+}
+
 TEST_F(MarkedSetTest, CopyOntoADatabaseThatAnotherCopyHoldsWritesNothing) {
   const CardDatabase source = BuildTen(Path("s.MUS"), {2});
   const CardDatabase target = BuildTen(Path("t.MUS"), {0});
