@@ -24,6 +24,7 @@
 #include "app/toolbar_icons_ui.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
+#include "store/store_change.h"
 
 namespace {
 
@@ -756,9 +757,21 @@ void TForm1::Sachgebiet1Click() { JumpTo(Memo1); }
 
 // ---- Naming and opening a database ----
 
-void TForm1::SetDatabasePaths(const std::string& mus_path) {
-  Database = musik::DatabasePathsFor(mus_path);
+bool TForm1::SetDatabasePaths(const std::string& mus_path) {
+  const musik::CardDatabase db = musik::DatabasePathsFor(mus_path);
+  // The open database keeps its lock; another one is locked (and settled) before it replaces
+  // it, so a refused one leaves the window as it was.
+  if (!DatabaseLock_ || !musik::SameDatabase(DatabaseLock_->database(), db)) {
+    try {
+      DatabaseLock_ = std::make_unique<musik::DatabaseLock>(db);
+    } catch (const musik::DatabaseBusy&) {
+      ShowNotice(Utf8(musik::kDatabaseBusyNotice));
+      return false;
+    }
+  }
+  Database = db;
   setWindowTitle(PathToQString(mus_path) + Utf8(kProgramTitle));
+  return true;
 }
 
 void TForm1::NameNewDatabase(bool clear_fields) {
@@ -766,7 +779,7 @@ void TForm1::NameNewDatabase(bool clear_fields) {
   if (!chosen || chosen->isEmpty()) return;
   const std::string mus = musik::NewDatabasePath(PathFromQString(*chosen));
   if (musik::FileExists(mus) && !AskQuestion(Utf8("Die Datei existiert schon! Überschreiben?"))) return;
-  SetDatabasePaths(mus);
+  if (!SetDatabasePaths(mus)) return;
   EnableDatabaseCommands();
   if (!clear_fields) return;
   ClearCardFields();
@@ -779,7 +792,7 @@ void TForm1::BitBtn3Click() { NameNewDatabase(false); }
 void TForm1::OpenDatabase() {
   const std::optional<QString> chosen = platform_.GetOpenFileName(this, Utf8("Musikdatenbanken (*.MUS *.mus)"));
   if (!chosen || chosen->isEmpty()) return;
-  SetDatabasePaths(musik::OpenDatabasePath(PathFromQString(*chosen)));
+  if (!SetDatabasePaths(musik::OpenDatabasePath(PathFromQString(*chosen)))) return;
   EnableDatabaseCommands();
   CurrentPosition = 0;
   ShowCurrentCard();

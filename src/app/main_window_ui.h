@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,7 @@ class TBtnBottomDlg2;
 class TBtnBottomDlg4;
 
 namespace musik {
+class DatabaseLock;
 struct SearchTerms;
 enum class SearchedText;
 enum class MarkChange;
@@ -51,7 +53,9 @@ class TForm1 : public QMainWindow {
   bool AskQuestion(const QString& text);
   void DisableDatabaseCommands();
   void EnableDatabaseCommands();
-  void SetDatabasePaths(const std::string& mus_path);
+  // Takes the database's lock and sets the four paths and the caption; false (after the
+  // notice) when another copy of the program has it open, and nothing changes.
+  bool SetDatabasePaths(const std::string& mus_path);
   void ShowCurrentCard();
   void ClearCardFields();
   void SetBusy(bool busy);
@@ -174,6 +178,7 @@ class TForm1 : public QMainWindow {
 
   // Program state.
   musik::CardDatabase Database;
+  std::unique_ptr<musik::DatabaseLock> DatabaseLock_;  // held while `Database` is open
   int32_t CurrentPosition = 0;
   musik::CardRecord HeldCard;
   musik::TrackListRecord HeldTracks;
