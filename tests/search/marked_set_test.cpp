@@ -236,7 +236,9 @@ TEST_F(MarkedSetTest, CopyStoppedAtAnyChangeLeavesTheTargetWholeOrAsItWas) {
         EXPECT_EQ(keys, copied) << "change " << k;
       } else {
         EXPECT_EQ(FilesOf(target), files) << "stopped at change " << k;
-        if (!existing) EXPECT_FALSE(AnyFileOf(target)) << "stopped at change " << k;
+        if (!existing) {
+          EXPECT_FALSE(AnyFileOf(target)) << "stopped at change " << k;
+        }
       }
       EXPECT_EQ(FilesOf(source), source_files);
       for (const std::string& path : {target.mus, target.idx, target.tag, target.dat}) {
