@@ -197,6 +197,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   WireTrackList();
   WireSearch();
   WireSettings();
+  WireMarking();
   WireLists();
 }
 
@@ -663,6 +664,10 @@ void TForm1::FillTrackGrid(bool correct_row_count) {
 void TForm1::ShowCurrentCard() {
   SetBusy(true);
   LastIndexBuffer = musik::ReadLastIndex(Database);
+  if (LastIndexBuffer < 0) {
+    ShowEmptyDatabase();
+    return;
+  }
   if (CurrentPosition > LastIndexBuffer) {
     CurrentPosition = CurrentPosition - 1;
     SetBusy(false);
@@ -697,6 +702,20 @@ void TForm1::ShowCurrentCard() {
   }
   HeldTracks = musik::ReadTrackList(Database, HeldEntry.record_number);
   FillTrackGrid(true);
+  SetBusy(false);
+}
+
+void TForm1::ShowEmptyDatabase() {
+  CurrentPosition = 0;
+  HeldEntry = {};
+  HeldCard = {};
+  HeldTracks = {};
+  ClearCardFields();
+  CheckBox1->setChecked(false);
+  FillTrackGrid(true);
+  for (QPushButton* b : {BitBtn11, BitBtn12, BitBtn13, BitBtn14}) b->setEnabled(false);
+  SetEnabled({"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}, false);
+  Label10->setText(QStringLiteral("0/0"));
   SetBusy(false);
 }
 

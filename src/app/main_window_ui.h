@@ -35,6 +35,7 @@ namespace musik {
 class DatabaseLock;
 struct SearchTerms;
 enum class SearchedText;
+enum class MarkChange;
 }
 
 class TForm1 : public QMainWindow {
@@ -135,6 +136,36 @@ class TForm1 : public QMainWindow {
   void nachBemerkungsuchen1Click();
   void ingesamterKartesuchen1Click();
   void imTitelverzeichnissuchen1Click();
+
+  // Marking and the marked set (search/marking_ui.cpp).
+  void WireMarking();
+  void SetCurrentMark(int16_t flag);
+  void GoToMarked(bool forward);
+  void MarkByField(const QString& caption, musik::SearchedText which);
+  void MarkByTrackList();
+  void SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice);
+  void DeleteMarkedCards();
+  void CopyMarkedCards();
+  // A database without cards (LastIndex -1): empty fields, the counter "0/0", paging off.
+  void ShowEmptyDatabase();
+  // CheckBox1 and the held card's flag from the stored flag of the shown card.
+  void ShowStoredMark(int32_t last_index);
+  void MarkiereKarte1Click();
+  void Kartenichtmarkieren1Click();
+  void nach1Click();
+  void nachAutormarkieren1Click();
+  void nachJahrmarkieren1Click();
+  void nachArtmarkieren1Click();
+  void nachSachgebietmarkieren1Click();
+  void nachBemerkungmarkieren1Click();
+  void nachTitelverzeichnismarkieren1Click();
+  void Alle1Click();
+  void AlleKarten1Click();
+  void Markierungeninvertieren1Click();
+  void Lsche1Click();
+  void MarkierteKarteninDatei1Click();
+  void Nchstemarkierte1Click();
+  void Vorherigemarkierte1Click();
 
   // Lists (lists/lists_ui.cpp). The list dialog keeps its own state (SelectedListRow).
   void WireLists();
