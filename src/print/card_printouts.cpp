@@ -3,6 +3,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "store/io_error.h"
+
 namespace musik {
 namespace {
 
@@ -86,6 +88,12 @@ void WriteCardBlock(PrinterTextDevice& device, const CardView& card, const Track
     device.WriteLine("");
     device.WriteLine("");
   }
+}
+
+CardAt ReadStoredCardAt(const CardDatabase& db, int32_t position) {
+  CardAt at = ReadCardAt(db, position);
+  if (!at.exists) throw IoError(kReadPastEof);
+  return at;
 }
 
 bool PrintCard(const CardRecord& card, const TrackListRecord* tracks, PrinterTextDevice& device) {

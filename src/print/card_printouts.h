@@ -24,6 +24,12 @@ std::string TrackRowLine(const TrackListView& tracks, int r);
 // layout (1: Herausgeber, Art; 2: Art, Klassifizierung; any other: Art, Jahr).
 std::string ListLine(const CardView& card, int layout);
 
+// The card at an index position for a printout of that one card: LastIndex, the index entry,
+// the card and its track list, each file opened, read and closed in turn. A position past
+// LastIndex (a database without cards keeps old entries in its index) names no card and is
+// IoError 100, like a read past the end of the index.
+CardAt ReadStoredCardAt(const CardDatabase& db, int32_t position);
+
 // Single form: the current card, nothing after its track list. Run form: one card of many,
 // followed by empty lines that part it from the next.
 enum class BlockForm { kSingle, kRun };

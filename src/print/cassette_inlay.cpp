@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "print/card_printouts.h"
+
 namespace musik {
 namespace {
 
@@ -40,13 +42,12 @@ void DrawCassetteInlay(PrinterCanvas& canvas, std::string_view titel, std::strin
 }
 
 bool PrintCassetteInlay(const CardDatabase& db, int32_t position, PrinterCanvas& canvas) {
-  const IndexEntry entry = ReadIndexEntry(db, position);
-  const CardRecord card = ReadCard(db, entry.record_number);
-  const TrackListRecord list = ReadTrackList(db, entry.record_number);
+  const CardAt at = ReadStoredCardAt(db, position);
   std::array<uint8_t, TrackListRecord::kSize> list_bytes;
-  EncodeTrackList(list, list_bytes);
+  EncodeTrackList(at.tracks, list_bytes);
   if (!canvas.Begin()) return false;
-  DrawCassetteInlay(canvas, card[CardField::Titel], card[CardField::Herausgeber], TrackListView(list_bytes.data()));
+  DrawCassetteInlay(canvas, at.card[CardField::Titel], at.card[CardField::Herausgeber],
+                    TrackListView(list_bytes.data()));
   canvas.End();
   return true;
 }

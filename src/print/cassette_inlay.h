@@ -20,9 +20,8 @@ inline constexpr int kInlayMaxRows = 35;
 void DrawCassetteInlay(PrinterCanvas& canvas, std::string_view titel, std::string_view herausgeber,
                        const TrackListView& tracks);
 
-// Reads the card at the index position (its index entry, card and track list, each file
-// opened, read and closed in turn) and prints its inlay as one job of one page. False when
-// the canvas could not begin a job: then nothing is printed.
+// Reads the card at the index position (ReadStoredCardAt) and prints its inlay as one job of
+// one page. False when the canvas could not begin a job: then nothing is printed.
 bool PrintCassetteInlay(const CardDatabase& db, int32_t position, PrinterCanvas& canvas);
 
 }  // namespace musik

@@ -76,13 +76,11 @@ void TForm1::Karteikarte1Click() {
   if (!TestPrinter()) return;
   SetBusy(true);
   // The card as stored; it also replaces the held records, the display stays as it is.
-  const musik::IndexEntry entry = musik::ReadIndexEntry(Database, CurrentPosition);
-  const musik::CardRecord card = musik::ReadCard(Database, entry.record_number);
-  const musik::TrackListRecord tracks = musik::ReadTrackList(Database, entry.record_number);
-  HeldEntry = entry;
-  HeldCard = card;
-  HeldTracks = tracks;
-  const bool printed = musik::PrintCard(card, with_tracks ? &tracks : nullptr, CurrentPrinter->TextDevice());
+  const musik::CardAt at = musik::ReadStoredCardAt(Database, CurrentPosition);
+  HeldEntry = at.entry;
+  HeldCard = at.card;
+  HeldTracks = at.tracks;
+  const bool printed = musik::PrintCard(at.card, with_tracks ? &at.tracks : nullptr, CurrentPrinter->TextDevice());
   SetBusy(false);
   FinishJob(*this, printed);
 }

@@ -223,6 +223,19 @@ TEST_F(PrintTest, ADatabaseErrorInARunAbortsTheJob) {
   EXPECT_FALSE(platform.busy);
 }
 
+TEST_F(PrintTest, ADatabaseWithoutCardsHasNoCardToPrint) {
+  const CardDatabase db = BuildDatabase(Path("a.MUS"), {{"Adagio", 0}});
+  WriteLastIndex(db, -1, false);  // every card gone; the index keeps its old entry
+  Open(Path("a.MUS"));
+  const QString eof = QString::fromUtf8(IoErrorMessage(kReadPastEof).c_str());
+  platform.answers = {true};
+  Trigger("Karteikarte1");
+  Trigger("Cassetteneinlage1");
+  EXPECT_EQ(platform.Errors(), (std::vector<QString>{eof, eof}));
+  EXPECT_EQ(printer->text.calls, (Lines{"open", "abort", "open", "abort"}));  // the printer tests only
+  EXPECT_TRUE(printer->canvas.steps.empty());
+}
+
 TEST_F(PrintTest, PrinterSetupIsAlwaysAvailable) {
   EXPECT_FALSE(ActionEnabled("Karteikarte1"));
   Trigger("Druckereinstellen1");
