@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -10,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTextLayout>
 #include <filesystem>
@@ -236,6 +238,10 @@ void QtPrinter::Setup(QWidget* parent, Platform& platform) {
   QPrintDialog dialog(printer_.get(), parent);
   dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+  // The dialog chooses the printer for later printouts; it prints nothing itself.
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+  }
   // What the user confirms stays for the run; cancelling leaves the printer as it was.
   platform.RunModal(dialog);
 }
