@@ -222,6 +222,13 @@ TEST_F(QtPrinterTest, TestPrinterFailsWhenTheFileCannotBeWritten) {
   EXPECT_FALSE(std::filesystem::exists(Path("fehlt")));
 }
 
+TEST_F(QtPrinterTest, APrinterThatIsNotThereCannotBeOpened) {
+  printer.printer().setOutputFileName(QString());
+  if (!QPrinterInfo::printerInfo(printer.printer().printerName()).isNull()) GTEST_SKIP() << "a printer is there";
+  EXPECT_FALSE(printer.TextDevice().Open());
+  EXPECT_FALSE(printer.Canvas().Begin());
+}
+
 TEST_F(QtPrinterTest, SetupShowsThePrintDialogOverTheCurrentPrinter) {
   auto shared = std::make_shared<QtPrinter>();
   form->CurrentPrinter = shared;
