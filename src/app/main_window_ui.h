@@ -234,4 +234,12 @@ class TForm1 : public QMainWindow {
   std::array<std::array<QString, 3>, 101> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
+
+  // ---- ASCII export and accessories (export/export_ui.cpp, extras/*_ui.cpp) ----
+ public:
+  void Exportieren1Click();
+  class TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
+
+ private:
+  void WireExport();
 };
