@@ -197,6 +197,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   WireSearch();
   WireSettings();
   WireExport();
+  WireClipboard();
 }
 
 TForm1::~TForm1() = default;

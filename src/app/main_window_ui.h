@@ -238,8 +238,12 @@ class TForm1 : public QMainWindow {
   // ---- ASCII export and accessories (export/export_ui.cpp, extras/*_ui.cpp) ----
  public:
   void Exportieren1Click();
+  void BitBtn6Click();
+  void BitBtn7Click();
+  void BitBtn8Click();
   class TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
 
  private:
   void WireExport();
+  void WireClipboard();
 };
