@@ -198,6 +198,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   WireSettings();
   WireExport();
   WireClipboard();
+  WireAccessories();
 }
 
 TForm1::~TForm1() = default;

@@ -241,9 +241,15 @@ class TForm1 : public QMainWindow {
   void BitBtn6Click();
   void BitBtn7Click();
   void BitBtn8Click();
+  void Kalender1Click();
+  void ber1Click();
   class TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
+  class TBtnBottomDlg* BtnBottomDlg = nullptr;
+  class TForm3* Form3 = nullptr;
+  class TForm4* Form4 = nullptr;
 
  private:
   void WireExport();
   void WireClipboard();
+  void WireAccessories();
 };
