@@ -243,8 +243,10 @@ class TForm1 : public QMainWindow {
   void BitBtn8Click();
   void Kalender1Click();
   void ber1Click();
+  void Player1Click();
   class TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
   class TBtnBottomDlg* BtnBottomDlg = nullptr;
+  class TForm2* Form2 = nullptr;
   class TForm3* Form3 = nullptr;
   class TForm4* Form4 = nullptr;
 

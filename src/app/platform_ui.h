@@ -3,10 +3,15 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QDialog;
 class QWidget;
+namespace musik {
+class CdDevice;
+class SoundOutput;
+}
 
 class Platform {
  public:
@@ -27,11 +32,16 @@ class Platform {
   virtual void SetBusyCursor(bool busy) = 0;
   // Opens the help viewer on a help file at a context number.
   virtual void ShowHelp(QWidget* parent, const QString& help_file, int context) = 0;
+  // The CD drive and the sound output of the CD player; the platform owns them.
+  virtual musik::CdDevice& CdDrive() = 0;
+  virtual musik::SoundOutput& Sound() = 0;
 };
 
 // The program's implementation with Qt's message boxes, file dialogs and cursor.
 class QtPlatform : public Platform {
  public:
+  QtPlatform();
+  ~QtPlatform() override;
   void ShowNotice(QWidget* parent, const QString& text) override;
   bool AskQuestion(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& message) override;
@@ -40,7 +50,11 @@ class QtPlatform : public Platform {
   int RunModal(QDialog& dialog) override;
   void SetBusyCursor(bool busy) override;
   void ShowHelp(QWidget* parent, const QString& help_file, int context) override;
+  musik::CdDevice& CdDrive() override;
+  musik::SoundOutput& Sound() override;
 
  private:
   bool busy_ = false;
+  std::unique_ptr<musik::CdDevice> cd_drive_;
+  std::unique_ptr<musik::SoundOutput> sound_;
 };
