@@ -107,8 +107,13 @@ void TBtnBottomDlg6::OKBtnClick() {
     form_.ShowNotice(Utf8("Sie müssen eine Datei auswählen."));
     return;
   }
+  const std::string target = PathFromQString(Edit1->text());
+  if (musik::IsDatabaseFile(form_.Database, target)) {
+    form_.ShowNotice(Utf8("Die Exportdatei darf keine Datei der geöffneten Datenbank sein."));
+    return;
+  }
   form_.SetBusy(true);
-  musik::ExportDatabase(form_.Database, PathFromQString(Edit1->text()), ChosenFormat());
+  musik::ExportDatabase(form_.Database, target, ChosenFormat());
   form_.SetBusy(false);
 }
 

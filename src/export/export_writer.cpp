@@ -2,7 +2,10 @@
 
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "export/export_file.h"
+#include "store/io_error.h"
 
 namespace musik {
 namespace {
@@ -41,8 +44,20 @@ void AppendExportLine(std::string& out, const CardView& card, ExportFormat forma
   out += "\r\n";
 }
 
+bool IsDatabaseFile(const CardDatabase& db, const std::string& target) {
+  struct stat t {};
+  if (::stat(target.c_str(), &t) != 0) return false;
+  for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) {
+    struct stat f {};
+    if (::stat(path->c_str(), &f) == 0 && f.st_dev == t.st_dev && f.st_ino == t.st_ino) return true;
+  }
+  return false;
+}
+
 void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format) {
   const int32_t last_index = ReadLastIndex(db);
+  // Replacing a file of the database with the export would lose the cards.
+  if (IsDatabaseFile(db, target)) throw IoError(kAccessDenied);
   ExportFile file(target);
   CardScan scan(db, last_index, {.cards = true});
   std::string& out = file.buffer();

@@ -104,6 +104,18 @@ TEST_F(ExportTest, FailureShowsTheErrorBoxAndKeepsTheOldFile) {
   EXPECT_EQ(ReadFileText(Path("alt.ASC")), "alt\r\n");
 }
 
+TEST_F(ExportTest, TheOpenDatabaseCannotBeTheExportFile) {
+  const std::vector<uint8_t> cards = ReadBytes(Path("a.MUS"));
+  QueueDialog([&](TBtnBottomDlg6& d) {
+    d.Edit1->setText(QString::fromStdString(Path("a.MUS")));
+    d.OKBtn->click();
+  });
+  Trigger("Exportieren1");
+  EXPECT_EQ(platform.shown,
+            std::vector<QString>{QStringLiteral("Hinweis: Die Exportdatei darf keine Datei der geöffneten Datenbank sein.")});
+  EXPECT_EQ(ReadBytes(Path("a.MUS")), cards);
+}
+
 TEST_F(ExportTest, HelpButtonShowsTheTopicOfTheMenuDatei) {
   QueueDialog([](TBtnBottomDlg6& d) {
     d.HelpBtn->click();

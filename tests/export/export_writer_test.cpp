@@ -165,5 +165,17 @@ TEST_F(ExportWriterTest, FailedExportKeepsTheOlderFileAndLeavesNoPartOfTheNewOne
   EXPECT_EQ(IoCodeOf([&] { ExportDatabase(db, Path("fehlt/out.ASC"), {}); }), kFileNotFound);
 }
 
+TEST_F(ExportWriterTest, AFileOfTheDatabaseIsNeverReplacedByTheExport) {
+  const CardDatabase db = Build({{"Adagio", 0}});
+  const std::vector<uint8_t> cards = ReadBytes(db.mus);
+  std::filesystem::create_directory(Path("sub"));
+  for (const std::string& target : {db.mus, db.idx, db.tag, db.dat, Path("sub/../a.MUS")}) {
+    EXPECT_TRUE(IsDatabaseFile(db, target)) << target;
+    EXPECT_EQ(IoCodeOf([&] { ExportDatabase(db, target, {}); }), kAccessDenied) << target;
+  }
+  EXPECT_EQ(ReadBytes(db.mus), cards);
+  EXPECT_FALSE(IsDatabaseFile(db, Path("a.ASC")));
+}
+
 }  // namespace
 }  // namespace musik::testing
