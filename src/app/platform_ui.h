@@ -1,5 +1,6 @@
 // Platform: the modal and external things the windows use (message boxes, error box, file
-// dialogs, running a dialog, the busy cursor, help); replaced by a scripted fake in tests.
+// dialogs, running a dialog, the busy cursor, help, the CD drive and the sound output);
+// replaced by a scripted fake in tests.
 #pragma once
 
 #include <QString>
