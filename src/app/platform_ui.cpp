@@ -11,6 +11,16 @@
 #include "extras/libcdio_device.h"
 #include "extras/qt_sound_output_ui.h"
 
+musik::CdDevice& Platform::CdDrive() {
+  static musik::NoCdDevice none;
+  return none;
+}
+
+musik::SoundOutput& Platform::Sound() {
+  static musik::NoSoundOutput none;
+  return none;
+}
+
 QtPlatform::QtPlatform() = default;
 QtPlatform::~QtPlatform() = default;
 

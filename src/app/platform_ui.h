@@ -33,9 +33,10 @@ class Platform {
   virtual void SetBusyCursor(bool busy) = 0;
   // Opens the help viewer on a help file at a context number.
   virtual void ShowHelp(QWidget* parent, const QString& help_file, int context) = 0;
-  // The CD drive and the sound output of the CD player; the platform owns them.
-  virtual musik::CdDevice& CdDrive() = 0;
-  virtual musik::SoundOutput& Sound() = 0;
+  // The CD drive and the sound output of the CD player; the platform owns them. A platform
+  // that does not provide them has neither, and the player says so.
+  virtual musik::CdDevice& CdDrive();
+  virtual musik::SoundOutput& Sound();
 };
 
 // The program's implementation with Qt's message boxes, file dialogs and cursor.

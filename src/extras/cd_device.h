@@ -55,4 +55,24 @@ class SoundOutput {
   virtual int64_t PlayedBytes() const = 0;
 };
 
+// The drive and sound output of a platform that has neither: the player says so.
+class NoCdDevice : public CdDevice {
+ public:
+  bool Open(std::string& error) override;
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  std::vector<CdTrack> Tracks() const override { return {}; }
+  bool ReadSectors(int32_t, int, uint8_t*) override { return false; }
+  bool Eject(std::string& error) override;
+};
+
+class NoSoundOutput : public SoundOutput {
+ public:
+  bool Start(std::string& error) override;
+  bool Write(const uint8_t*, std::size_t) override { return false; }
+  void SetPaused(bool) override {}
+  void Stop() override {}
+  int64_t PlayedBytes() const override { return 0; }
+};
+
 }  // namespace musik

@@ -81,14 +81,18 @@ TEST_F(ExportTest, OkExportsWithTheChosenVariantAndTheChoicesStayForTheNextExpor
 }
 
 TEST_F(ExportTest, EmptyNameGivesTheNoticeAndNoFile) {
+  auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files();
   QueueDialog([](TBtnBottomDlg6& d) { d.OKBtn->click(); });
   Trigger("Exportieren1");
   EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Hinweis: Sie müssen eine Datei auswählen.")});
   EXPECT_FALSE(form->BtnBottomDlg6->isVisible());
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir())) files.push_back(e.path().filename().string());
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"a.DAT", "a.IDX", "a.MUS", "a.TAG"}));
+  EXPECT_EQ(files(), before);
 }
 
 TEST_F(ExportTest, FailureShowsTheErrorBoxAndKeepsTheOldFile) {
