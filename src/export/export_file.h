@@ -2,11 +2,15 @@
 // and renamed over the target only when it is complete.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace musik {
+
+class RecordFile;
 
 class ExportFile {
  public:
@@ -30,7 +34,8 @@ class ExportFile {
  private:
   std::string target_;
   std::string temp_;
-  int fd_ = -1;
+  std::unique_ptr<RecordFile> file_;
+  int64_t written_ = 0;
   std::string buffer_;
 };
 
