@@ -200,6 +200,9 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   WireMarking();
   WireLists();
   WirePrinting();
+  WireExport();
+  WireClipboard();
+  WireAccessories();
 }
 
 TForm1::~TForm1() = default;

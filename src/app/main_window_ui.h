@@ -296,4 +296,24 @@ class TForm1 : public QMainWindow {
   std::array<std::array<QString, 3>, 101> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
+
+  // ---- ASCII export and accessories (export/export_ui.cpp, extras/*_ui.cpp) ----
+ public:
+  void Exportieren1Click();
+  void BitBtn6Click();
+  void BitBtn7Click();
+  void BitBtn8Click();
+  void Kalender1Click();
+  void ber1Click();
+  void Player1Click();
+  class TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
+  class TBtnBottomDlg* BtnBottomDlg = nullptr;
+  class TForm2* Form2 = nullptr;
+  class TForm3* Form3 = nullptr;
+  class TForm4* Form4 = nullptr;
+
+ private:
+  void WireExport();
+  void WireClipboard();
+  void WireAccessories();
 };
