@@ -75,45 +75,61 @@ std::size_t FindInSlots(std::string_view term, const uint8_t* block, std::size_t
   const std::size_t width = m > 1 ? 2 : 1;
   const std::size_t starts = size - width + 1;
   std::size_t i = 0;
+  // Each step looks at the candidates i..i + kStep - 1 and reads block[i, i + kStep + width - 1),
+  // all inside the block. The last, partial step is taken as a whole step that ends with
+  // the block and leaves out the starts already looked at.
+  // candidates_at(at) has `bits` bits per start, the lowest for `at`.
+  const auto in_steps = [&](std::size_t step, std::size_t bits, const auto& candidates_at) {
+    if (size + 1 < step + width) return kNone;
+    const std::size_t last_step = size + 1 - step - width;
+    for (;; i += step) {
+      const std::size_t at = i <= last_step ? i : last_step;
+      auto mask = candidates_at(at);
+      mask >>= (i - at) * bits;  // the starts before i were looked at
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(mask)) / bits;
+        if (confirm(j)) return j;
+      }
+      if (i >= last_step) break;
+    }
+    i = starts;
+    return kNone;
+  };
   if constexpr (kMethod == Method::kSse2) {
 #if defined(__SSE2__)
     const __m128i t0 = _mm_set1_epi8(static_cast<char>(c0));
     const __m128i t1 = _mm_set1_epi8(static_cast<char>(c1));
     const __m128i f0 = _mm_set1_epi8(static_cast<char>(b0));
     const __m128i f1 = _mm_set1_epi8(static_cast<char>(b1));
-    // Each step reads block[i, i + 16 + width - 1), all inside the block.
-    for (; i + 15 + width <= size; i += 16) {
-      const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+    const auto candidates_at = [&](std::size_t at) {
+      const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
       __m128i eq = _mm_cmpeq_epi8(_mm_or_si128(x0, f0), t0);
       if (width == 2) {
-        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + 1));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at + 1));
         eq = _mm_and_si128(eq, _mm_cmpeq_epi8(_mm_or_si128(x1, f1), t1));
       }
-      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(eq)); mask != 0; mask &= mask - 1) {
-        const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(mask));
-        if (confirm(j)) return j;
-      }
-    }
+      return static_cast<unsigned>(_mm_movemask_epi8(eq));
+    };
+    if (const std::size_t found = in_steps(16, 1, candidates_at); found != kNone) return found;
 #endif
   } else if constexpr (kMethod == Method::kWords) {
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
     // The high bit of each byte of y that is zero, exactly (no carries between bytes).
     const auto zero_bytes = [](uint64_t y) { return ~(((y & kLow7) + kLow7) | y | kLow7); };
-    for (; i + 7 + width <= size; i += 8) {
+    const auto candidates_at = [&](std::size_t at) {
       uint64_t x0;
-      std::memcpy(&x0, block + i, 8);
+      std::memcpy(&x0, block + at, 8);
       uint64_t hits = zero_bytes((x0 | kOnes * b0) ^ (kOnes * c0));
       if (width == 2) {
         uint64_t x1;
-        std::memcpy(&x1, block + i + 1, 8);
+        std::memcpy(&x1, block + at + 1, 8);
         hits &= zero_bytes((x1 | kOnes * b1) ^ (kOnes * c1));
       }
-      for (; hits != 0; hits &= hits - 1) {
-        const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(hits) >> 3);
-        if (confirm(j)) return j;
-      }
-    }
+      return hits;
+    };
+    // The high bit of each byte marks a start: countr_zero / 8 is the start.
+    if (const std::size_t found = in_steps(8, 8, candidates_at); found != kNone) return found;
   }
   for (; i < starts; ++i) {
     if ((block[i] | b0) == c0 && (width == 1 || (block[i + 1] | b1) == c1) && confirm(i)) return i;
