@@ -1,4 +1,4 @@
-// MappedRecordFile: a record file opened read-only for one scan and seen in memory.
+// MappedRecordFile: a record file seen read-only in memory, mapped again only when it changed.
 #pragma once
 
 #include <atomic>
