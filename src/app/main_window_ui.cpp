@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "app/combo_box_ui.h"
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
@@ -338,8 +339,7 @@ void TForm1::BuildControls() {
   auto combo = [&](QComboBox*& c, const char* name, const char* accessible, const char* hint, int x, int y, int w) {
     c = new QComboBox(page1);
     c->setObjectName(Utf8(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    MakeSuggestionComboBox(c);
     c->lineEdit()->setMaxLength(25);
     c->setGeometry(x, y, w, 24);
     c->setToolTip(Utf8(hint));

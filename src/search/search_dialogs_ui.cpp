@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/combo_box_ui.h"
+
 namespace {
 
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
@@ -83,8 +85,7 @@ TBtnBottomDlg1::TBtnBottomDlg1(QWidget* parent) : SearchDialogBase(parent, "BtnB
   Edit1 = Edit(this, "Edit1", "Erster Suchbegriff", "Geben Sie hier das erste Suchwort ein.", 16, 56);
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-  ComboBox1->setEditable(true);
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  MakeSuggestionComboBox(ComboBox1);
   ComboBox1->setGeometry(16, 88, 81, 21);
   ComboBox1->setToolTip(Utf8("Wählen Sie hier mit welcher Verknüpfung Sie suchen möchten."));
   ComboBox1->setAccessibleName(Utf8("Verknüpfung"));

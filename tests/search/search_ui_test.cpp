@@ -153,6 +153,49 @@ TEST_F(SearchTest, LinkWordRulesAndItsCarryOver) {
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{kNoRecord}));
 }
 
+TEST_F(SearchTest, TypedLinkWordIsHandedOverAsTyped) {
+  // Typed as a user types, in a real modal run: 'adagio', the link word, 'zugabe'. Only "ODER"
+  // in capitals finds Adagio; any other text counts as UND and finds nothing.
+  BuildThree();
+  Open(Path("a.MUS"));
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  struct Case {
+    const char* typed;
+    bool found;
+  };
+  const Case cases[] = {{"oder", false}, {"Oder", false}, {"ODER", true}, {"od", false}, {"ODER ", false}, {"und", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    platform.Clear();
+    QString handed_over;
+    platform.dialogs.push_back([&](QDialog& d) {
+      auto& dialog = dynamic_cast<TBtnBottomDlg1&>(d);
+      WhenModal([&](QWidget*) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("adagio"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // into the link word, all selected
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zugabe"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      });
+      const int result = d.exec();
+      handed_over = dialog.ComboBox1->currentText();
+      return result;
+    });
+    if (c.found) platform.answers.push_back(false);
+    Trigger("nachTitelsuchen1");
+    EXPECT_EQ(handed_over, QString::fromUtf8(c.typed));
+    if (c.found) {
+      EXPECT_EQ(platform.Questions(), (std::vector<QString>{kGoOn}));
+      EXPECT_EQ(form->Edit1->text(), QStringLiteral("Adagio"));
+    } else {
+      EXPECT_EQ(platform.Notices(), (std::vector<QString>{kNoRecord}));
+    }
+  }
+}
+
 TEST_F(SearchTest, CancelledDialogsDoNothing) {
   BuildThree();
   Open(Path("a.MUS"));
