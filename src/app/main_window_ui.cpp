@@ -528,9 +528,11 @@ bool TForm1::event(QEvent* e) {
     ShowHintText(static_cast<QStatusTipEvent*>(e)->tip());
     return true;
   }
-  if (e->type() == QEvent::WindowActivate && !activated_) {
+  if (e->type() == QEvent::Show && !activated_) {
     activated_ = true;
-    // The start-up restore runs once, after the window is shown and active.
+    // The start-up restore runs once, right after the window is first shown. It does not wait
+    // for the window to become active: without a window manager, or with focus-stealing
+    // prevention, that may never happen.
     QTimer::singleShot(0, this, [this] { Run([this] { FormActivate(); }); });
   }
   return QMainWindow::event(e);
