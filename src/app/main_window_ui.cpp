@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -262,6 +263,22 @@ void TForm1::BuildMenus() {
   OnTriggered("Sachgebiet1", &TForm1::Sachgebiet1Click);
   OnTriggered("Inhalt1", &TForm1::Inhalt1Click);
   // "&Hilfe verwenden" has no handler: choosing it does nothing.
+
+  // F10 opens the menu bar, as the status line promises ("Alt oder F10 = Menü"): the first
+  // menu drops down with its first item highlighted, as after Alt and a menu's letter.
+  auto* menu_key = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  menu_key->setObjectName(QStringLiteral("MenuKey"));
+  connect(menu_key, &QShortcut::activated, this, [this] {
+    QAction* first = menuBar()->actions().value(0);
+    if (first == nullptr || first->menu() == nullptr) return;
+    menuBar()->setActiveAction(first);
+    for (QAction* item : first->menu()->actions()) {
+      if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
+        first->menu()->setActiveAction(item);
+        break;
+      }
+    }
+  });
 }
 
 QPushButton* TForm1::AddToolButton(const char* name, int x, const char* hint) {
@@ -525,7 +542,16 @@ void TForm1::ShowHintText(const QString& hint) { Label9->setText(hint); }
 
 bool TForm1::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
-    ShowHintText(static_cast<QStatusTipEvent*>(e)->tip());
+    QString hint = static_cast<QStatusTipEvent*>(e)->tip();
+    // While a menu is open the status line belongs to it. A control that the dropped-down menu
+    // covers under the mouse pointer clears its hint as the pointer leaves it; the menu's
+    // highlighted item (or, with none, the menu itself) keeps its hint in the line.
+    if (hint.isEmpty()) {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        hint = menu->activeAction() != nullptr ? menu->activeAction()->statusTip() : menu->menuAction()->statusTip();
+      }
+    }
+    ShowHintText(hint);
     return true;
   }
   if (e->type() == QEvent::Show && !activated_) {

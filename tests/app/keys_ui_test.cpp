@@ -1,0 +1,213 @@
+// Window tests of the keyboard: every short-cut sent as a key to the window, F10 and Alt with
+// a letter for the menus and their hints in the status line.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+
+#include "support/db_builder.h"
+#include "support/form_fixture_ui.h"
+
+namespace musik::testing {
+namespace {
+
+// Records which menu item a key reached. For the items listed in `held`, the key is taken
+// there and the item's command is not run.
+class ShortcutSpy : public QObject {
+ public:
+  QStringList reached;
+  QStringList held;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Shortcut) return false;
+    reached << watched->objectName();
+    return held.contains(watched->objectName());
+  }
+};
+
+class KeysTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    BuildDatabase(Path("a.MUS"), {{"Adagio", 0, {{"Satz", "Orchester", "9:10"}}}, {"Blues", 1}, {"Zugabe", 2}});
+    Open(Path("a.MUS"));
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (QAction* a : form->findChildren<QAction*>()) a->installEventFilter(&spy);
+  }
+
+  QString Page() const { return form->TabbedNotebook1->tabText(form->TabbedNotebook1->currentIndex()); }
+
+  // Queues a cancelled search dialog and notes its caption.
+  void CancelDialog() {
+    platform.dialogs.push_back([this](QDialog& d) {
+      caption = d.windowTitle();
+      return static_cast<int>(QDialog::Rejected);
+    });
+  }
+
+  QMenu* OpenMenu() const { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+  void CloseMenus() const {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  }
+
+  ShortcutSpy spy;
+  QString caption;
+};
+
+struct KeyCase {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  const char* item;
+  // Prepares the command (queued answers, page); nullptr when the item is only reached.
+  std::function<void()> before;
+  // Checks that the command ran and leaves the window as it was found.
+  std::function<void()> check;
+};
+
+TEST_F(KeysTest, EveryShortcutKeyRunsItsCommand) {
+  auto search = [this](const char* expected) {
+    return KeyCase{Qt::Key_unknown, {}, nullptr, [this] { CancelDialog(); },
+                   [this, expected] { EXPECT_EQ(caption, QString::fromUtf8(expected)); }};
+  };
+  auto with_key = [](KeyCase c, Qt::Key key, Qt::KeyboardModifiers mods, const char* item) {
+    c.key = key;
+    c.modifiers = mods;
+    c.item = item;
+    return c;
+  };
+  auto leave_entry = [this](int16_t mode) {
+    EXPECT_EQ(form->EntryMode, mode);
+    EXPECT_TRUE(form->BitBtn1->isVisible());
+    Click("BitBtn2");
+  };
+  const KeyCase cases[] = {
+      {Qt::Key_F1, {}, "Inhalt1", nullptr,
+       [this] { EXPECT_EQ(platform.help_calls.back(), std::make_pair(QStringLiteral("musik.hlp"), 0)); }},
+      {Qt::Key_F2, {}, "Editierungsichern1", nullptr, [&, this] { leave_entry(2); }},
+      {Qt::Key_F3, {}, "Auswhlen1", [this] { platform.file_names.push_back(std::nullopt); },
+       [this] { EXPECT_TRUE(platform.file_names.empty()) << "the open dialog was not asked"; }},
+      {Qt::Key_F4, {}, "Neueinfgen1", nullptr, [&, this] { leave_entry(1); }},
+      {Qt::Key_F7, {}, "Bemerkung1", nullptr, [this] { EXPECT_EQ(Page(), QStringLiteral("Titelverz.")); }},
+      // On the page "Titelverz." the delete key works on the selected track: Nein keeps it.
+      {Qt::Key_F8, {}, "Lschen2", [this] { platform.answers.push_back(false); },
+       [this] {
+         EXPECT_EQ(platform.Questions().back(), QString::fromUtf8("Aktuellen Titel löschen?"));
+       }},
+      {Qt::Key_F6, {}, "Titelverzeichnis1", nullptr, [this] { EXPECT_EQ(Page(), QStringLiteral("Stammdaten")); }},
+      with_key(search("Nach Titel suchen..."), Qt::Key_F1, Qt::ControlModifier, "nachTitelsuchen1"),
+      with_key(search("Nach Herausgeber suchen..."), Qt::Key_F2, Qt::ControlModifier, "nachAutorsuchen1"),
+      with_key(search("Nach Jahr suchen..."), Qt::Key_F3, Qt::ControlModifier, "nachSachgebiet1"),
+      with_key(search("Nach Art suchen..."), Qt::Key_F4, Qt::ControlModifier, "nachBandsuchen1"),
+      with_key(search("Nach Preis suchen..."), Qt::Key_F5, Qt::ControlModifier, "nachVerlagsuchen1"),
+      with_key(search("Nach Klassifizierung suchen..."), Qt::Key_F6, Qt::ControlModifier, "nachKlassifizierungsuchen1"),
+      with_key(search("Nach Bewertung suchen..."), Qt::Key_F7, Qt::ControlModifier, "nachBewertungsuchen1"),
+      with_key(search("Nach Bemerkung suchen..."), Qt::Key_F8, Qt::ControlModifier, "nachBemerkungsuchen1"),
+      with_key(search("in gesamter Karte suchen..."), Qt::Key_F9, Qt::ControlModifier, "ingesamterKartesuchen1"),
+      with_key(search("im Titelverzeichnis suchen..."), Qt::Key_F10, Qt::ControlModifier, "imTitelverzeichnissuchen1"),
+      {Qt::Key_V, Qt::ControlModifier, "Vorwrtsblttern1", nullptr, [this] { EXPECT_EQ(Counter(), QStringLiteral("2/3")); }},
+      {Qt::Key_Z, Qt::ControlModifier, "Zurckblttern1", nullptr, [this] { EXPECT_EQ(Counter(), QStringLiteral("1/3")); }},
+      // The focus jumps lead into the fields only during card entry, when they are disabled.
+      {Qt::Key_T, Qt::ControlModifier, "Titel1", nullptr, [this] { EXPECT_TRUE(platform.shown.empty()); }},
+      {Qt::Key_H, Qt::ControlModifier, "Autor1", nullptr, [this] { EXPECT_TRUE(platform.shown.empty()); }},
+      {Qt::Key_B, Qt::ControlModifier, "Sachgebiet1", nullptr, [this] { EXPECT_TRUE(platform.shown.empty()); }},
+      // Marking, the lists and the calendar: the key reaches the item.
+      {Qt::Key_M, Qt::ControlModifier, "MarkiereKarte1", nullptr, nullptr},
+      {Qt::Key_K, Qt::ControlModifier, "Kartenichtmarkieren1", nullptr, nullptr},
+      {Qt::Key_F1, Qt::ShiftModifier, "ListeallerKarten1", nullptr, nullptr},
+      {Qt::Key_F2, Qt::ShiftModifier, "ListeeinesHerausgebers1", nullptr, nullptr},
+      {Qt::Key_F3, Qt::ShiftModifier, "ListeeinerKlassifizierung1", nullptr, nullptr},
+      {Qt::Key_F4, Qt::ShiftModifier, "ListeeinerBewertung1", nullptr, nullptr},
+      {Qt::Key_F5, Qt::ShiftModifier, "ListeeinerArt1", nullptr, nullptr},
+      {Qt::Key_F6, Qt::ShiftModifier, "Kalender1", nullptr, nullptr},
+      {Qt::Key_F4, Qt::AltModifier, "Beenden1", [this] { platform.answers.push_back(false); },
+       [this] {
+         EXPECT_EQ(platform.Questions().back(), QStringLiteral("Wollen Sie Klangora Musik beenden?"));
+         EXPECT_TRUE(form->isVisible());
+       }},
+  };
+  for (const KeyCase& c : cases) spy.held << (c.check ? QString() : QString::fromUtf8(c.item));
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.item);
+    spy.reached.clear();
+    platform.Clear();
+    if (c.before) c.before();
+    QTest::keyClick(form.get(), c.key, c.modifiers);
+    EXPECT_EQ(spy.reached, QStringList{QString::fromUtf8(c.item)});
+    if (c.check) c.check();
+  }
+}
+
+TEST_F(KeysTest, F10OpensTheMenuBarWithItsFirstItem) {
+  QTest::keyClick(form.get(), Qt::Key_F10);
+  QMenu* menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), QStringLiteral("MenuItem1"));
+  EXPECT_EQ(menu->activeAction(), form->Action(QStringLiteral("Auswhlen1")));
+  EXPECT_EQ(form->Label9->text(), QString::fromUtf8("Sie können eine Datei zur weiteren Bearbeitung auswählen."));
+  // The arrow keys walk the menu bar from there; Escape closes it.
+  QTest::keyClick(menu, Qt::Key_Right);
+  ASSERT_NE(OpenMenu(), nullptr);
+  EXPECT_EQ(OpenMenu()->objectName(), QStringLiteral("Bearbeitung1"));
+  CloseMenus();
+  EXPECT_TRUE(spy.reached.isEmpty());
+}
+
+TEST_F(KeysTest, MenuOpenedWithAltAndALetterShowsTheHintOfItsHighlightedItem) {
+  struct Case {
+    Qt::Key letter;
+    const char* menu;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {Qt::Key_D, "MenuItem1", "Sie können eine Datei zur weiteren Bearbeitung auswählen."},
+      {Qt::Key_B, "Bearbeitung1", "Sichert die Veränderungen, die aktuelle Karte."},
+      {Qt::Key_S, "Suchen1", "Suche nach einem Titel oder Untertitel."},
+      {Qt::Key_M, "Markieren1", "Markiert die aktuelle Karte."},
+      {Qt::Key_E, "Einstellungen1", "Konfiguriert die Listenausgabe."},
+      {Qt::Key_H, "Hilfe1", "Ruft den Index der Hilfe auf."},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.menu);
+      QTest::keyClick(form.get(), c.letter, Qt::AltModifier);
+      QMenu* menu = OpenMenu();
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(menu->objectName(), QString::fromUtf8(c.menu));
+      ASSERT_NE(menu->activeAction(), nullptr);
+      EXPECT_EQ(menu->activeAction()->statusTip(), QString::fromUtf8(c.hint));
+      EXPECT_EQ(form->Label9->text(), QString::fromUtf8(c.hint));
+      // The menu drops down over the mouse pointer, which so leaves the control under it; the
+      // control then takes its own hint back from the status line.
+      QEvent leave(QEvent::Leave);
+      QApplication::sendEvent(form->Memo1, &leave);
+      EXPECT_EQ(form->Label9->text(), QString::fromUtf8(c.hint));
+      CloseMenus();
+    }
+  }
+
+  // A menu without an enabled item highlights nothing and shows the menu's own hint.
+  Click("BitBtn9");
+  QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier);
+  ASSERT_NE(OpenMenu(), nullptr);
+  EXPECT_EQ(OpenMenu()->activeAction(), nullptr);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(form->Memo1, &leave);
+  EXPECT_EQ(form->Label9->text(), QString::fromUtf8("Menü mit Suchfunktionen."));
+  CloseMenus();
+  Click("BitBtn2");
+}
+
+}  // namespace
+}  // namespace musik::testing
