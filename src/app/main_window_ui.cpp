@@ -443,6 +443,8 @@ void TForm1::BuildControls() {
   StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
   StringGrid1->setShowGrid(true);
+  // Tab and Shift+Tab leave the grid for the next control; the arrow keys move inside it.
+  StringGrid1->setTabKeyNavigation(false);
   for (int c = 0; c < 3; ++c) StringGrid1->setColumnWidth(c, 250);
   SetGridRowCount(2);
 

@@ -92,6 +92,9 @@ void TForm1::LeaveCardEntry(bool copy_paste_enabled) {
   BitBtn8->setEnabled(copy_paste_enabled);
   SetEnabled({"Lschen1", "Kalender1", "Beenden1", "Titelverzeichnis1", "Bemerkung1", "Titel1", "Autor1", "Sachgebiet1"},
              true);
+  // The focus leaves the fields before they are disabled, for the new-card button: Qt would
+  // otherwise pass it on to the first tool-bar button, which creates a database on a space.
+  BitBtn9->setFocus();
   BitBtn1->hide();
   BitBtn2->hide();
   // ComboBox2 is disabled by the caller (SaveCard after the save, AbortCardEntry at once).

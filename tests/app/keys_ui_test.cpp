@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <functional>
 
@@ -39,7 +41,7 @@ class KeysTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    BuildDatabase(Path("a.MUS"), {{"Adagio", 0, {{"Satz", "Orchester", "9:10"}}}, {"Blues", 1}, {"Zugabe", 2}});
+    BuildDatabase(Path("a.MUS"), {{"Adagio", 0, {{"Satz 1", "Orchester", "9:10"}, {"Satz 2", "Orchester", "7:05"}}}, {"Blues", 1}, {"Zugabe", 2}});
     Open(Path("a.MUS"));
     form->show();
     form->activateWindow();
@@ -207,6 +209,65 @@ TEST_F(KeysTest, MenuOpenedWithAltAndALetterShowsTheHintOfItsHighlightedItem) {
   EXPECT_EQ(form->Label9->text(), QString::fromUtf8("Menü mit Suchfunktionen."));
   CloseMenus();
   Click("BitBtn2");
+}
+
+TEST_F(KeysTest, AfterSavingOrAbortingTheFocusIsOnTheNewCardButton) {
+  // A user who goes on typing after OK or Abbruch starts a new card; no key opens a file dialog.
+  struct Case {
+    const char* how;
+    Qt::Key begin;
+    std::function<void()> end;
+  };
+  auto type_and_enter = [] {
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  };
+  auto click_abort = [this] { QTest::mouseClick(form->BitBtn2, Qt::LeftButton); };
+  auto space_on_abort = [this] {
+    form->BitBtn2->setFocus();
+    QTest::keyClick(form->BitBtn2, Qt::Key_Space);
+  };
+  auto click_ok = [this] {
+    QTest::keyClicks(form->Edit1, QStringLiteral("y"));
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+  };
+  const Case cases[] = {{"new card saved by Enter", Qt::Key_F4, type_and_enter},
+                        {"edit saved by Enter", Qt::Key_F2, type_and_enter},
+                        {"edit saved by a click on OK", Qt::Key_F2, click_ok},
+                        {"new card aborted by a click", Qt::Key_F4, click_abort},
+                        {"edit aborted by Space on Abbruch", Qt::Key_F2, space_on_abort}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    QTest::keyClick(form.get(), c.begin);
+    ASSERT_TRUE(form->BitBtn1->isVisible());
+    c.end();
+    ASSERT_FALSE(form->BitBtn1->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), form->BitBtn9);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(form->BitBtn1->isVisible());
+    EXPECT_EQ(form->EntryMode, 1);
+    QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+    EXPECT_TRUE(platform.file_filters.size() == 1u) << "only the open dialog of the set-up";
+  }
+  EXPECT_TRUE(platform.shown.empty());
+}
+
+TEST_F(KeysTest, TabAndShiftTabLeaveTheTrackGridAndTheArrowsMoveInIt) {
+  QTest::keyClick(form.get(), Qt::Key_F7);
+  QTableWidget* grid = form->StringGrid1;
+  grid->setFocus();
+  ASSERT_TRUE(grid->hasFocus());
+  QTest::keyClick(grid, Qt::Key_Right);
+  EXPECT_EQ(grid->currentColumn(), 1);
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->currentRow(), 1);
+  EXPECT_EQ(form->SelectedTrackRow, 2);
+  for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab, mods);
+    EXPECT_FALSE(grid->hasFocus()) << (mods ? "Shift+Tab" : "Tab");
+    EXPECT_EQ(grid->currentRow(), 1);  // the selection stays where it was
+  }
 }
 
 }  // namespace
