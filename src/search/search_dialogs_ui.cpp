@@ -1,10 +1,13 @@
 #include "search/search_dialogs_ui.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/combo_box_ui.h"
 
@@ -65,7 +68,17 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, const char* object_name, int
 
 void SearchDialogBase::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // Centred on the screen, not over the main window (the frame counts once it is known).
+  if (const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
+    move(s->availableGeometry().center() - QRect(QPoint(), frameGeometry().size()).center());
+  }
   Edit1->setFocus();
+}
+
+bool SearchDialogBase::event(QEvent* e) {
+  const bool handled = QDialog::event(e);
+  if (e->type() == QEvent::WindowActivate) Edit1->setFocus();
+  return handled;
 }
 
 void SearchDialogBase::AddButtons(int x, int y) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -331,6 +332,40 @@ TEST_F(SearchTest, DialogsHaveTheirLayoutAndTakeTheFocusOnTheFirstTerm) {
   EXPECT_EQ(two.exec(), QDialog::Accepted);
   two.HelpBtn->click();
   EXPECT_EQ(platform.help_calls.size(), 1u);
+}
+
+TEST_F(SearchTest, DialogsAreCentredOnTheScreenAndPutTheFocusOnTheFirstTermWhenActive) {
+  form->move(0, 0);
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  for (SearchDialogBase* dialog : {static_cast<SearchDialogBase*>(form->BtnBottomDlg1),
+                                   static_cast<SearchDialogBase*>(form->BtnBottomDlg4)}) {
+    SCOPED_TRACE(dialog->objectName().toStdString());
+    for (int use = 0; use < 2; ++use) {
+      QPoint centre;
+      QWidget* focus_at_start = nullptr;
+      QWidget* focus_when_back = nullptr;
+      WhenModal([&](QWidget* modal) {
+        centre = modal->frameGeometry().center();
+        focus_at_start = QApplication::focusWidget();
+        // The user moves on to the OK button, leaves the dialog and comes back to it.
+        dialog->OKBtn->setFocus();
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(dialog, &deactivate);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(dialog, &activate);
+        focus_when_back = QApplication::focusWidget();
+        modal->close();
+      });
+      EXPECT_EQ(dialog->exec(), QDialog::Rejected);
+      const QPoint screen_centre = dialog->screen()->availableGeometry().center();
+      // Within the window frame, which is not known before the first show.
+      EXPECT_LE((centre - screen_centre).manhattanLength(), 4) << centre.x() << "," << centre.y();
+      EXPECT_EQ(focus_at_start, dialog->Edit1);
+      EXPECT_EQ(focus_when_back, dialog->Edit1);
+    }
+  }
 }
 
 }  // namespace
