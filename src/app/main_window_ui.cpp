@@ -637,7 +637,7 @@ void TForm1::ClearCardFields() {
 int TForm1::GridRowCount() const { return StringGrid1->rowCount() + 1; }
 
 void TForm1::SetGridRowCount(int rows) {
-  rows = std::clamp(rows, 2, 101);
+  rows = std::clamp(rows, 2, static_cast<int>(grid_cells_.size()));
   StringGrid1->setRowCount(rows - 1);
   for (int r = 1; r < rows; ++r) {
     for (int c = 0; c < 3; ++c) {

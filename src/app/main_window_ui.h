@@ -231,7 +231,8 @@ class TForm1 : public QMainWindow {
 
   Platform& platform_;
   std::map<QString, QAction*> actions_;
-  std::array<std::array<QString, 3>, 101> grid_cells_;
+  // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
+  std::array<std::array<QString, 3>, 102> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
 };
