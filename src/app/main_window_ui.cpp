@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -609,13 +610,20 @@ QString TForm1::FieldText(musik::CardField field) const {
 }
 
 void TForm1::SetFieldText(musik::CardField field, const QString& text) {
+  // A shown field starts at its first character (a single-line field puts its cursor at the
+  // end of a new text and so shows a long text's end), the memo at its first line.
   QWidget* w = CardFieldControls()[static_cast<std::size_t>(field)];
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     e->setText(text);
+    e->home(false);
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     c->setEditText(text);
+    c->lineEdit()->home(false);
   } else {
-    static_cast<QPlainTextEdit*>(w)->setPlainText(text);
+    auto* memo = static_cast<QPlainTextEdit*>(w);
+    memo->setPlainText(text);
+    memo->moveCursor(QTextCursor::Start);
+    memo->verticalScrollBar()->setValue(0);
   }
 }
 

@@ -15,10 +15,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <memory>
 
 #include "app/german_qt_texts_ui.h"
 #include "app/platform_ui.h"
+#include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
 #include "support/modal_ui.h"
@@ -72,6 +74,63 @@ TEST_F(ReadingTest, QtTextsAreGerman) {
   EXPECT_EQ(qt.GetSaveFileName(form.get(), QStringLiteral("Musik-Dateien (*.MUS)")), std::nullopt);
   EXPECT_EQ(save.title, QStringLiteral("Speichern unter"));
   EXPECT_TRUE(save.buttons.contains(QStringLiteral("S&peichern"))) << save.buttons.join('|').toStdString();
+}
+
+// Three cards; the first with a Bemerkung of many short lines, a 50-character Titel and a
+// 25-character Bewertung, all longer than their fields show.
+CardDatabase BuildLongFields(const std::string& mus) {
+  const CardDatabase db = BuildDatabase(mus, {{"A", 0}, {"B", 1}, {"C", 2}});
+  CardRecord card = ReadCard(db, 0);
+  card[CardField::Titel] = "Anfang" + std::string(44, 'W');
+  card[CardField::Bewertung] = "Anfang" + std::string(19, 'W');
+  std::string bemerkung;
+  for (int i = 1; bemerkung.size() < 190; ++i) bemerkung += "Zeile " + std::to_string(i) + "\r\n";
+  card[CardField::Bemerkung] = bemerkung.substr(0, 200);
+  WriteCard(db, 0, card, false);
+  CardRecord second = ReadCard(db, 1);
+  second[CardField::Bemerkung] = bemerkung.substr(0, 200);
+  WriteCard(db, 1, second, false);
+  return db;
+}
+
+TEST_F(ReadingTest, ShownFieldsStartAtTheirFirstCharacterAndTheMemoAtItsTop) {
+  BuildLongFields(Path("a.MUS"));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  auto check = [this](const char* when) {
+    SCOPED_TRACE(when);
+    QApplication::processEvents();
+    for (QLineEdit* e : {form->Edit1, form->ComboBox2->lineEdit()}) {
+      EXPECT_EQ(e->cursorPosition(), 0) << e->parentWidget()->objectName().toStdString();
+      EXPECT_LT(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 8) << "the first character is at the left edge";
+    }
+    QScrollBar* bar = form->Memo1->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << "the Bemerkung is longer than the memo";
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(form->Memo1->cursorForPosition(QPoint(4, 4)).block().text(), QStringLiteral("Zeile 1"));
+  };
+  Open(Path("a.MUS"));
+  check("opened");
+  // Scrolled down in the memo, then shown again by paging back from the next card.
+  form->Memo1->verticalScrollBar()->setValue(form->Memo1->verticalScrollBar()->maximum());
+  Click("BitBtn13");
+  QApplication::processEvents();
+  EXPECT_EQ(form->Memo1->verticalScrollBar()->value(), 0) << "second card";
+  Click("BitBtn12");
+  check("paged back");
+  // Editing starts with the same view; after typing at the end of the Bemerkung and OK or
+  // Abbruch the card is shown from its start again.
+  for (const char* end : {"BitBtn1", "BitBtn2"}) {
+    Trigger("Editierungsichern1");
+    check("edit");
+    form->Memo1->setFocus();
+    form->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form->Memo1, QStringLiteral("x"));
+    form->Edit1->setFocus();
+    QTest::keyClick(form->Edit1, Qt::Key_End);
+    Click(end);
+    check(end);
+  }
 }
 
 }  // namespace
