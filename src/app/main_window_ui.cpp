@@ -469,14 +469,16 @@ void TForm1::BuildControls() {
   Label9 = new QLabel(Utf8("Alt oder F10 = Menü"), client);
   Label9->setObjectName(QStringLiteral("Label9"));
   Label9->setGeometry(10, 408, 470, 18);
-  Label9->setAccessibleName(QStringLiteral("Statuszeile"));
+  // The two status labels change their text: a screen reader reads it as their name (which
+  // stays unset, so it follows the text) and hears their role as the description.
+  Label9->setAccessibleDescription(QStringLiteral("Statuszeile"));
   Label10 = new QLabel(QStringLiteral("1/1"), client);
   Label10->setObjectName(QStringLiteral("Label10"));
   Label10->setGeometry(494, 408, 124, 18);
   Label10->setAlignment(Qt::AlignCenter);
   Label10->setToolTip(Utf8("Die aktuelle/gesamte Datensatzanzeige."));
   Label10->setStatusTip(Utf8("Die aktuelle/gesamte Datensatzanzeige."));
-  Label10->setAccessibleName(QStringLiteral("Datensatzanzeige"));
+  Label10->setAccessibleDescription(QStringLiteral("Datensatzanzeige"));
 }
 
 void TForm1::OnTriggered(const char* action_name, void (TForm1::*handler)()) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <memory>
@@ -131,6 +133,37 @@ TEST_F(ReadingTest, ShownFieldsStartAtTheirFirstCharacterAndTheMemoAtItsTop) {
     Click(end);
     check(end);
   }
+}
+
+QString Accessible(QWidget* w, QAccessible::Text which) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  return a == nullptr ? QStringLiteral("<none>") : a->text(which);
+}
+
+TEST_F(ReadingTest, ScreenReaderHearsTheShownTextOfEveryLabel) {
+  BuildDatabase(Path("a.MUS"), {{"A", 0}, {"B", 1}, {"C", 2}});
+  Open(Path("a.MUS"));
+  Click("BitBtn13");
+  EXPECT_EQ(Accessible(form->Label10, QAccessible::Name), QStringLiteral("2/3"));
+  EXPECT_EQ(Accessible(form->Label10, QAccessible::Description), QStringLiteral("Datensatzanzeige"));
+  QStatusTipEvent tip(form->BitBtn4->statusTip());
+  QCoreApplication::sendEvent(form->BitBtn4, &tip);
+  EXPECT_EQ(Accessible(form->Label9, QAccessible::Name), QString::fromUtf8("Öffnet eine Musikdatenbank."));
+  EXPECT_EQ(Accessible(form->Label9, QAccessible::Description), QStringLiteral("Statuszeile"));
+
+  // Every label of the window and its dialogs is read as the text it shows.
+  std::vector<QWidget*> windows = {form.get()};
+  for (QDialog* d : form->findChildren<QDialog*>()) windows.push_back(d);
+  int labels = 0;
+  for (QWidget* window : windows) {
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+      if (l->text().isEmpty()) continue;
+      ++labels;
+      EXPECT_EQ(Accessible(l, QAccessible::Name), QString(l->text()).remove(QChar('&')))
+          << window->objectName().toStdString() << " " << l->objectName().toStdString();
+    }
+  }
+  EXPECT_GE(labels, 16);
 }
 
 }  // namespace
