@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "app/combo_box_ui.h"
+#include "app/design_font_ui.h"
 
 namespace {
 
@@ -57,10 +58,7 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, const char* object_name, int
   setObjectName(Utf8(object_name));
   setWindowTitle(Utf8(caption));
   setFixedSize(width, height);
-  QFont f(QStringLiteral("MS Sans Serif"));
-  f.setPixelSize(11);
-  f.setBold(true);
-  setFont(f);
+  setFont(DesignFont(11, true));
   QPalette p = palette();
   p.setColor(QPalette::WindowText, Qt::black);
   setPalette(p);

@@ -166,5 +166,30 @@ TEST_F(ReadingTest, ScreenReaderHearsTheShownTextOfEveryLabel) {
   EXPECT_GE(labels, 16);
 }
 
+TEST_F(ReadingTest, EveryLabelFitsItsText) {
+  std::vector<QWidget*> windows = {form.get()};
+  for (QDialog* d : form->findChildren<QDialog*>()) windows.push_back(d);
+  for (QWidget* window : windows) {
+    // Shown as the user sees it: labels take their size when their window is first shown.
+    window->show();
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+      if (l->text().isEmpty() || l->window() != window) continue;
+      SCOPED_TRACE(window->objectName().toStdString() + " " + l->objectName().toStdString());
+      const QFontMetrics metrics(l->font());
+      const int needed = metrics.horizontalAdvance(QString(l->text()).remove(QChar('&')));
+      EXPECT_GE(l->contentsRect().width(), needed) << "the label is narrower than its text";
+      // Inside the window, and inside the frame that holds it.
+      const QRect in_window(l->mapTo(window, QPoint()), l->size());
+      EXPECT_TRUE(window->rect().contains(in_window)) << in_window.right() << " > " << window->rect().right();
+      const auto* frame = window->findChild<QFrame*>(QStringLiteral("Bevel1"), Qt::FindDirectChildrenOnly);
+      if (frame != nullptr && frame->geometry().intersects(in_window)) {
+        const QRect inner = frame->geometry().adjusted(frame->frameWidth(), 0, -frame->frameWidth(), 0);
+        EXPECT_LE(l->x() + needed, inner.right()) << "the text runs past the frame";
+      }
+    }
+    if (window != form.get()) window->hide();
+  }
+}
+
 }  // namespace
 }  // namespace musik::testing
