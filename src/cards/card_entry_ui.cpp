@@ -94,7 +94,8 @@ void TForm1::LeaveCardEntry(bool copy_paste_enabled) {
              true);
   // The focus leaves the fields before they are disabled, for the new-card button: Qt would
   // otherwise pass it on to the first tool-bar button, which creates a database on a space.
-  BitBtn9->setFocus();
+  // Given as by a key, so that the button shows its focus frame.
+  BitBtn9->setFocus(Qt::ShortcutFocusReason);
   BitBtn1->hide();
   BitBtn2->hide();
   // ComboBox2 is disabled by the caller (SaveCard after the save, AbortCardEntry at once).
