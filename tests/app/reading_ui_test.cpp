@@ -57,8 +57,9 @@ TEST_F(ReadingTest, QtTextsAreGerman) {
   auto look = [](Seen& seen) {
     WhenModal([&seen](QWidget* modal) {
       seen.title = modal->windowTitle();
-      for (QLabel* l : modal->findChildren<QLabel*>()) seen.labels << l->text();
-      for (QPushButton* b : modal->findChildren<QPushButton*>()) seen.buttons << b->text();
+      // Access-key marks aside: Qt sets them differently on the first and later dialogs.
+      for (QLabel* l : modal->findChildren<QLabel*>()) seen.labels << QString(l->text()).remove(QChar('&'));
+      for (QPushButton* b : modal->findChildren<QPushButton*>()) seen.buttons << QString(b->text()).remove(QChar('&'));
       modal->close();
     });
   };
@@ -68,14 +69,14 @@ TEST_F(ReadingTest, QtTextsAreGerman) {
   EXPECT_EQ(qt.GetOpenFileName(form.get(), QStringLiteral("Musikdatenbanken (*.MUS *.mus)")), std::nullopt);
   EXPECT_EQ(open.title, QString::fromUtf8("Öffnen"));
   EXPECT_TRUE(open.labels.contains(QStringLiteral("Suchen in:"))) << open.labels.join('|').toStdString();
-  EXPECT_TRUE(open.labels.contains(QStringLiteral("Datei&name:")));
+  EXPECT_TRUE(open.labels.contains(QStringLiteral("Dateiname:")));
   EXPECT_TRUE(open.buttons.contains(QString::fromUtf8("Öffnen")));
   EXPECT_TRUE(open.buttons.contains(QStringLiteral("Abbrechen")));
   Seen save;
   look(save);
   EXPECT_EQ(qt.GetSaveFileName(form.get(), QStringLiteral("Musik-Dateien (*.MUS)")), std::nullopt);
   EXPECT_EQ(save.title, QStringLiteral("Speichern unter"));
-  EXPECT_TRUE(save.buttons.contains(QStringLiteral("S&peichern"))) << save.buttons.join('|').toStdString();
+  EXPECT_TRUE(save.buttons.contains(QStringLiteral("Speichern"))) << save.buttons.join('|').toStdString();
 }
 
 // Three cards; the first with a Bemerkung of many short lines, a 50-character Titel and a
