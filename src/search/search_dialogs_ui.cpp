@@ -3,14 +3,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "app/combo_box_ui.h"
-#include "app/design_font_ui.h"
+#include "app/dialog_look_ui.h"
 
 namespace {
 
@@ -66,10 +64,7 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, const char* object_name, int
 
 void SearchDialogBase::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  // Centred on the screen, not over the main window (the frame counts once it is known).
-  if (const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
-    move(s->availableGeometry().center() - QRect(QPoint(), frameGeometry().size()).center());
-  }
+  CentreOnScreen(this);
   Edit1->setFocus();
 }
 
