@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -353,6 +354,8 @@ TEST_F(TrackListTest, TrackDialogControls) {
   EXPECT_EQ(d->result(), QDialog::Rejected);
   d->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  // Centred on the screen, within the window frame.
+  EXPECT_LE((d->frameGeometry().center() - d->screen()->availableGeometry().center()).manhattanLength(), 4);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(d->result(), QDialog::Accepted);
 
