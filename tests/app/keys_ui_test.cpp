@@ -41,7 +41,9 @@ class KeysTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    BuildDatabase(Path("a.MUS"), {{"Adagio", 0, {{"Satz 1", "Orchester", "9:10"}, {"Satz 2", "Orchester", "7:05"}}}, {"Blues", 1}, {"Zugabe", 2}});
+    BuildDatabase(Path("a.MUS"), {{"Adagio", 0, {{"Satz 1", "Orchester", "9:10"}, {"Satz 2", "Orchester", "7:05"}}},
+                                  {"Blues", 1},
+                                  {"Zugabe", 2}});
     Open(Path("a.MUS"));
     form->show();
     form->activateWindow();
@@ -158,7 +160,7 @@ TEST_F(KeysTest, F10OpensTheMenuBarWithItsFirstItem) {
   EXPECT_EQ(menu->objectName(), QStringLiteral("MenuItem1"));
   EXPECT_EQ(menu->activeAction(), form->Action(QStringLiteral("Auswhlen1")));
   EXPECT_EQ(form->Label9->text(), QString::fromUtf8("Sie können eine Datei zur weiteren Bearbeitung auswählen."));
-  // The arrow keys walk the menu bar from there; Escape closes it.
+  // The arrow keys walk the menu bar from there.
   QTest::keyClick(menu, Qt::Key_Right);
   ASSERT_NE(OpenMenu(), nullptr);
   EXPECT_EQ(OpenMenu()->objectName(), QStringLiteral("Bearbeitung1"));
@@ -247,7 +249,7 @@ TEST_F(KeysTest, AfterSavingOrAbortingTheFocusIsOnTheNewCardButton) {
     EXPECT_TRUE(form->BitBtn1->isVisible());
     EXPECT_EQ(form->EntryMode, 1);
     QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
-    EXPECT_TRUE(platform.file_filters.size() == 1u) << "only the open dialog of the set-up";
+    EXPECT_EQ(platform.file_filters.size(), 1u) << "only the open dialog of the set-up";
   }
   EXPECT_TRUE(platform.shown.empty());
 }
