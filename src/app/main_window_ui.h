@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,8 +32,10 @@ class TBtnBottomDlg2;
 class TBtnBottomDlg4;
 
 namespace musik {
+class DatabaseLock;
 struct SearchTerms;
 enum class SearchedText;
+enum class MarkChange;
 }
 
 class TForm1 : public QMainWindow {
@@ -50,7 +53,9 @@ class TForm1 : public QMainWindow {
   bool AskQuestion(const QString& text);
   void DisableDatabaseCommands();
   void EnableDatabaseCommands();
-  void SetDatabasePaths(const std::string& mus_path);
+  // Takes the database's lock and sets the four paths and the caption; false (after the
+  // notice) when another copy of the program has it open, and nothing changes.
+  bool SetDatabasePaths(const std::string& mus_path);
   void ShowCurrentCard();
   void ClearCardFields();
   void SetBusy(bool busy);
@@ -132,6 +137,62 @@ class TForm1 : public QMainWindow {
   void ingesamterKartesuchen1Click();
   void imTitelverzeichnissuchen1Click();
 
+  // Marking and the marked set (search/marking_ui.cpp).
+  void WireMarking();
+  void SetCurrentMark(int16_t flag);
+  void GoToMarked(bool forward);
+  void MarkByField(const QString& caption, musik::SearchedText which);
+  void MarkByTrackList();
+  void SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice);
+  void DeleteMarkedCards();
+  void CopyMarkedCards();
+  // A database without cards (LastIndex -1): empty fields, the counter "0/0", paging off.
+  void ShowEmptyDatabase();
+  // CheckBox1 and the held card's flag from the stored flag of the shown card.
+  void ShowStoredMark(int32_t last_index);
+  void MarkiereKarte1Click();
+  void Kartenichtmarkieren1Click();
+  void nach1Click();
+  void nachAutormarkieren1Click();
+  void nachJahrmarkieren1Click();
+  void nachArtmarkieren1Click();
+  void nachSachgebietmarkieren1Click();
+  void nachBemerkungmarkieren1Click();
+  void nachTitelverzeichnismarkieren1Click();
+  void Alle1Click();
+  void AlleKarten1Click();
+  void Markierungeninvertieren1Click();
+  void Lsche1Click();
+  void MarkierteKarteninDatei1Click();
+  void Nchstemarkierte1Click();
+  void Vorherigemarkierte1Click();
+
+  // Lists (lists/lists_ui.cpp). The list dialog keeps its own state (SelectedListRow).
+  void WireLists();
+  void ListeallerKarten1Click();
+  void ShowListOfOneValue(const QString& caption, musik::CardField field);
+  void ListeeinesHerausgebers1Click();
+  void ListeeinerKlassifizierung1Click();
+  void ListeeinerBewertung1Click();
+  void ListeeinerArt1Click();
+  // Shows the filled list dialog and makes the card chosen with "Gehe zu" current.
+  void ShowListDialog();
+  class TBtnBottomDlg5* BtnBottomDlg5 = nullptr;
+
+  // Printing (print/print_ui.cpp): the printouts of cards, lists and the cassette inlay, and
+  // the choice of printer. The current printer of the run is kept in a class of its own.
+  void WirePrinting();
+  bool TestPrinter();
+  void Karteikarte1Click();
+  void AlleKartendrucken1Click();
+  void alleMarkiertendrucken1Click();
+  void ListeallerKarten2Click();
+  void Listedermarkierten1Click();
+  void Alleeines1Click();
+  void Cassetteneinlage1Click();
+  void Druckereinstellen1Click();
+  std::shared_ptr<class Printer> CurrentPrinter;
+
   // The grid with its heading row 0, as a grid of rows 0..RowCount-1.
   int GridRowCount() const;
   void SetGridRowCount(int rows);
@@ -143,6 +204,7 @@ class TForm1 : public QMainWindow {
 
   // Program state.
   musik::CardDatabase Database;
+  std::unique_ptr<musik::DatabaseLock> DatabaseLock_;  // held while `Database` is open
   int32_t CurrentPosition = 0;
   musik::CardRecord HeldCard;
   musik::TrackListRecord HeldTracks;
@@ -235,4 +297,24 @@ class TForm1 : public QMainWindow {
   std::array<std::array<QString, 3>, 102> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
+
+  // ---- ASCII export and accessories (export/export_ui.cpp, extras/*_ui.cpp) ----
+ public:
+  void Exportieren1Click();
+  void BitBtn6Click();
+  void BitBtn7Click();
+  void BitBtn8Click();
+  void Kalender1Click();
+  void ber1Click();
+  void Player1Click();
+  class TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
+  class TBtnBottomDlg* BtnBottomDlg = nullptr;
+  class TForm2* Form2 = nullptr;
+  class TForm3* Form3 = nullptr;
+  class TForm4* Form4 = nullptr;
+
+ private:
+  void WireExport();
+  void WireClipboard();
+  void WireAccessories();
 };
