@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,18 +23,15 @@
 namespace musik::testing {
 namespace {
 
-// Records which menu item a key reached. For the items listed in `held`, the key is taken
-// there and the item's command is not run.
+// Records which menu item a key reached.
 class ShortcutSpy : public QObject {
  public:
   QStringList reached;
-  QStringList held;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::Shortcut) return false;
-    reached << watched->objectName();
-    return held.contains(watched->objectName());
+    if (e->type() == QEvent::Shortcut) reached << watched->objectName();
+    return false;
   }
 };
 
@@ -53,10 +51,11 @@ class KeysTest : public FormTest {
 
   QString Page() const { return form->TabbedNotebook1->tabText(form->TabbedNotebook1->currentIndex()); }
 
-  // Queues a cancelled search dialog and notes its caption.
+  // Queues a cancelled dialog and notes which it was.
   void CancelDialog() {
     platform.dialogs.push_back([this](QDialog& d) {
       caption = d.windowTitle();
+      dialog = d.objectName();
       return static_cast<int>(QDialog::Rejected);
     });
   }
@@ -68,13 +67,14 @@ class KeysTest : public FormTest {
 
   ShortcutSpy spy;
   QString caption;
+  QString dialog;
 };
 
 struct KeyCase {
   Qt::Key key;
   Qt::KeyboardModifiers modifiers;
   const char* item;
-  // Prepares the command (queued answers, page); nullptr when the item is only reached.
+  // Prepares the command (queued answers, page), if it needs that.
   std::function<void()> before;
   // Checks that the command ran and leaves the window as it was found.
   std::function<void()> check;
@@ -126,22 +126,23 @@ TEST_F(KeysTest, EveryShortcutKeyRunsItsCommand) {
       {Qt::Key_T, Qt::ControlModifier, "Titel1", nullptr, [this] { EXPECT_TRUE(platform.shown.empty()); }},
       {Qt::Key_H, Qt::ControlModifier, "Autor1", nullptr, [this] { EXPECT_TRUE(platform.shown.empty()); }},
       {Qt::Key_B, Qt::ControlModifier, "Sachgebiet1", nullptr, [this] { EXPECT_TRUE(platform.shown.empty()); }},
-      // Marking, the lists and the calendar: the key reaches the item.
-      {Qt::Key_M, Qt::ControlModifier, "MarkiereKarte1", nullptr, nullptr},
-      {Qt::Key_K, Qt::ControlModifier, "Kartenichtmarkieren1", nullptr, nullptr},
-      {Qt::Key_F1, Qt::ShiftModifier, "ListeallerKarten1", nullptr, nullptr},
-      {Qt::Key_F2, Qt::ShiftModifier, "ListeeinesHerausgebers1", nullptr, nullptr},
-      {Qt::Key_F3, Qt::ShiftModifier, "ListeeinerKlassifizierung1", nullptr, nullptr},
-      {Qt::Key_F4, Qt::ShiftModifier, "ListeeinerBewertung1", nullptr, nullptr},
-      {Qt::Key_F5, Qt::ShiftModifier, "ListeeinerArt1", nullptr, nullptr},
-      {Qt::Key_F6, Qt::ShiftModifier, "Kalender1", nullptr, nullptr},
+      {Qt::Key_M, Qt::ControlModifier, "MarkiereKarte1", nullptr, [this] { EXPECT_TRUE(form->CheckBox1->isChecked()); }},
+      {Qt::Key_K, Qt::ControlModifier, "Kartenichtmarkieren1", nullptr,
+       [this] { EXPECT_FALSE(form->CheckBox1->isChecked()); }},
+      {Qt::Key_F1, Qt::ShiftModifier, "ListeallerKarten1", [this] { CancelDialog(); },
+       [this] { EXPECT_EQ(dialog, QStringLiteral("BtnBottomDlg5")); }},
+      with_key(search("Liste eines Herausgebers anzeigen..."), Qt::Key_F2, Qt::ShiftModifier, "ListeeinesHerausgebers1"),
+      with_key(search("Liste einer Klassifizierung anzeigen..."), Qt::Key_F3, Qt::ShiftModifier,
+               "ListeeinerKlassifizierung1"),
+      with_key(search("Liste einer Bewertung anzeigen..."), Qt::Key_F4, Qt::ShiftModifier, "ListeeinerBewertung1"),
+      with_key(search("Liste einer Art anzeigen..."), Qt::Key_F5, Qt::ShiftModifier, "ListeeinerArt1"),
+      with_key(search("Kalender"), Qt::Key_F6, Qt::ShiftModifier, "Kalender1"),
       {Qt::Key_F4, Qt::AltModifier, "Beenden1", [this] { platform.answers.push_back(false); },
        [this] {
          EXPECT_EQ(platform.Questions().back(), QStringLiteral("Wollen Sie Klangora Musik beenden?"));
          EXPECT_TRUE(form->isVisible());
        }},
   };
-  for (const KeyCase& c : cases) spy.held << (c.check ? QString() : QString::fromUtf8(c.item));
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.item);
     spy.reached.clear();
@@ -149,7 +150,7 @@ TEST_F(KeysTest, EveryShortcutKeyRunsItsCommand) {
     if (c.before) c.before();
     QTest::keyClick(form.get(), c.key, c.modifiers);
     EXPECT_EQ(spy.reached, QStringList{QString::fromUtf8(c.item)});
-    if (c.check) c.check();
+    c.check();
   }
 }
 

@@ -158,7 +158,7 @@ TEST_F(ReadingTest, ScreenReaderHearsTheShownTextOfEveryLabel) {
   int labels = 0;
   for (QWidget* window : windows) {
     for (QLabel* l : window->findChildren<QLabel*>()) {
-      if (l->text().isEmpty()) continue;
+      if (l->text().isEmpty() || l->window() != window) continue;
       ++labels;
       EXPECT_EQ(Accessible(l, QAccessible::Name), QString(l->text()).remove(QChar('&')))
           << window->objectName().toStdString() << " " << l->objectName().toStdString();
