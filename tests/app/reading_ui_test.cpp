@@ -121,6 +121,13 @@ TEST_F(ReadingTest, ShownFieldsStartAtTheirFirstCharacterAndTheMemoAtItsTop) {
   EXPECT_EQ(form->Memo1->verticalScrollBar()->value(), 0) << "second card";
   Click("BitBtn12");
   check("paged back");
+  // Shown while the page "Titelverz." is in front, the memo is laid out only when its page
+  // comes back.
+  Trigger("Bemerkung1");
+  Click("BitBtn13");
+  Click("BitBtn12");
+  Trigger("Titelverzeichnis1");
+  check("page switched back");
   // Editing starts with the same view; after typing at the end of the Bemerkung and OK or
   // Abbruch the card is shown from its start again.
   for (const char* end : {"BitBtn1", "BitBtn2"}) {
