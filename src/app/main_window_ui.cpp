@@ -196,6 +196,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   WireTrackList();
   WireSearch();
   WireSettings();
+  WireMaintenance();
 }
 
 TForm1::~TForm1() = default;
