@@ -2,6 +2,7 @@
 
 #include "store/index.h"
 #include "store/record_file.h"
+#include "store/store_change.h"
 
 namespace musik {
 namespace {
@@ -17,40 +18,31 @@ void SetFields(CardRecord& card, const std::array<std::string, kCardFieldCount>&
 
 int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCardFieldCount>& fields) {
   const std::string& title = fields[static_cast<std::size_t>(CardField::Titel)];
-  // A database without a .TAG file has no cards yet: position 0, record number 0.
-  const bool had_tag = FileExists(db.tag);
-  IndexImage image;
-  int32_t position = 0;
-  int32_t record_number = 0;
-  if (had_tag) {
-    image = ReadIndexImage(db);
-    position = InsertPositionIn(image, title);
-    record_number = NextFreeRecordNumberIn(image);
-  }
-
   CardRecord card;
   SetFields(card, fields);
-  WriteCard(db, record_number, card, true);
-  WriteTrackList(db, record_number, TrackListRecord{}, true);
-
-  if (had_tag) {
-    WriteIndexWithEntry(db, image, position, title, record_number);
-  } else if (FileExists(db.idx)) {
-    // An index without a .TAG file: the insertion reports the missing .TAG file.
-    InsertIndexEntry(db, position, title, record_number);
-  } else {
-    ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& file) {
+  StoreChange change(db);
+  // Only a database without a .TAG and an .IDX file is new: its first card creates the four
+  // files. Otherwise a missing file is "Datei nicht gefunden" before anything is written, so
+  // that no card of an existing collection is overwritten or hidden.
+  if (!FileExists(db.tag) && !FileExists(db.idx)) {
+    change.WriteCard(0, card, true);
+    change.WriteTrackList(0, TrackListRecord{}, true);
+    change.ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& file) {
       std::array<uint8_t, IndexEntry::kSize> entry{};
       EncodeIndexEntry({card[CardField::Titel], 0}, entry);
       file.Write(0, entry);
     });
+    change.WriteLastIndex(0, true);
+    change.Commit();
+    return 0;
   }
-
-  if (FileExists(db.tag)) {
-    AddToLastIndex(db, 1);
-  } else {
-    WriteLastIndex(db, 0, true);
-  }
+  const IndexImage image = ReadIndexImage(db);
+  const int32_t position = InsertPositionIn(image, title);
+  const int32_t record_number = NextFreeRecordNumberIn(image);
+  change.WriteCard(record_number, card);
+  change.WriteTrackList(record_number, TrackListRecord{});
+  StageIndexWithEntry(change, db, image, position, title, record_number);
+  change.Commit();
   return position;
 }
 

@@ -12,9 +12,9 @@ namespace musik {
 
 // Saves a new card with the nine fields (code page 1252, cut to their capacities), unmarked and
 // with an empty track list, and returns its position in title order. The title as given is the
-// key. The index is read once. Writes, in this order: the card and its track list (files
-// created when missing), the index (rewritten, or created with the one entry), LastIndex (+1,
-// or a new .TAG with 0). A failure leaves what was written before it and the old index whole.
+// key. The index is read once. One change of the four files (StoreChange): the card and its
+// track list, the index (rewritten, or created with the one entry), LastIndex (+1, or a new
+// .TAG with 0). A failure or a crash leaves the four files as they were.
 int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCardFieldCount>& fields);
 
 // Replaces the nine fields of the card at `position` (cut to their capacities), keeping its

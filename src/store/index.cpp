@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 #include "store/io_error.h"
 #include "store/record_file.h"
+#include "store/store_change.h"
 
 namespace musik {
 namespace {
@@ -101,25 +103,34 @@ void InsertIndexEntry(const CardDatabase& db, int32_t position, std::string_view
 }
 
 void RemoveIndexEntry(const CardDatabase& db, int32_t position) {
+  StoreChange change(db);
+  StageRemoveIndexEntry(change, db, position);
+  change.Commit();
+}
+
+void StageRemoveIndexEntry(StoreChange& change, const CardDatabase& db, int32_t position) {
   const int32_t last_index = ReadLastIndex(db);
+  std::vector<uint8_t> bytes;
   {
-    RecordFile file(db.idx, kEntrySize, RecordFile::Mode::Update);
-    // Entries position+1..last_index move to position..last_index-1. Ascending blocks are safe:
-    // a block is written one place lower, over records already moved.
-    const int64_t end = static_cast<int64_t>(last_index) + 1;
-    int64_t from = static_cast<int64_t>(position) + 1;
-    const auto remaining = static_cast<std::size_t>(std::max<int64_t>(end - from, 0));
-    std::vector<uint8_t> block(std::min(remaining, kBlockEntries) * kEntrySize);
-    while (from < end) {
-      const auto want = static_cast<std::size_t>(std::min<int64_t>(kBlockEntries, end - from));
-      const std::size_t got = file.ReadBlock(from, want, block);
-      if (got > 0) file.WriteBlock(from - 1, got, block);
-      if (got < want) throw IoError(kReadPastEof);
-      from += static_cast<int64_t>(got);
-    }
+    RecordFile file(db.idx, 1, RecordFile::Mode::Read);
+    bytes.resize(static_cast<std::size_t>(file.RecordCount()));
+    if (file.ReadBlock(0, bytes.size(), bytes) != bytes.size()) throw IoError(kReadPastEof);
     file.Close();
   }
-  AddToLastIndex(db, -1);
+  // Entries position+1..last_index move to position..last_index-1; every other byte stays.
+  const int64_t from = static_cast<int64_t>(position) + 1;
+  const int64_t end = static_cast<int64_t>(last_index) + 1;
+  if (position < 0) throw IoError(kReadPastEof);
+  if (from < end) {
+    if (static_cast<int64_t>(bytes.size() / kEntrySize) < end) throw IoError(kReadPastEof);
+    std::memmove(bytes.data() + static_cast<std::size_t>(position) * kEntrySize,
+                 bytes.data() + static_cast<std::size_t>(from) * kEntrySize,
+                 static_cast<std::size_t>(end - from) * kEntrySize);
+  }
+  change.ReplaceFile(db.idx, 1, [&](RecordFile& file) {
+    if (!bytes.empty()) file.WriteBlock(0, bytes.size(), bytes);
+  });
+  change.WriteLastIndex(AddWrapped(last_index, -1));
 }
 
 void AddToLastIndex(const CardDatabase& db, int32_t delta) {
@@ -153,21 +164,37 @@ int32_t NextFreeRecordNumberIn(const IndexImage& image) {
   return AddWrapped(HighestRecordNumber(image.records.data(), image.records.size() / kEntrySize, 0), 1);
 }
 
-void WriteIndexWithEntry(const CardDatabase& db, const IndexImage& image, int32_t position, std::string_view key,
-                         int32_t record_number) {
+namespace {
+
+// The new index of an insertion: the image's entries with the new one at `position`.
+std::function<void(RecordFile&)> IndexWithEntry(const IndexImage& image, int32_t position, std::string_view key,
+                                                int32_t record_number) {
   const std::size_t count = image.records.size() / kEntrySize;
   // Only 0..LastIndex+1 can come from FindInsertPosition; anything else would need entries the
   // index does not hold.
   if (position < 0 || static_cast<std::size_t>(position) > count) throw IoError(kReadPastEof);
-  const auto head = static_cast<std::size_t>(position);
   std::array<uint8_t, kEntrySize> entry{};
   EncodeIndexEntry({CutText(key, IndexEntry::kKeyCapacity), record_number}, entry);
-  const std::span<const uint8_t> old(image.records);
-  ReplaceFile(db.idx, kEntrySize, [&](RecordFile& file) {
+  return [&image, position, count, entry](RecordFile& file) {
+    const auto head = static_cast<std::size_t>(position);
+    const std::span<const uint8_t> old(image.records);
     if (head > 0) file.WriteBlock(0, head, old.first(head * kEntrySize));
     file.Write(position, entry);
     if (count > head) file.WriteBlock(position + 1, count - head, old.subspan(head * kEntrySize));
-  });
+  };
+}
+
+}  // namespace
+
+void WriteIndexWithEntry(const CardDatabase& db, const IndexImage& image, int32_t position, std::string_view key,
+                         int32_t record_number) {
+  ReplaceFile(db.idx, kEntrySize, IndexWithEntry(image, position, key, record_number));
+}
+
+void StageIndexWithEntry(StoreChange& change, const CardDatabase& db, const IndexImage& image, int32_t position,
+                         std::string_view key, int32_t record_number) {
+  change.ReplaceFile(db.idx, kEntrySize, IndexWithEntry(image, position, key, record_number));
+  change.WriteLastIndex(AddWrapped(image.last_index, 1));
 }
 
 }  // namespace musik

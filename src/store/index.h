@@ -9,6 +9,8 @@
 
 namespace musik {
 
+class StoreChange;
+
 // Key order: the bytes as unsigned code page 1252 codes, the first difference decides, a
 // prefix sorts first. Returns -1, 0 or 1.
 int CompareKeys(std::string_view a, std::string_view b);
@@ -28,8 +30,11 @@ int32_t NextFreeRecordNumber(const CardDatabase& db);
 void InsertIndexEntry(const CardDatabase& db, int32_t position, std::string_view key, int32_t record_number);
 
 // Moves the entries after `position` down one place (the file keeps its length, so a stale
-// copy of the new last entry stays behind) and lowers LastIndex by 1.
+// copy of the new last entry stays behind) and lowers LastIndex by 1, as one change.
 void RemoveIndexEntry(const CardDatabase& db, int32_t position);
+// The same, staged in a change of several files: the new index (the old file's bytes with the
+// entries position+1..LastIndex moved down one place) and LastIndex - 1.
+void StageRemoveIndexEntry(StoreChange& change, const CardDatabase& db, int32_t position);
 
 // Reads LastIndex from the .TAG file, adds `delta` (LongInt arithmetic, wrapping) and writes
 // it back.
@@ -53,5 +58,9 @@ int32_t NextFreeRecordNumberIn(const IndexImage& image);
 // InsertIndexEntry from an image already read.
 void WriteIndexWithEntry(const CardDatabase& db, const IndexImage& image, int32_t position, std::string_view key,
                          int32_t record_number);
+// Staged in a change of several files: the index with the new entry (as WriteIndexWithEntry
+// writes it) and LastIndex + 1.
+void StageIndexWithEntry(StoreChange& change, const CardDatabase& db, const IndexImage& image, int32_t position,
+                         std::string_view key, int32_t record_number);
 
 }  // namespace musik

@@ -40,8 +40,10 @@ std::size_t ReadFully(int fd, uint8_t* p, std::size_t len, off_t offset) {
 
 int g_fault_countdown = 0;
 int g_fault_code = 0;
+int g_crash_countdown = 0;
 
 void WriteFully(int fd, const uint8_t* p, std::size_t len, off_t offset) {
+  BeforeFileChange();
   if (g_fault_countdown > 0 && --g_fault_countdown == 0) throw IoError(g_fault_code);
   std::size_t done = 0;
   while (done < len) {
@@ -55,8 +57,8 @@ void WriteFully(int fd, const uint8_t* p, std::size_t len, off_t offset) {
   }
 }
 
-// Makes the rename of a replaced file durable. Best effort: some file systems refuse to sync
-// a folder, and the new file itself is already on disk.
+}  // namespace
+
 void SyncFolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -66,11 +68,10 @@ void SyncFolderOf(const std::string& path) {
   ::close(fd);
 }
 
-}  // namespace
-
 RecordFile::RecordFile(const std::string& path, std::size_t record_size, Mode mode)
     : path_(path), record_size_(record_size) {
   if (path.empty()) throw IoError(kFileNotFound);
+  if (mode == Mode::Create || (mode == Mode::OpenOrCreate && !FileExists(path))) BeforeFileChange();
   fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   if (fd_ < 0) ThrowErrno(errno);
 }
@@ -120,24 +121,45 @@ void InjectWriteFault(int after, int code) {
   g_fault_code = code;
 }
 
+void SetCrashPoint(int k) { g_crash_countdown = k; }
+
+void BeforeFileChange() {
+  if (g_crash_countdown > 0 && --g_crash_countdown == 0) _exit(kCrashExitCode);
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void EraseFile(const std::string& path) {
+  BeforeFileChange();
   if (::unlink(path.c_str()) != 0) ThrowErrno(errno);
 }
 
 void RenameFile(const std::string& from, const std::string& to) {
+  BeforeFileChange();
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowErrno(errno);
 }
 
-void ReplaceFile(const std::string& target, std::size_t record_size, const std::function<void(RecordFile&)>& fill) {
-  std::string temp = target + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
+void TruncateFile(const std::string& path, int64_t size) {
+  BeforeFileChange();
+  if (::truncate(path.c_str(), static_cast<off_t>(size)) != 0) ThrowErrno(errno);
+}
+
+std::string CreateTempBeside(const std::string& target) {
+  if (target.empty()) throw IoError(kFileNotFound);
+  BeforeFileChange();
+  std::string temp = target + kTempMarker + "XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno);
   ::close(fd);
+  return temp;
+}
+
+std::string WriteTempBeside(const std::string& target, std::size_t record_size,
+                            const std::function<void(RecordFile&)>& fill) {
+  const std::string temp = CreateTempBeside(target);
   try {
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat st {};
@@ -154,6 +176,16 @@ void ReplaceFile(const std::string& target, std::size_t record_size, const std::
     fill(file);
     file.Sync();
     file.Close();
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  return temp;
+}
+
+void ReplaceFile(const std::string& target, std::size_t record_size, const std::function<void(RecordFile&)>& fill) {
+  const std::string temp = WriteTempBeside(target, record_size, fill);
+  try {
     RenameFile(temp, target);
     SyncFolderOf(target);
   } catch (...) {

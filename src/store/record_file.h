@@ -49,9 +49,33 @@ class RecordFile {
 // fails with the I/O error `code`; 0 switches it off.
 void InjectWriteFault(int after, int code);
 
+// Crash simulation for tests: the file change number `k` from now on (1 = the next one; a
+// write, truncation, link, rename or erase) ends the process at once with _exit(kCrashExitCode)
+// before it happens, so that no clean-up code runs; 0 switches it off.
+inline constexpr int kCrashExitCode = 86;
+void SetCrashPoint(int k);
+// Called by the file layer before every change of a file, for the crash simulation.
+void BeforeFileChange();
+
 bool FileExists(const std::string& path);
 void EraseFile(const std::string& path);
 void RenameFile(const std::string& from, const std::string& to);
+// Shortens the file to `size` bytes.
+void TruncateFile(const std::string& path, int64_t size);
+// Makes the folder entry of a changed, created, renamed or erased file durable. Best effort:
+// some file systems refuse to sync a folder.
+void SyncFolderOf(const std::string& path);
+
+// Temporary files of this program beside a file: the file's name followed by ".~" and six
+// characters. A leftover one (a crash) is removed when its database is opened.
+inline constexpr char kTempMarker[] = ".~";
+// Creates a new empty temporary file beside `target` and returns its path.
+std::string CreateTempBeside(const std::string& target);
+
+// Writes the new content of `target` with `fill` into a new temporary file beside it (with the
+// target's permissions), flushed to disk, and returns its path; on failure it is removed.
+std::string WriteTempBeside(const std::string& target, std::size_t record_size,
+                            const std::function<void(RecordFile&)>& fill);
 
 // Writes the file `target` anew: `fill` writes the new content into a temporary record
 // file beside the target, which is flushed to disk and then renamed over the target. The

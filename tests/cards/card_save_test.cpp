@@ -114,31 +114,57 @@ TEST_F(CardSaveTest, NewCardOverwritesADeletedCardUnmarkedAndWithoutTracks) {
   EXPECT_EQ(ReadBytes(db_.mus).size(), 2u * 388u);
 }
 
-TEST_F(CardSaveTest, FailedIndexRewriteKeepsOldIndexWhole) {
+TEST_F(CardSaveTest, FailedWriteLeavesTheFourFilesAsTheyWere) {
   StoreNewCard(db_, TitleOnly("Adagio"));
   StoreNewCard(db_, TitleOnly("Zugabe"));
-  const std::vector<uint8_t> idx = ReadBytes(db_.idx);
-  const std::vector<uint8_t> tag = ReadBytes(db_.tag);
+  const std::vector<std::vector<uint8_t>> before = {ReadBytes(db_.mus), ReadBytes(db_.idx), ReadBytes(db_.tag),
+                                                    ReadBytes(db_.dat)};
   const std::vector<std::string> files = FilesInDir();
-  // Writes 1 and 2 are the card and its track list; 3 to 5 build the new index (the entries
-  // before the new one, the new one, the entries after it).
-  for (int fault : {3, 4, 5}) {
+  // Every write of the save in turn fails as on a full disk, the .TAG update last of all.
+  int fault = 1;
+  for (;; ++fault) {
     InjectWriteFault(fault, kDiskFull);
-    try {
-      StoreNewCard(db_, TitleOnly("Blues"));
-      ADD_FAILURE() << "no error at write " << fault;
-    } catch (const IoError& e) {
-      EXPECT_EQ(e.code(), kDiskFull);
-    }
+    const int code = testing::IoCodeOf([&] { StoreNewCard(db_, TitleOnly("Blues")); });
     InjectWriteFault(0, 0);
-    EXPECT_EQ(ReadBytes(db_.idx), idx) << fault;
-    EXPECT_EQ(ReadBytes(db_.tag), tag) << fault;
-    EXPECT_EQ(FilesInDir(), files) << fault;
-    // The card was written before the index: it exists without an index entry.
-    EXPECT_EQ(ReadCard(db_, 2)[CardField::Titel], "Blues");
+    if (code == 0) break;
+    EXPECT_EQ(code, kDiskFull) << fault;
+    const std::vector<std::vector<uint8_t>> after = {ReadBytes(db_.mus), ReadBytes(db_.idx), ReadBytes(db_.tag),
+                                                     ReadBytes(db_.dat)};
+    EXPECT_EQ(after, before) << "write " << fault;
+    EXPECT_EQ(FilesInDir(), files) << "write " << fault;
   }
-  EXPECT_EQ(StoreNewCard(db_, TitleOnly("Blues")), 1);
+  EXPECT_GT(fault, 4);  // the card, its track list, the index and the .TAG were each tried
   EXPECT_EQ(Keys(), (std::vector<std::string>{"Adagio", "Blues", "Zugabe"}));
+  // The retry after the failures stored the card once, at the next free record.
+  EXPECT_EQ(ReadIndexEntry(db_, 1).record_number, 2);
+  EXPECT_EQ(ReadBytes(db_.mus).size(), 3u * 388u);
+}
+
+TEST_F(CardSaveTest, FirstCardOnAFullDiskLeavesNoFile) {
+  for (int fault = 1; fault <= 4; ++fault) {
+    InjectWriteFault(fault, kDiskFull);
+    EXPECT_EQ(testing::IoCodeOf([&] { StoreNewCard(db_, TitleOnly("Adagio")); }), kDiskFull) << fault;
+    InjectWriteFault(0, 0);
+    EXPECT_TRUE(FilesInDir().empty()) << "write " << fault;
+  }
+  EXPECT_EQ(StoreNewCard(db_, TitleOnly("Adagio")), 0);
+  EXPECT_EQ(ReadBytes(db_.tag), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST_F(CardSaveTest, MissingFileBesideAnIndexIsNotFoundAndNothingIsWritten) {
+  for (const std::string* missing : {&db_.tag, &db_.mus, &db_.dat}) {
+    StoreNewCard(db_, TitleOnly("Adagio"));
+    StoreNewCard(db_, TitleOnly("Blues"));
+    std::filesystem::remove(*missing);
+    const std::vector<std::vector<uint8_t>> before = {ReadBytes(db_.mus), ReadBytes(db_.idx), ReadBytes(db_.tag),
+                                                      ReadBytes(db_.dat)};
+    EXPECT_EQ(testing::IoCodeOf([&] { StoreNewCard(db_, TitleOnly("Zugabe")); }), kFileNotFound) << *missing;
+    const std::vector<std::vector<uint8_t>> after = {ReadBytes(db_.mus), ReadBytes(db_.idx), ReadBytes(db_.tag),
+                                                     ReadBytes(db_.dat)};
+    EXPECT_EQ(after, before) << *missing;  // record 0 is still the card "Adagio"
+    EXPECT_FALSE(std::filesystem::exists(*missing)) << *missing;
+    for (const std::string* f : {&db_.mus, &db_.idx, &db_.tag, &db_.dat}) std::filesystem::remove(*f);
+  }
 }
 
 TEST_F(CardSaveTest, EditKeepsKeyPositionMarkAndTracks) {

@@ -1,0 +1,444 @@
+#include "store/store_change.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "store/io_error.h"
+#include "store/record_file.h"
+
+namespace musik {
+namespace {
+
+// ---- Plain file steps, each checked ----
+
+std::optional<struct stat> StatOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return st;
+  if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+  ThrowErrno(errno);
+}
+
+std::vector<uint8_t> ReadRange(const std::string& path, int64_t offset, std::size_t length) {
+  std::vector<uint8_t> bytes(length);
+  RecordFile file(path, 1, RecordFile::Mode::Read);
+  if (file.ReadBlock(offset, length, bytes) != length) throw IoError(kReadPastEof);
+  file.Close();
+  return bytes;
+}
+
+void WriteRange(const std::string& path, int64_t offset, std::span<const uint8_t> bytes, bool create) {
+  RecordFile file(path, 1, create ? RecordFile::Mode::OpenOrCreate : RecordFile::Mode::Update);
+  if (!bytes.empty()) file.WriteBlock(offset, bytes.size(), bytes);
+  file.Sync();
+  file.Close();
+}
+
+void EraseIfThere(const std::string& path) {
+  if (!StatOf(path)) return;
+  BeforeFileChange();
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno);
+}
+
+// A second name for an existing file, so that it survives being replaced or erased: a hard
+// link beside it, or a flushed copy where the file system has no hard links.
+std::string SecondNameOf(const std::string& path) {
+  const std::string name = CreateTempBeside(path);
+  BeforeFileChange();
+  ::unlink(name.c_str());
+  BeforeFileChange();
+  if (::link(path.c_str(), name.c_str()) == 0) return name;
+  const int err = errno;
+  if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != EMLINK && err != ENOSYS) ThrowErrno(err);
+  try {
+    const auto st = StatOf(path);
+    if (!st) throw IoError(kFileNotFound);
+    WriteRange(name, 0, ReadRange(path, 0, static_cast<std::size_t>(st->st_size)), true);
+    if (::chmod(name.c_str(), st->st_mode & 07777) != 0) ThrowErrno(errno);
+  } catch (...) {
+    ::unlink(name.c_str());
+    throw;
+  }
+  return name;
+}
+
+// ---- The journal: the undo notes, with a checksum so that a journal cut short by a crash
+// (which happens before any step is carried out) is recognised and dropped ----
+
+constexpr std::array<uint8_t, 4> kJournalMagic = {'K', 'M', 'J', '1'};
+
+uint32_t Checksum(std::span<const uint8_t> bytes) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutI64(std::vector<uint8_t>& out, int64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
+}
+void PutBytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
+  PutU32(out, static_cast<uint32_t>(bytes.size()));
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+void PutString(std::vector<uint8_t>& out, const std::string& s) {
+  PutBytes(out, std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+}
+
+std::vector<uint8_t> EncodeJournal(const std::vector<StoreChange::Undo>& notes) {
+  std::vector<uint8_t> out(kJournalMagic.begin(), kJournalMagic.end());
+  PutU32(out, static_cast<uint32_t>(notes.size()));
+  for (const StoreChange::Undo& u : notes) {
+    out.push_back(static_cast<uint8_t>(u.kind));
+    PutString(out, u.path);
+    PutI64(out, u.value);
+    PutBytes(out, u.bytes);
+    PutString(out, u.backup);
+  }
+  PutU32(out, Checksum(out));
+  return out;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  bool ok() const { return ok_; }
+  bool at_end() const { return pos_ == bytes_.size(); }
+  uint64_t Number(int width) {
+    if (!Have(static_cast<std::size_t>(width))) return 0;
+    uint64_t v = 0;
+    for (int i = 0; i < width; ++i) v |= static_cast<uint64_t>(bytes_[pos_ + i]) << (8 * i);
+    pos_ += static_cast<std::size_t>(width);
+    return v;
+  }
+  std::vector<uint8_t> Bytes() {
+    const auto n = static_cast<std::size_t>(Number(4));
+    if (!Have(n)) return {};
+    std::vector<uint8_t> v(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                           bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+    pos_ += n;
+    return v;
+  }
+  std::string String() {
+    const std::vector<uint8_t> v = Bytes();
+    return std::string(v.begin(), v.end());
+  }
+
+ private:
+  bool Have(std::size_t n) {
+    if (bytes_.size() - pos_ < n) ok_ = false;
+    return ok_;
+  }
+  std::span<const uint8_t> bytes_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+// The notes of a complete journal; nothing when it was cut short or is not ours.
+std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kJournalMagic.size() + 8 ||
+      !std::equal(kJournalMagic.begin(), kJournalMagic.end(), bytes.begin())) {
+    return std::nullopt;
+  }
+  const std::span<const uint8_t> body = bytes.first(bytes.size() - 4);
+  Reader tail(bytes.last(4));
+  if (tail.Number(4) != Checksum(body)) return std::nullopt;
+  Reader in(body.subspan(kJournalMagic.size()));
+  std::vector<StoreChange::Undo> notes(static_cast<std::size_t>(std::min<uint64_t>(in.Number(4), body.size())));
+  for (StoreChange::Undo& u : notes) {
+    const auto kind = static_cast<uint8_t>(in.Number(1));
+    if (kind < 1 || kind > 4) return std::nullopt;
+    u.kind = static_cast<StoreChange::Undo::Kind>(kind);
+    u.path = in.String();
+    u.value = static_cast<int64_t>(in.Number(8));
+    u.bytes = in.Bytes();
+    u.backup = in.String();
+  }
+  if (!in.ok() || !in.at_end()) return std::nullopt;
+  return notes;
+}
+
+void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes) {
+  const std::vector<uint8_t> bytes = EncodeJournal(notes);
+  RecordFile file(path, 1, RecordFile::Mode::Create);
+  file.WriteBlock(0, bytes.size(), bytes);
+  file.Sync();
+  file.Close();
+  SyncFolderOf(path);
+}
+
+// Undoes the notes, last first. Every note can be undone twice, so a crash while undoing
+// is repaired by undoing again.
+void UndoAll(const std::vector<StoreChange::Undo>& notes) {
+  std::set<std::string> touched;
+  for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+    const StoreChange::Undo& u = *it;
+    touched.insert(u.path);
+    switch (u.kind) {
+      case StoreChange::Undo::Kind::kTruncate: {
+        const auto st = StatOf(u.path);
+        if (st && st->st_size > u.value) TruncateFile(u.path, u.value);
+        break;
+      }
+      case StoreChange::Undo::Kind::kRestoreBytes:
+        if (StatOf(u.path)) WriteRange(u.path, u.value, u.bytes, false);
+        break;
+      case StoreChange::Undo::Kind::kErase:
+        EraseIfThere(u.path);
+        break;
+      case StoreChange::Undo::Kind::kRestoreFile:
+        // When the old file was never replaced, both names still lead to it: rename then does
+        // nothing and the second name is erased.
+        if (StatOf(u.backup)) RenameFile(u.backup, u.path);
+        EraseIfThere(u.backup);
+        break;
+    }
+  }
+  for (const std::string& path : touched) SyncFolderOf(path);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes "<name>.~XXXXXX" files beside `path`: temporary files and second names left by a
+// change that a crash stopped before or after its journal.
+void RemoveLeftoversBeside(const std::string& path) {
+  const std::string prefix = NameOf(path) + kTempMarker;
+  const std::string folder = FolderOf(path);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> found;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) found.push_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : found) EraseIfThere(folder + "/" + name);
+}
+
+}  // namespace
+
+std::string JournalPath(const CardDatabase& db) { return db.mus + kTempMarker + "journal"; }
+
+void UndoInterruptedChange(const CardDatabase& db) {
+  const std::string journal = JournalPath(db);
+  const auto st = StatOf(journal);
+  if (!st) return;
+  // A journal cut short was being written: no step had been carried out yet.
+  if (const auto notes = DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)))) {
+    UndoAll(*notes);
+  }
+  EraseFile(journal);
+  SyncFolderOf(journal);
+}
+
+void SettleDatabase(const CardDatabase& db) {
+  UndoInterruptedChange(db);
+  for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) RemoveLeftoversBeside(*path);
+}
+
+// ---- StoreChange ----
+
+StoreChange::StoreChange(const CardDatabase& db) : db_(db) {
+  if (db.mus.empty()) throw IoError(kFileNotFound);
+  UndoInterruptedChange(db_);
+}
+
+StoreChange::~StoreChange() {
+  if (committed_) return;
+  for (const Step& s : steps_) {
+    if (!s.temp.empty()) ::unlink(s.temp.c_str());
+  }
+}
+
+void StoreChange::WriteRecord(const std::string& path, std::size_t record_size, int64_t n,
+                              std::span<const uint8_t> bytes, bool create) {
+  if (n < 0 || path.empty()) throw IoError(n < 0 ? kReadPastEof : kFileNotFound);
+  steps_.push_back({.kind = Step::Kind::kWrite,
+                    .path = path,
+                    .offset = n * static_cast<int64_t>(record_size),
+                    .bytes = std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                    .create = create});
+}
+
+void StoreChange::WriteCard(int64_t n, const CardRecord& card, bool create) {
+  std::array<uint8_t, CardRecord::kSize> buf{};
+  EncodeCard(card, buf);
+  WriteRecord(db_.mus, buf.size(), n, buf, create);
+}
+
+void StoreChange::WriteTrackList(int64_t n, const TrackListRecord& list, bool create) {
+  std::array<uint8_t, TrackListRecord::kSize> buf{};
+  EncodeTrackList(list, buf);
+  WriteRecord(db_.dat, buf.size(), n, buf, create);
+}
+
+void StoreChange::WriteLastIndex(int32_t last_index, bool create) {
+  std::array<uint8_t, kLastIndexSize> buf{};
+  PutInt32(buf.data(), last_index);
+  WriteRecord(db_.tag, buf.size(), 0, buf, create);
+}
+
+void StoreChange::ReplaceFile(const std::string& path, std::size_t record_size,
+                              const std::function<void(RecordFile&)>& fill) {
+  const std::string temp = WriteTempBeside(path, record_size, fill);
+  steps_.push_back({.kind = Step::Kind::kReplace, .path = path, .temp = temp});
+}
+
+void StoreChange::RemoveFile(const std::string& path) {
+  steps_.push_back({.kind = Step::Kind::kRemove, .path = path});
+}
+
+void StoreChange::Commit() {
+  const std::string journal = JournalPath(db_);
+  // 1. The undo notes, taken before anything is changed.
+  std::vector<std::string> second_names;
+  try {
+    for (const Step& s : steps_) {
+      const auto st = StatOf(s.path);
+      switch (s.kind) {
+        case Step::Kind::kWrite:
+          if (!st) {
+            if (!s.create) throw IoError(kFileNotFound);
+            undo_.push_back({.kind = Undo::Kind::kErase, .path = s.path});
+            break;
+          }
+          undo_.push_back({.kind = Undo::Kind::kTruncate, .path = s.path, .value = st->st_size});
+          if (s.offset < st->st_size) {
+            const auto length = std::min<int64_t>(static_cast<int64_t>(s.bytes.size()), st->st_size - s.offset);
+            undo_.push_back({.kind = Undo::Kind::kRestoreBytes,
+                             .path = s.path,
+                             .value = s.offset,
+                             .bytes = ReadRange(s.path, s.offset, static_cast<std::size_t>(length))});
+          }
+          break;
+        case Step::Kind::kReplace:
+        case Step::Kind::kRemove:
+          if (!st) {
+            if (s.kind == Step::Kind::kRemove) throw IoError(kFileNotFound);
+            undo_.push_back({.kind = Undo::Kind::kErase, .path = s.path});
+          } else {
+            second_names.push_back(SecondNameOf(s.path));
+            undo_.push_back({.kind = Undo::Kind::kRestoreFile, .path = s.path, .backup = second_names.back()});
+          }
+          if (!s.temp.empty()) undo_.push_back({.kind = Undo::Kind::kErase, .path = s.temp});
+          break;
+      }
+    }
+    WriteJournal(journal, undo_);
+  } catch (...) {
+    // Nothing of the database has changed yet.
+    for (const std::string& name : second_names) ::unlink(name.c_str());
+    ::unlink(journal.c_str());
+    undo_.clear();
+    throw;
+  }
+  // 2. and 3. The steps, then the journal erased: the change is done.
+  try {
+    Carry();
+    EraseFile(journal);
+    SyncFolderOf(journal);
+  } catch (...) {
+    try {
+      UndoAll(undo_);
+      EraseFile(journal);
+      SyncFolderOf(journal);
+    } catch (...) {
+      // The journal stays; the next open or change of the database undoes the rest.
+    }
+    throw;
+  }
+  committed_ = true;
+  for (const std::string& name : second_names) ::unlink(name.c_str());
+}
+
+void StoreChange::Carry() {
+  std::set<std::string> folders;
+  for (const Step& s : steps_) {
+    switch (s.kind) {
+      case Step::Kind::kWrite: WriteRange(s.path, s.offset, s.bytes, s.create); break;
+      case Step::Kind::kReplace: RenameFile(s.temp, s.path); break;
+      case Step::Kind::kRemove: EraseFile(s.path); break;
+    }
+    folders.insert(s.path);
+  }
+  for (const std::string& path : folders) SyncFolderOf(path);
+}
+
+// ---- DatabaseLock ----
+
+DatabaseLock::DatabaseLock(const CardDatabase& db) : db_(db), path_(db.mus + kTempMarker + "lock") {
+  // A lock file erased by its last holder between our open and our lock is not the lock any
+  // more: take the lock on the file that now has the name.
+  for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;  // a read-only medium or a missing folder: the first access reports it
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::close(fd);
+      if (err == EWOULDBLOCK) throw DatabaseBusy();
+      ThrowErrno(err);
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      fd_ = fd;
+    } else {
+      ::close(fd);
+    }
+  }
+  if (fd_ < 0) throw DatabaseBusy();
+  try {
+    SettleDatabase(db_);
+  } catch (...) {
+    ::unlink(path_.c_str());
+    ::close(fd_);
+    throw;
+  }
+}
+
+DatabaseLock::~DatabaseLock() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  ::close(fd_);
+}
+
+bool SameDatabase(const CardDatabase& a, const CardDatabase& b) {
+  const std::array<std::pair<const std::string*, const std::string*>, 4> pairs = {
+      {{&a.mus, &b.mus}, {&a.idx, &b.idx}, {&a.tag, &b.tag}, {&a.dat, &b.dat}}};
+  for (const auto& [x, y] : pairs) {
+    struct stat sx {};
+    struct stat sy {};
+    if (::stat(x->c_str(), &sx) == 0 && ::stat(y->c_str(), &sy) == 0) {
+      return sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino;
+    }
+  }
+  std::error_code ea;
+  std::error_code eb;
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a.mus, ea), ea);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b.mus, eb), eb);
+  return !ea && !eb ? pa == pb : a.mus == b.mus;
+}
+
+}  // namespace musik

@@ -1,0 +1,133 @@
+// StoreChange, DatabaseLock: all-or-nothing changes of several database files, one writer per database.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "store/card_database.h"
+#include "store/records.h"
+
+namespace musik {
+
+class RecordFile;
+
+// How a change of several files stays whole
+// -----------------------------------------
+// A new card, a deletion, a restore, a bulk deletion or a copy changes up to four files, and
+// the .TAG and the .IDX must always agree. Such a change is staged as a list of steps (record
+// writes, whole files written anew, files erased) and nothing visible is touched until
+// Commit(), which
+//   1. notes how to undo every step in a journal beside the database ("<.MUS path>.~journal"):
+//      the old length of every file written to, the old bytes of every record overwritten, a
+//      second name (a hard link, or a copy where the file system has none) for every file
+//      that is replaced or erased, and the files that are new; the journal is flushed to disk
+//      together with its folder;
+//   2. carries out the steps in the order they were staged and flushes each file;
+//   3. erases the journal. This is the moment the change is done: before it, the change is
+//      undone; after it, it stays.
+// A failure in step 2 (a full disk, a read-only file) undoes the steps at once from the same
+// notes. A crash leaves the journal behind; the next open of the database (DatabaseLock) and
+// the next change undo what it lists, so the files show exactly the state before the change.
+// Undoing is idempotent: a crash while undoing is undone again on the next open. A database
+// closed cleanly holds only its four files.
+class StoreChange {
+ public:
+  // A change of the database `db`; its journal lies beside db.mus. A journal left by an
+  // interrupted change is undone first.
+  explicit StoreChange(const CardDatabase& db);
+  // Without Commit() nothing has been changed; the temporary files of staged steps are removed.
+  ~StoreChange();
+  StoreChange(const StoreChange&) = delete;
+  StoreChange& operator=(const StoreChange&) = delete;
+
+  // Record n of a file, in place or extending it. A missing file is "Datei nicht gefunden"
+  // at Commit(), before anything is written, unless `create` allows creating it.
+  void WriteRecord(const std::string& path, std::size_t record_size, int64_t n, std::span<const uint8_t> bytes,
+                   bool create = false);
+  void WriteCard(int64_t n, const CardRecord& card, bool create = false);
+  void WriteTrackList(int64_t n, const TrackListRecord& list, bool create = false);
+  void WriteLastIndex(int32_t last_index, bool create = false);
+  // A whole file written anew: `fill` runs now and writes the new content into a temporary
+  // record file beside `path`; Commit() renames it over `path` (a missing one is created).
+  void ReplaceFile(const std::string& path, std::size_t record_size, const std::function<void(RecordFile&)>& fill);
+  // A file erased by the change; a missing one is "Datei nicht gefunden" at Commit().
+  void RemoveFile(const std::string& path);
+
+  // Carries out the staged steps as described above; throws IoError with everything undone.
+  void Commit();
+
+  struct Step {
+    enum class Kind { kWrite, kReplace, kRemove } kind;
+    std::string path = {};
+    int64_t offset = 0;
+    std::vector<uint8_t> bytes = {};  // kWrite
+    bool create = false;              // kWrite
+    std::string temp = {};            // kReplace: the complete new content
+  };
+  // One note of the journal: how to undo one step.
+  struct Undo {
+    enum class Kind : uint8_t { kTruncate = 1, kRestoreBytes = 2, kErase = 3, kRestoreFile = 4 } kind;
+    std::string path = {};
+    int64_t value = 0;                // kTruncate: the old length; kRestoreBytes: the offset
+    std::vector<uint8_t> bytes = {};  // kRestoreBytes: the old bytes
+    std::string backup = {};          // kRestoreFile: the second name of the old file
+  };
+
+ private:
+  void Carry();
+  CardDatabase db_;
+  std::vector<Step> steps_;
+  std::vector<Undo> undo_;
+  bool committed_ = false;
+};
+
+// The journal of a database, where an interrupted change leaves its notes.
+std::string JournalPath(const CardDatabase& db);
+
+// Undoes the change that a crash or a failed undo left in the journal, if there is one.
+void UndoInterruptedChange(const CardDatabase& db);
+
+// Undoes a change that a crash interrupted (its journal), then removes the temporary files
+// this program leaves beside the four files when it stops in the middle of a change. Called
+// with the database's lock held, when it is opened.
+void SettleDatabase(const CardDatabase& db);
+
+// The notice when another copy of the program has the database open.
+inline constexpr char kDatabaseBusyNotice[] = "Die Datei wird bereits von einem anderen Programm benutzt.";
+
+class DatabaseBusy : public std::runtime_error {
+ public:
+  DatabaseBusy() : std::runtime_error(kDatabaseBusyNotice) {}
+};
+
+// The advisory lock of an open database: while it lives, no other DatabaseLock on the same
+// database, in this process or another, can be taken, so two copies of the program never
+// write the same files. It is an flock on "<.MUS path>.~lock", which the kernel releases when
+// the process ends, however it ends; the file is removed again when the lock is given up. On
+// a medium where the lock file cannot be created (read only) the database opens unlocked.
+// Taking the lock settles the database (SettleDatabase).
+class DatabaseLock {
+ public:
+  explicit DatabaseLock(const CardDatabase& db);  // throws DatabaseBusy
+  ~DatabaseLock();
+  DatabaseLock(const DatabaseLock&) = delete;
+  DatabaseLock& operator=(const DatabaseLock&) = delete;
+  const CardDatabase& database() const { return db_; }
+
+ private:
+  CardDatabase db_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+// True when the two databases are the same files, however their paths are spelled (a link,
+// "./", another folder name): the same file identity of the .MUS, .IDX, .TAG or .DAT where
+// both have it, else the same absolute path.
+bool SameDatabase(const CardDatabase& a, const CardDatabase& b);
+
+}  // namespace musik

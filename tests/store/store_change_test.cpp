@@ -1,0 +1,157 @@
+#include "store/store_change.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cards/card_save.h"
+#include "store/index.h"
+#include "store/io_error.h"
+#include "store/record_file.h"
+#include "support/crash_point.h"
+#include "support/db_builder.h"
+#include "support/temp_dir.h"
+
+namespace musik {
+namespace {
+
+using testing::ReadBytes;
+using Keys = std::vector<std::string>;
+
+std::array<std::string, kCardFieldCount> TitleOnly(const std::string& title) {
+  std::array<std::string, kCardFieldCount> f;
+  f[0] = title;
+  return f;
+}
+
+class StoreChangeTest : public testing::TempDirTest {
+ protected:
+  CardDatabase Build() {
+    return testing::BuildDatabase(Path("jazz.MUS"), {{.titel = "Adagio", .record_number = 0},
+                                                     {.titel = "Blues", .record_number = 2},
+                                                     {.titel = "Zugabe", .record_number = 1}});
+  }
+  std::vector<std::vector<uint8_t>> Files(const CardDatabase& db) const {
+    return {ReadBytes(db.mus), ReadBytes(db.idx), ReadBytes(db.tag), ReadBytes(db.dat)};
+  }
+};
+
+// Every change of several files, stopped dead at each of its file changes in turn: the
+// reopened database is whole and shows the state either before or after the change.
+struct CrashCase {
+  const char* name;
+  bool empty_database;
+  std::function<void(const CardDatabase&)> op;
+  Keys before;
+  Keys after;
+};
+
+TEST_F(StoreChangeTest, ACrashAtAnyFileChangeLeavesTheStateBeforeOrAfter) {
+  TrackListRecord changed;
+  changed.row_count = 1;
+  changed.row(1) = {"Eins", "Band", "3:00"};
+  const std::vector<CrashCase> cases = {
+      {"new card", false, [](const CardDatabase& db) { StoreNewCard(db, TitleOnly("Ballade")); },
+       {"Adagio", "Blues", "Zugabe"}, {"Adagio", "Ballade", "Blues", "Zugabe"}},
+      {"first card", true, [](const CardDatabase& db) { StoreNewCard(db, TitleOnly("Adagio")); }, {}, {"Adagio"}},
+      {"track change", false, [&](const CardDatabase& db) { WriteTrackList(db, 2, changed, false); },
+       {"Adagio", "Blues", "Zugabe"}, {"Adagio", "Blues", "Zugabe"}},
+      {"index entry removed", false, [](const CardDatabase& db) { RemoveIndexEntry(db, 0); },
+       {"Adagio", "Blues", "Zugabe"}, {"Blues", "Zugabe"}},
+  };
+  for (const CrashCase& c : cases) {
+    bool done = false;
+    int k = 1;
+    for (; !done && k < 100; ++k) {
+      for (const auto& e : std::filesystem::directory_iterator(dir())) std::filesystem::remove(e.path());
+      const CardDatabase db = c.empty_database ? DatabasePathsFor(Path("jazz.MUS")) : Build();
+      const std::vector<std::vector<uint8_t>> before = c.empty_database ? std::vector<std::vector<uint8_t>>{}
+                                                                        : Files(db);
+      done = testing::RunWithCrashAt(k, [&] { c.op(db); });
+      const Keys keys = testing::ExpectConsistent(db);
+      if (done) {
+        EXPECT_EQ(keys, c.after) << c.name << " ran to its end";
+      } else if (keys != c.after) {
+        // Not done: the four files are exactly as before the change.
+        EXPECT_EQ(keys, c.before) << c.name << ", stopped at change " << k;
+        if (!c.empty_database) {
+          EXPECT_EQ(Files(db), before) << c.name << ", stopped at change " << k;
+        }
+      }
+    }
+    EXPECT_TRUE(done) << c.name;
+    EXPECT_GT(k, 2) << c.name;
+  }
+}
+
+TEST_F(StoreChangeTest, AJournalCutShortIsDroppedAndChangesNothing) {
+  const CardDatabase db = Build();
+  const auto before = Files(db);
+  testing::WriteBytes(JournalPath(db), {'K', 'M', 'J', '1', 3, 0});
+  testing::ExpectConsistent(db);
+  EXPECT_EQ(Files(db), before);
+  EXPECT_FALSE(std::filesystem::exists(JournalPath(db)));
+}
+
+TEST_F(StoreChangeTest, TheNextChangeUndoesAnInterruptedOneBeforeItWrites) {
+  const CardDatabase db = Build();
+  // Stopped after the journal and the card record were written: the journal stays behind.
+  int k = 1;
+  while (!testing::RunWithCrashAt(k, [&] { StoreNewCard(db, TitleOnly("Ballade")); }) &&
+         ReadBytes(db.mus).size() == 3u * CardRecord::kSize) {
+    ++k;
+  }
+  ASSERT_TRUE(std::filesystem::exists(JournalPath(db)));
+  // No open in between: the next save settles the journal first.
+  StoreNewCard(db, TitleOnly("Coda"));
+  EXPECT_EQ(testing::ExpectConsistent(db), (Keys{"Adagio", "Blues", "Coda", "Zugabe"}));
+  EXPECT_EQ(ReadBytes(db.mus).size(), 4u * CardRecord::kSize);
+}
+
+TEST_F(StoreChangeTest, ACommittedChangeLeavesOnlyTheFourFiles) {
+  const CardDatabase db = Build();
+  StoreNewCard(db, TitleOnly("Ballade"));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"jazz.DAT", "jazz.IDX", "jazz.MUS", "jazz.TAG"}));
+}
+
+TEST_F(StoreChangeTest, LeftoverTemporaryFilesAreRemovedOnOpen) {
+  const CardDatabase db = Build();
+  const std::string leftover = db.idx + ".~a1B2c3";
+  testing::WriteBytes(leftover, std::vector<uint8_t>(55 * 4, 0));
+  const std::string foreign = Path("jazz.IDX.bak");
+  testing::WriteBytes(foreign, {1});
+  testing::ExpectConsistent(db);
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::exists(foreign));  // not a name this program makes
+}
+
+TEST_F(StoreChangeTest, ASecondLockOnTheSameDatabaseIsRefused) {
+  const CardDatabase db = Build();
+  std::filesystem::create_symlink(dir(), Path("link"));
+  {
+    DatabaseLock first(db);
+    EXPECT_THROW(DatabaseLock second(db), DatabaseBusy);
+    EXPECT_THROW(DatabaseLock through_link(DatabasePathsFor(Path("link/jazz.MUS"))), DatabaseBusy);
+    DatabaseLock other(DatabasePathsFor(Path("rock.MUS")));
+  }
+  DatabaseLock again(db);
+  EXPECT_STREQ(DatabaseBusy().what(), "Die Datei wird bereits von einem anderen Programm benutzt.");
+}
+
+TEST_F(StoreChangeTest, SameDatabaseByFileIdentity) {
+  const CardDatabase db = Build();
+  std::filesystem::create_symlink(dir(), Path("link"));
+  EXPECT_TRUE(SameDatabase(db, DatabasePathsFor(Path("link/jazz.MUS"))));
+  EXPECT_TRUE(SameDatabase(db, DatabasePathsFor(Path("./jazz.MUS"))));
+  EXPECT_FALSE(SameDatabase(db, DatabasePathsFor(Path("rock.MUS"))));
+  EXPECT_TRUE(SameDatabase(DatabasePathsFor(Path("neu.MUS")), DatabasePathsFor(Path("./neu.MUS"))));
+}
+
+}  // namespace
+}  // namespace musik
