@@ -1,11 +1,18 @@
 #include "maintenance/card_maintenance.h"
 
 #include <array>
+#include <filesystem>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "search/scan.h"
 #include "store/index.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
+#include "store/store_change.h"
 
 namespace musik {
 namespace {
@@ -25,30 +32,50 @@ StoredCard ReadStoredCard(const CardDatabase& db, int32_t position) {
   return c;
 }
 
-template <std::size_t N>
-void WriteOneRecordFile(const std::string& path, const std::array<uint8_t, N>& record) {
-  ReplaceFile(path, N, [&](RecordFile& file) { file.Write(0, record); });
-}
-
-// Writes a one-card database: `entry` (with its record number) at index position 0, the card
-// and the track list at that record number, and LastIndex `last_index`.
-void WriteOneCard(const CardDatabase& target, const StoredCard& c, int32_t last_index) {
+// Stages a one-card database: the entry (with its record number) at index position 0, the card
+// and the track list at record 0, and LastIndex 0. Each file is written anew under a temporary
+// name beside it and takes its place when the change is committed.
+void StageOneCard(StoreChange& change, const CardDatabase& target, const StoredCard& c) {
   std::array<uint8_t, IndexEntry::kSize> entry{};
   EncodeIndexEntry(c.entry, entry);
   std::array<uint8_t, kLastIndexSize> tag{};
-  PutInt32(tag.data(), last_index);
+  PutInt32(tag.data(), 0);
   std::array<uint8_t, CardRecord::kSize> card{};
   EncodeCard(c.card, card);
   std::array<uint8_t, TrackListRecord::kSize> tracks{};
   EncodeTrackList(c.tracks, tracks);
-  WriteOneRecordFile(target.idx, entry);
-  WriteOneRecordFile(target.tag, tag);
-  WriteOneRecordFile(target.mus, card);
-  WriteOneRecordFile(target.dat, tracks);
+  const auto stage = [&change](const std::string& path, std::span<const uint8_t> record) {
+    change.ReplaceFile(path, record.size(), [&](RecordFile& file) { file.Write(0, record); });
+  };
+  stage(target.idx, entry);
+  stage(target.tag, tag);
+  stage(target.mus, card);
+  stage(target.dat, tracks);
 }
 
-// The safety copy as a database of four one-record files.
-CardDatabase SafetyFiles() { return {kSafetyCardFile, kSafetyIndexFile, kSafetyTagFile, kSafetyTracksFile}; }
+// The safety copy as a database of four one-record files, by absolute paths: the journal of a
+// change names them, and the program may be started again from another folder.
+CardDatabase SafetyFiles() {
+  const auto here = [](const char* name) { return std::filesystem::absolute(name).string(); };
+  return {here(kSafetyCardFile), here(kSafetyIndexFile), here(kSafetyTagFile), here(kSafetyTracksFile)};
+}
+
+// Removes temporary files that a change stopped dead (before its journal was written) left
+// beside the safety files in the working directory; the database's own are removed when it
+// is opened.
+void RemoveSafetyLeftovers() {
+  std::error_code ec;
+  std::vector<std::filesystem::path> found;
+  for (auto it = std::filesystem::directory_iterator(".", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    for (const char* safety : {kSafetyCardFile, kSafetyIndexFile, kSafetyTagFile, kSafetyTracksFile}) {
+      const std::string prefix = std::string(safety) + kTempMarker;
+      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) found.push_back(it->path());
+    }
+  }
+  for (const auto& path : found) std::filesystem::remove(path, ec);
+}
 
 template <std::size_t N>
 std::array<uint8_t, N> ReadRecord0(const std::string& path) {
@@ -64,39 +91,70 @@ std::array<uint8_t, N> ReadRecord0(const std::string& path) {
 bool SafetyCopyPresent() { return FileExists(kSafetyCardFile); }
 
 std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy) {
-  if (keep_safety_copy) WriteOneCard(SafetyFiles(), ReadStoredCard(db, position), 0);
+  StoreChange change(db);
+  RemoveSafetyLeftovers();
+  if (keep_safety_copy) StageOneCard(change, SafetyFiles(), ReadStoredCard(db, position));
   const int32_t last_index = ReadLastIndex(db);
-  if (last_index == 0) return std::nullopt;
+  if (last_index == 0) {
+    // The card stays; the safety copy asked for is written all the same.
+    change.Commit();
+    return std::nullopt;
+  }
   // A position outside the index would remove nothing but still lower LastIndex.
   if (position < 0 || position > last_index) throw IoError(kReadPastEof);
-  RemoveIndexEntry(db, position);
+  StageRemoveIndexEntry(change, db, position);
+  change.Commit();
   return position > 0 ? position - 1 : 0;
 }
 
 int32_t RestoreSafetyCopy(const CardDatabase& db) {
-  const IndexEntry saved = DecodeIndexEntry(ReadRecord0<IndexEntry::kSize>(kSafetyIndexFile));
-  const CardRecord card = DecodeCard(ReadRecord0<CardRecord::kSize>(kSafetyCardFile));
-  const TrackListRecord tracks = DecodeTrackList(ReadRecord0<TrackListRecord::kSize>(kSafetyTracksFile));
+  const CardDatabase safety = SafetyFiles();
+  const IndexEntry saved = DecodeIndexEntry(ReadRecord0<IndexEntry::kSize>(safety.idx));
+  const CardRecord card = DecodeCard(ReadRecord0<CardRecord::kSize>(safety.mus));
+  const TrackListRecord tracks = DecodeTrackList(ReadRecord0<TrackListRecord::kSize>(safety.dat));
+  StoreChange change(db);
+  RemoveSafetyLeftovers();
   const IndexImage image = ReadIndexImage(db);
   const int32_t position = InsertPositionIn(image, saved.key);
   const int32_t record_number = NextFreeRecordNumberIn(image);
-  WriteCard(db, record_number, card, false);
-  WriteTrackList(db, record_number, tracks, false);
-  WriteIndexWithEntry(db, image, position, saved.key, record_number);
-  AddToLastIndex(db, 1);
-  for (const char* name : {kSafetyCardFile, kSafetyIndexFile, kSafetyTracksFile, kSafetyTagFile}) {
-    if (FileExists(name)) EraseFile(name);
+  change.WriteCard(record_number, card);
+  change.WriteTrackList(record_number, tracks);
+  // The new index is written beside the .IDX and renamed over it; the safety copy goes only
+  // together with it. "sicher.ta$", whose content is not used, may be missing.
+  StageIndexWithEntry(change, db, image, position, saved.key, record_number);
+  for (const std::string* path : {&safety.mus, &safety.idx, &safety.dat, &safety.tag}) {
+    if (path != &safety.tag || FileExists(*path)) change.RemoveFile(*path);
   }
+  change.Commit();
   return position;
 }
 
 void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& target) {
   StoredCard c = ReadStoredCard(db, position);
   c.entry.record_number = 0;
-  WriteOneCard(target, c, 0);
+  // Another copy of the program may have the target open.
+  const DatabaseLock lock(target);
+  StoreChange change(target);
+  StageOneCard(change, target, c);
+  change.Commit();
+}
+
+bool SharesFilesWith(const CardDatabase& target, const CardDatabase& open) {
+  const std::array<std::pair<const std::string*, const std::string*>, 4> pairs = {
+      {{&target.mus, &open.mus}, {&target.idx, &open.idx}, {&target.tag, &open.tag}, {&target.dat, &open.dat}}};
+  for (const auto& [a, b] : pairs) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(a->c_str(), &sa) == 0 && ::stat(b->c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+        sa.st_ino == sb.st_ino) {
+      return true;
+    }
+  }
+  return SameDatabase(target, open);
 }
 
 void EraseDatabase(const CardDatabase& target) {
+  const DatabaseLock lock(target);
   for (const std::string* path : {&target.mus, &target.idx, &target.tag, &target.dat}) {
     if (FileExists(*path)) EraseFile(*path);
   }

@@ -36,11 +36,17 @@ int32_t RestoreSafetyCopy(const CardDatabase& db);
 
 // Writes the card at `position` of `db`, with its track list and marked flag, as the only card
 // of the database `target` (record 0, key as in the index, LastIndex 0). Existing files of the
-// target are replaced only once all four new files are complete. `db` is not changed.
+// target are replaced only once all four new files are complete. `db` is not changed. The
+// target is locked while it is written (DatabaseBusy when another copy of the program has it).
 void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& target);
 
-// Erases the .MUS, .IDX, .TAG and .DAT file of `target`, in this order; a missing one is
-// skipped.
+// True when `target` would touch a file of `open`: SameDatabase, or any of the four files of
+// one is the same file as the same kind of file of the other ("jazz.mus" beside an open
+// "jazz.MUS" shares its .IDX, .TAG and .DAT).
+bool SharesFilesWith(const CardDatabase& target, const CardDatabase& open);
+
+// Erases the .MUS, .IDX, .TAG and .DAT file of `target`, in this order, under its lock
+// (DatabaseBusy when another copy of the program has it); a missing one is skipped.
 void EraseDatabase(const CardDatabase& target);
 
 // The number of cards at positions 0..last_index whose marked flag is 1.

@@ -2,18 +2,31 @@
 // the directory, erasing a database and the file info.
 #include <QLineEdit>
 #include <QTabWidget>
+#include <functional>
 
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
 #include "maintenance/card_maintenance.h"
 #include "maintenance/file_info_dialog_ui.h"
-#include "maintenance/pending_store_api.h"
 #include "store/record_file.h"
+#include "store/store_change.h"
 
 namespace {
 
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
+
+// Runs a write to another database; when another copy of the program has it open, the notice
+// says so and nothing is written. Returns whether the write ran.
+bool WriteOther(TForm1& form, const std::function<void()>& write) {
+  try {
+    write();
+    return true;
+  } catch (const musik::DatabaseBusy&) {
+    form.ShowNotice(Utf8(musik::kDatabaseBusyNotice));
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -68,13 +81,14 @@ void TForm1::Exportieren2Click() {
   const std::optional<QString> chosen = platform().GetSaveFileName(this, Utf8("Musik-Dateien (*.MUS)"));
   if (!chosen || chosen->isEmpty()) return;
   const musik::CardDatabase target = musik::DatabasePathsFor(musik::NewDatabasePath(PathFromQString(*chosen)));
-  if (musik::SameDatabase(target, Database)) {
+  // The open database stays as it is: it is never the target.
+  if (musik::SharesFilesWith(target, Database)) {
     ShowNotice(Utf8("Die aktuelle Datei kann nicht überschrieben werden!"));
     return;
   }
   if (musik::FileExists(target.mus) && !AskQuestion(Utf8("Die Datei existiert schon! Überschreiben?"))) return;
   SetBusy(true);
-  musik::ExportCardTo(Database, CurrentPosition, target);
+  if (!WriteOther(*this, [&] { musik::ExportCardTo(Database, CurrentPosition, target); })) return;
   SetBusy(false);
   ShowCurrentCard();
   ShowNotice(Utf8("Datensatz wurde in neue Datei exportiert."));
@@ -88,13 +102,13 @@ void TForm1::Lschen1Click() {
   if (!chosen || chosen->isEmpty()) return;
   const musik::CardDatabase target = musik::DatabasePathsFor(musik::OpenDatabasePath(PathFromQString(*chosen)));
   // The open database is recognised by its files, however the chosen name spells them.
-  if (!Database.mus.empty() && musik::SameDatabase(target, Database)) {
+  if (!Database.mus.empty() && musik::SharesFilesWith(target, Database)) {
     ShowNotice(Utf8("Die aktuelle Datei kann nicht gelöscht werden!"));
     return;
   }
   if (!AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?"))) return;
   SetBusy(true);
-  musik::EraseDatabase(target);
+  if (!WriteOther(*this, [&] { musik::EraseDatabase(target); })) return;
   SetBusy(false);
 }
 
