@@ -5,19 +5,23 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <filesystem>
 
+#include "app/platform_ui.h"
 #include "maintenance/card_maintenance.h"
 #include "maintenance/file_info_dialog_ui.h"
 #include "store/index.h"
 #include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
+#include "support/modal_ui.h"
 
 namespace musik::testing {
 namespace {
@@ -396,6 +400,38 @@ TEST_F(MaintenanceTest, DirectoryShowsAllFilesAndChangesNothing) {
   Trigger("Verzeichnis1");
   EXPECT_EQ(platform.file_filters, std::vector<QString>{QStringLiteral("Alle Dateien (*.*)")});
   EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(fs::current_path(), dir());
+}
+
+// The working directory does not follow the real file dialog into the folder the user opened.
+using RealFileDialogTest = TempDirTest;
+
+TEST_F(RealFileDialogTest, TheWorkingDirectoryStaysWhereTheProgramStarted) {
+  QtPlatform qt_platform;
+  TForm1 window(qt_platform);
+  fs::create_directory(Path("daten"));
+  testing::WriteBytes(Path("daten/liste.txt"), {'x'});
+  QString filter;
+  QString folder;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (dialog == nullptr || name == nullptr) {
+      ADD_FAILURE() << "no file dialog with a name field";
+      modal->close();
+      return;
+    }
+    filter = dialog->nameFilters().join(QStringLiteral(";"));
+    // The user goes into the folder, types a file's name and presses Enter.
+    dialog->setDirectory(QString::fromStdString(Path("daten")));
+    folder = dialog->directory().path();
+    name->setText(QStringLiteral("liste.txt"));
+    QTest::keyClick(name, Qt::Key_Return);
+    if (dialog->isVisible()) modal->close();
+  });
+  window.Action(QStringLiteral("Verzeichnis1"))->trigger();
+  EXPECT_EQ(filter, QStringLiteral("Alle Dateien (*.*)"));
+  EXPECT_EQ(fs::path(folder.toStdString()), dir() / "daten");
   EXPECT_EQ(fs::current_path(), dir());
 }
 
