@@ -19,6 +19,7 @@
 #include "maintenance/file_info_dialog_ui.h"
 #include "store/index.h"
 #include "store/record_file.h"
+#include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
 #include "support/modal_ui.h"
@@ -363,10 +364,12 @@ TEST_F(MaintenanceTest, ExportOntoAnExistingDatabaseAsksFirst) {
   EXPECT_EQ(ReadBytes(other.idx), before);
   EXPECT_EQ(Keys(other), (std::vector<std::string>{"Alt", "Uralt"}));
 
+  // The name of the existing database as picked from the listing names the same files.
   platform.Clear();
-  platform.file_names = {QString::fromStdString(Path("other"))};
+  platform.file_names = {QString::fromStdString(Path("other.MUS"))};
   platform.answers = {true};
   Trigger("Exportieren2");
+  EXPECT_EQ(platform.Questions(), std::vector<QString>{U(kExists)});
   EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kExported)});
   EXPECT_EQ(Keys(other), std::vector<std::string>{"Blues"});
   EXPECT_EQ(fs::file_size(other.mus), CardRecord::kSize);
@@ -391,6 +394,25 @@ TEST_F(MaintenanceTest, ExportOntoTheOpenDatabaseIsRefused) {
   }
   EXPECT_EQ(ReadBytes(db.idx), idx);
   EXPECT_EQ(ReadLastIndex(db), 1);
+}
+
+TEST_F(MaintenanceTest, ExportOntoADatabaseOpenInAnotherCopyWritesNothing) {
+  const CardDatabase other = BuildDatabase(Path("other.MUS"), {{"Alt", 0}});
+  const auto before = ReadBytes(other.idx);
+  Start({{"Blues", 0}});
+  const DatabaseLock held(other);
+  platform.file_names = {QString::fromStdString(Path("other"))};
+  platform.answers = {true};
+  Trigger("Exportieren2");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kDatabaseBusyNotice)});
+  EXPECT_FALSE(platform.busy);
+  EXPECT_EQ(ReadBytes(other.idx), before);
+  platform.Clear();
+  platform.file_names = {QString::fromStdString(other.mus)};
+  platform.answers = {true};
+  Trigger("Lschen1");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kDatabaseBusyNotice)});
+  EXPECT_TRUE(fs::exists(other.mus));
 }
 
 // ---- Database files ----
