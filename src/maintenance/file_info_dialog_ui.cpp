@@ -32,12 +32,13 @@ TBtnBottomDlg3::TBtnBottomDlg3(QWidget* parent)
   Bevel1->setFrameShadow(QFrame::Sunken);
   Bevel1->setGeometry(8, 8, kWidth - 16, 150);
 
-  auto row = [this](QLabel*& label, QLineEdit*& edit, const char* n, const char* caption, int y) {
+  // Label n above Edit n.
+  auto row = [this](QLabel*& label, QLineEdit*& edit, int n, const char* caption, int y) {
     label = new QLabel(QString::fromUtf8(caption), this);
-    label->setObjectName(QStringLiteral("Label") + QChar(n[0]));
+    label->setObjectName(QStringLiteral("Label%1").arg(n));
     label->setGeometry(20, y, kWidth - 40, 18);
     edit = new QLineEdit(this);
-    edit->setObjectName(QStringLiteral("Edit") + QChar(n[0]));
+    edit->setObjectName(QStringLiteral("Edit%1").arg(n));
     edit->setGeometry(20, y + 19, kWidth - 40, 22);
     edit->setAccessibleName(label->text());
     // The fields only display; their text stays dark enough to read.
@@ -46,9 +47,9 @@ TBtnBottomDlg3::TBtnBottomDlg3(QWidget* parent)
     edit->setPalette(p);
     edit->setEnabled(false);
   };
-  row(Label1, Edit1, "1", "Dateiname:", 16);
-  row(Label2, Edit2, "2", "Anzahl Datensätze / davon markiert:", 62);
-  row(Label3, Edit3, "3", "Maximal:", 108);
+  row(Label1, Edit1, 1, "Dateiname:", 16);
+  row(Label2, Edit2, 2, "Anzahl Datensätze / davon markiert:", 62);
+  row(Label3, Edit3, 3, "Maximal:", 108);
   Edit3->setText(QStringLiteral("200.000"));
 
   OKBtn = new QPushButton(QStringLiteral("OK"), this);
