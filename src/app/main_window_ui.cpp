@@ -24,6 +24,7 @@
 #include "app/toolbar_icons_ui.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
+#include "store/store_change.h"
 
 namespace {
 
@@ -196,6 +197,8 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   WireTrackList();
   WireSearch();
   WireSettings();
+  WireMarking();
+  WireLists();
   WireMaintenance();
 }
 
@@ -662,6 +665,10 @@ void TForm1::FillTrackGrid(bool correct_row_count) {
 void TForm1::ShowCurrentCard() {
   SetBusy(true);
   LastIndexBuffer = musik::ReadLastIndex(Database);
+  if (LastIndexBuffer < 0) {
+    ShowEmptyDatabase();
+    return;
+  }
   if (CurrentPosition > LastIndexBuffer) {
     CurrentPosition = CurrentPosition - 1;
     SetBusy(false);
@@ -696,6 +703,20 @@ void TForm1::ShowCurrentCard() {
   }
   HeldTracks = musik::ReadTrackList(Database, HeldEntry.record_number);
   FillTrackGrid(true);
+  SetBusy(false);
+}
+
+void TForm1::ShowEmptyDatabase() {
+  CurrentPosition = 0;
+  HeldEntry = {};
+  HeldCard = {};
+  HeldTracks = {};
+  ClearCardFields();
+  CheckBox1->setChecked(false);
+  FillTrackGrid(true);
+  for (QPushButton* b : {BitBtn11, BitBtn12, BitBtn13, BitBtn14}) b->setEnabled(false);
+  SetEnabled({"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}, false);
+  Label10->setText(QStringLiteral("0/0"));
   SetBusy(false);
 }
 
@@ -738,9 +759,21 @@ void TForm1::Sachgebiet1Click() { JumpTo(Memo1); }
 
 // ---- Naming and opening a database ----
 
-void TForm1::SetDatabasePaths(const std::string& mus_path) {
-  Database = musik::DatabasePathsFor(mus_path);
+bool TForm1::SetDatabasePaths(const std::string& mus_path) {
+  const musik::CardDatabase db = musik::DatabasePathsFor(mus_path);
+  // The open database keeps its lock; another one is locked (and settled) before it replaces
+  // it, so a refused one leaves the window as it was.
+  if (!DatabaseLock_ || !musik::SameDatabase(DatabaseLock_->database(), db)) {
+    try {
+      DatabaseLock_ = std::make_unique<musik::DatabaseLock>(db);
+    } catch (const musik::DatabaseBusy&) {
+      ShowNotice(Utf8(musik::kDatabaseBusyNotice));
+      return false;
+    }
+  }
+  Database = db;
   setWindowTitle(PathToQString(mus_path) + Utf8(kProgramTitle));
+  return true;
 }
 
 void TForm1::NameNewDatabase(bool clear_fields) {
@@ -748,7 +781,7 @@ void TForm1::NameNewDatabase(bool clear_fields) {
   if (!chosen || chosen->isEmpty()) return;
   const std::string mus = musik::NewDatabasePath(PathFromQString(*chosen));
   if (musik::FileExists(mus) && !AskQuestion(Utf8("Die Datei existiert schon! Überschreiben?"))) return;
-  SetDatabasePaths(mus);
+  if (!SetDatabasePaths(mus)) return;
   EnableDatabaseCommands();
   if (!clear_fields) return;
   ClearCardFields();
@@ -761,7 +794,7 @@ void TForm1::BitBtn3Click() { NameNewDatabase(false); }
 void TForm1::OpenDatabase() {
   const std::optional<QString> chosen = platform_.GetOpenFileName(this, Utf8("Musikdatenbanken (*.MUS *.mus)"));
   if (!chosen || chosen->isEmpty()) return;
-  SetDatabasePaths(musik::OpenDatabasePath(PathFromQString(*chosen)));
+  if (!SetDatabasePaths(musik::OpenDatabasePath(PathFromQString(*chosen)))) return;
   EnableDatabaseCommands();
   CurrentPosition = 0;
   ShowCurrentCard();

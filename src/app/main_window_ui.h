@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,8 +33,10 @@ class TBtnBottomDlg3;
 class TBtnBottomDlg4;
 
 namespace musik {
+class DatabaseLock;
 struct SearchTerms;
 enum class SearchedText;
+enum class MarkChange;
 }
 
 class TForm1 : public QMainWindow {
@@ -51,7 +54,9 @@ class TForm1 : public QMainWindow {
   bool AskQuestion(const QString& text);
   void DisableDatabaseCommands();
   void EnableDatabaseCommands();
-  void SetDatabasePaths(const std::string& mus_path);
+  // Takes the database's lock and sets the four paths and the caption; false (after the
+  // notice) when another copy of the program has it open, and nothing changes.
+  bool SetDatabasePaths(const std::string& mus_path);
   void ShowCurrentCard();
   void ClearCardFields();
   void SetBusy(bool busy);
@@ -133,6 +138,48 @@ class TForm1 : public QMainWindow {
   void ingesamterKartesuchen1Click();
   void imTitelverzeichnissuchen1Click();
 
+  // Marking and the marked set (search/marking_ui.cpp).
+  void WireMarking();
+  void SetCurrentMark(int16_t flag);
+  void GoToMarked(bool forward);
+  void MarkByField(const QString& caption, musik::SearchedText which);
+  void MarkByTrackList();
+  void SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice);
+  void DeleteMarkedCards();
+  void CopyMarkedCards();
+  // A database without cards (LastIndex -1): empty fields, the counter "0/0", paging off.
+  void ShowEmptyDatabase();
+  // CheckBox1 and the held card's flag from the stored flag of the shown card.
+  void ShowStoredMark(int32_t last_index);
+  void MarkiereKarte1Click();
+  void Kartenichtmarkieren1Click();
+  void nach1Click();
+  void nachAutormarkieren1Click();
+  void nachJahrmarkieren1Click();
+  void nachArtmarkieren1Click();
+  void nachSachgebietmarkieren1Click();
+  void nachBemerkungmarkieren1Click();
+  void nachTitelverzeichnismarkieren1Click();
+  void Alle1Click();
+  void AlleKarten1Click();
+  void Markierungeninvertieren1Click();
+  void Lsche1Click();
+  void MarkierteKarteninDatei1Click();
+  void Nchstemarkierte1Click();
+  void Vorherigemarkierte1Click();
+
+  // Lists (lists/lists_ui.cpp). The list dialog keeps its own state (SelectedListRow).
+  void WireLists();
+  void ListeallerKarten1Click();
+  void ShowListOfOneValue(const QString& caption, musik::CardField field);
+  void ListeeinesHerausgebers1Click();
+  void ListeeinerKlassifizierung1Click();
+  void ListeeinerBewertung1Click();
+  void ListeeinerArt1Click();
+  // Shows the filled list dialog and makes the card chosen with "Gehe zu" current.
+  void ShowListDialog();
+  class TBtnBottomDlg5* BtnBottomDlg5 = nullptr;
+
   // Card file maintenance (maintenance/maintenance_ui.cpp).
   void WireMaintenance();
   void DeleteCurrentCard();
@@ -155,6 +202,7 @@ class TForm1 : public QMainWindow {
 
   // Program state.
   musik::CardDatabase Database;
+  std::unique_ptr<musik::DatabaseLock> DatabaseLock_;  // held while `Database` is open
   int32_t CurrentPosition = 0;
   musik::CardRecord HeldCard;
   musik::TrackListRecord HeldTracks;

@@ -103,7 +103,7 @@ void TForm1::FormActivate() {
   Action(QStringLiteral("Farbe1"))->setChecked(profile.colours);
   if (profile.colours) ApplyColourScheme(true);
   Action(QStringLiteral("Interpretbernehmen1"))->setChecked(profile.carry_over);
-  SetDatabasePaths(profile.mus_path);
+  if (!SetDatabasePaths(profile.mus_path)) return;
   EnableDatabaseCommands();
   // Sets the normal cursor again, also when it fails (through the command guard).
   ShowCurrentCard();

@@ -47,13 +47,16 @@ void TForm1::AddTrack() {
   SetBusy(true);
   HeldEntry = musik::ReadIndexEntry(Database, CurrentPosition);
   HeldTracks = musik::ReadTrackList(Database, HeldEntry.record_number);
-  const int n = musik::AppendTrack(HeldTracks, *input);
+  // The held list takes the new row only once it is stored.
+  musik::TrackListRecord tracks = HeldTracks;
+  const int n = musik::AppendTrack(tracks, *input);
   if (n == 0) {  // the stored list was full after all
     FillTrackGrid(true);
     ShowNotice(QString::fromUtf8(kListFull));
     return;
   }
-  musik::WriteTrackList(Database, HeldEntry.record_number, HeldTracks, false);
+  musik::WriteTrackList(Database, HeldEntry.record_number, tracks, false);
+  HeldTracks = tracks;
   SetGridTrack(n, HeldTracks.row(n));
   SetGridRowCount(GridRowCount() + 1);
   SetBusy(false);
@@ -70,10 +73,13 @@ void TForm1::EditTrack() {
   if (!input) return;
   if (!AskQuestion(QString::fromUtf8("Titel ändern?"))) return;
   SetBusy(true);
-  // The held record is the one shown, so it is changed as held and not read again.
-  musik::SetTrack(HeldTracks, s, *input);
+  // The held record is the one shown, so it is changed as held and not read again; it takes
+  // the change once the change is stored.
+  musik::TrackListRecord tracks = HeldTracks;
+  musik::SetTrack(tracks, s, *input);
   HeldEntry = musik::ReadIndexEntry(Database, CurrentPosition);
-  musik::WriteTrackList(Database, HeldEntry.record_number, HeldTracks, false);
+  musik::WriteTrackList(Database, HeldEntry.record_number, tracks, false);
+  HeldTracks = tracks;
   SetGridTrack(s, HeldTracks.row(s));
   SetBusy(false);
 }
@@ -88,12 +94,14 @@ void TForm1::DeleteTrack() {
   SetBusy(true);
   HeldEntry = musik::ReadIndexEntry(Database, CurrentPosition);
   HeldTracks = musik::ReadTrackList(Database, HeldEntry.record_number);
-  if (!musik::DeleteTrackRow(HeldTracks, s)) {  // the stored list is shorter than the one shown
+  musik::TrackListRecord tracks = HeldTracks;
+  if (!musik::DeleteTrackRow(tracks, s)) {  // the stored list is shorter than the one shown
     FillTrackGrid(true);
     ShowNotice(QString::fromUtf8(kNoTrackSelected));
     return;
   }
-  musik::WriteTrackList(Database, HeldEntry.record_number, HeldTracks, false);
+  musik::WriteTrackList(Database, HeldEntry.record_number, tracks, false);
+  HeldTracks = tracks;
   // The grid is rebuilt without the final correction: it ends with one empty row.
   FillTrackGrid(false);
   // The selection stays on the same place: the track that moved up, or the new last track.

@@ -3,10 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <span>
-#include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "search/scan.h"
 #include "store/index.h"
@@ -137,20 +134,6 @@ void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& 
   StoreChange change(target);
   StageOneCard(change, target, c);
   change.Commit();
-}
-
-bool SharesFilesWith(const CardDatabase& target, const CardDatabase& open) {
-  const std::array<std::pair<const std::string*, const std::string*>, 4> pairs = {
-      {{&target.mus, &open.mus}, {&target.idx, &open.idx}, {&target.tag, &open.tag}, {&target.dat, &open.dat}}};
-  for (const auto& [a, b] : pairs) {
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(a->c_str(), &sa) == 0 && ::stat(b->c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-        sa.st_ino == sb.st_ino) {
-      return true;
-    }
-  }
-  return SameDatabase(target, open);
 }
 
 void EraseDatabase(const CardDatabase& target) {

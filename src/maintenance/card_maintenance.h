@@ -40,11 +40,6 @@ int32_t RestoreSafetyCopy(const CardDatabase& db);
 // target is locked while it is written (DatabaseBusy when another copy of the program has it).
 void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& target);
 
-// True when `target` would touch a file of `open`: SameDatabase, or any of the four files of
-// one is the same file as the same kind of file of the other ("jazz.mus" beside an open
-// "jazz.MUS" shares its .IDX, .TAG and .DAT).
-bool SharesFilesWith(const CardDatabase& target, const CardDatabase& open);
-
 // Erases the .MUS, .IDX, .TAG and .DAT file of `target`, in this order, under its lock
 // (DatabaseBusy when another copy of the program has it); a missing one is skipped.
 void EraseDatabase(const CardDatabase& target);

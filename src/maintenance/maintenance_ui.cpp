@@ -82,7 +82,7 @@ void TForm1::Exportieren2Click() {
   if (!chosen || chosen->isEmpty()) return;
   const musik::CardDatabase target = musik::DatabasePathsFor(musik::NewDatabasePath(PathFromQString(*chosen)));
   // The open database stays as it is: it is never the target.
-  if (musik::SharesFilesWith(target, Database)) {
+  if (musik::SameDatabase(target, Database)) {
     ShowNotice(Utf8("Die aktuelle Datei kann nicht überschrieben werden!"));
     return;
   }
@@ -102,7 +102,7 @@ void TForm1::Lschen1Click() {
   if (!chosen || chosen->isEmpty()) return;
   const musik::CardDatabase target = musik::DatabasePathsFor(musik::OpenDatabasePath(PathFromQString(*chosen)));
   // The open database is recognised by its files, however the chosen name spells them.
-  if (!Database.mus.empty() && musik::SharesFilesWith(target, Database)) {
+  if (!Database.mus.empty() && musik::SameDatabase(target, Database)) {
     ShowNotice(Utf8("Die aktuelle Datei kann nicht gelöscht werden!"));
     return;
   }

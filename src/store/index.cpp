@@ -133,10 +133,6 @@ void StageRemoveIndexEntry(StoreChange& change, const CardDatabase& db, int32_t 
   change.WriteLastIndex(AddWrapped(last_index, -1));
 }
 
-void AddToLastIndex(const CardDatabase& db, int32_t delta) {
-  WriteLastIndex(db, AddWrapped(ReadLastIndex(db), delta), false);
-}
-
 IndexImage ReadIndexImage(const CardDatabase& db) {
   IndexImage image;
   image.last_index = ReadLastIndex(db);

@@ -36,10 +36,6 @@ void RemoveIndexEntry(const CardDatabase& db, int32_t position);
 // entries position+1..LastIndex moved down one place) and LastIndex - 1.
 void StageRemoveIndexEntry(StoreChange& change, const CardDatabase& db, int32_t position);
 
-// Reads LastIndex from the .TAG file, adds `delta` (LongInt arithmetic, wrapping) and writes
-// it back.
-void AddToLastIndex(const CardDatabase& db, int32_t delta);
-
 // The valid entries 0..LastIndex of an index, read in one pass, for an operation that needs
 // the position, the next free number and the rewrite together. Each record is kept in the form
 // a rewrite stores: the key's length clamped to 50 and the bytes after the key zeroed.

@@ -1,5 +1,8 @@
 #include "store/io_error.h"
 
+#include <locale.h>
+#include <string.h>
+
 #include <cerrno>
 
 namespace musik {
@@ -14,8 +17,26 @@ std::string IoErrorMessage(int code) {
     case kReadPastEof: return "Lesen nach Dateiende (EOF)";
     case kDiskFull: return "Kapazität des Datenträgers erschöpft";
     case kInvalidNumericInput: return "Ungültige numerische Eingabe";
-    default: return "I/O-Fehler " + std::to_string(code);
+    default: break;
   }
+  std::string message = "I/O-Fehler " + std::to_string(code);
+  if (code > kOtherErrnoBase) {
+    const std::string said = GermanErrnoText(code - kOtherErrnoBase);
+    if (!said.empty()) message += ": " + said;
+  }
+  return message;
+}
+
+std::string GermanErrnoText(int err) {
+  // The system's own German description, from the first German locale it has.
+  static const locale_t german = [] {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_AT.UTF-8", "de_CH.UTF-8"}) {
+      if (const locale_t l = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, name, locale_t{})) return l;
+    }
+    return locale_t{};
+  }();
+  if (german == locale_t{}) return {};
+  return strerror_l(err, german);
 }
 
 int IoCodeFromErrno(int err) {
@@ -36,7 +57,9 @@ int IoCodeFromErrno(int err) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return kDiskFull;
-    default: return err > 0 ? err : kReadPastEof;
+    // Any other error keeps its own number, apart from the codes above, so that its message
+    // never reads as one of them.
+    default: return err > 0 ? kOtherErrnoBase + err : kReadPastEof;
   }
 }
 

@@ -18,8 +18,15 @@ enum IoCode : int {
   kInvalidNumericInput = 106,
 };
 
-// The German message for an error code (UTF-8), "I/O-Fehler %d" for unlisted codes.
+// Codes above this are errno values outside the map: kOtherErrnoBase + errno.
+inline constexpr int kOtherErrnoBase = 1000;
+
+// The German message for an error code (UTF-8), "I/O-Fehler %d" for unlisted codes; for an
+// unmapped errno followed by ": " and the system's German description when it has one.
 std::string IoErrorMessage(int code);
+
+// The system's German description of an errno value (UTF-8), empty without a German locale.
+std::string GermanErrnoText(int err);
 
 // The error code for a C library errno value. Every errno is mapped here and nowhere else.
 int IoCodeFromErrno(int err);

@@ -238,7 +238,7 @@ void RemoveLeftoversBeside(const std::string& path) {
 
 }  // namespace
 
-std::string JournalPath(const CardDatabase& db) { return db.mus + kTempMarker + "journal"; }
+std::string JournalPath(const CardDatabase& db) { return db.idx + kTempMarker + "journal"; }
 
 void UndoInterruptedChange(const CardDatabase& db) {
   const std::string journal = JournalPath(db);
@@ -260,7 +260,7 @@ void SettleDatabase(const CardDatabase& db) {
 // ---- StoreChange ----
 
 StoreChange::StoreChange(const CardDatabase& db) : db_(db) {
-  if (db.mus.empty()) throw IoError(kFileNotFound);
+  if (db.idx.empty()) throw IoError(kFileNotFound);
   UndoInterruptedChange(db_);
 }
 
@@ -387,7 +387,7 @@ void StoreChange::Carry() {
 
 // ---- DatabaseLock ----
 
-DatabaseLock::DatabaseLock(const CardDatabase& db) : db_(db), path_(db.mus + kTempMarker + "lock") {
+DatabaseLock::DatabaseLock(const CardDatabase& db) : db_(db), path_(db.idx + kTempMarker + "lock") {
   // A lock file erased by its last holder between our open and our lock is not the lock any
   // more: take the lock on the file that now has the name.
   for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
@@ -425,20 +425,23 @@ DatabaseLock::~DatabaseLock() {
 }
 
 bool SameDatabase(const CardDatabase& a, const CardDatabase& b) {
+  // Databases that share any of the four files are one: "x.mus" and "x.MUS" share the index.
   const std::array<std::pair<const std::string*, const std::string*>, 4> pairs = {
       {{&a.mus, &b.mus}, {&a.idx, &b.idx}, {&a.tag, &b.tag}, {&a.dat, &b.dat}}};
   for (const auto& [x, y] : pairs) {
     struct stat sx {};
     struct stat sy {};
     if (::stat(x->c_str(), &sx) == 0 && ::stat(y->c_str(), &sy) == 0) {
-      return sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino;
+      if (sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino) return true;
+      continue;
     }
+    std::error_code ex;
+    std::error_code ey;
+    const auto px = std::filesystem::weakly_canonical(std::filesystem::absolute(*x, ex), ex);
+    const auto py = std::filesystem::weakly_canonical(std::filesystem::absolute(*y, ey), ey);
+    if (ex || ey ? *x == *y : px == py) return true;
   }
-  std::error_code ea;
-  std::error_code eb;
-  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a.mus, ea), ea);
-  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b.mus, eb), eb);
-  return !ea && !eb ? pa == pb : a.mus == b.mus;
+  return false;
 }
 
 }  // namespace musik

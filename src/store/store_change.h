@@ -22,7 +22,7 @@ class RecordFile;
 // the .TAG and the .IDX must always agree. Such a change is staged as a list of steps (record
 // writes, whole files written anew, files erased) and nothing visible is touched until
 // Commit(), which
-//   1. notes how to undo every step in a journal beside the database ("<.MUS path>.~journal"):
+//   1. notes how to undo every step in a journal beside the index ("<.IDX path>.~journal"):
 //      the old length of every file written to, the old bytes of every record overwritten, a
 //      second name (a hard link, or a copy where the file system has none) for every file
 //      that is replaced or erased, and the files that are new; the journal is flushed to disk
@@ -37,7 +37,7 @@ class RecordFile;
 // closed cleanly holds only its four files.
 class StoreChange {
  public:
-  // A change of the database `db`; its journal lies beside db.mus. A journal left by an
+  // A change of the database `db`; its journal lies beside db.idx. A journal left by an
   // interrupted change is undone first.
   explicit StoreChange(const CardDatabase& db);
   // Without Commit() nothing has been changed; the temporary files of staged steps are removed.
@@ -107,7 +107,8 @@ class DatabaseBusy : public std::runtime_error {
 
 // The advisory lock of an open database: while it lives, no other DatabaseLock on the same
 // database, in this process or another, can be taken, so two copies of the program never
-// write the same files. It is an flock on "<.MUS path>.~lock", which the kernel releases when
+// write the same files. It is an flock on "<.IDX path>.~lock" (the index, since "x.mus" and
+// "x.MUS" name different card files but share their index), which the kernel releases when
 // the process ends, however it ends; the file is removed again when the lock is given up. On
 // a medium where the lock file cannot be created (read only) the database opens unlocked.
 // Taking the lock settles the database (SettleDatabase).
@@ -125,9 +126,9 @@ class DatabaseLock {
   int fd_ = -1;
 };
 
-// True when the two databases are the same files, however their paths are spelled (a link,
-// "./", another folder name): the same file identity of the .MUS, .IDX, .TAG or .DAT where
-// both have it, else the same absolute path.
+// True when the two databases share any of their files, however the paths are spelled (a
+// link, "./", another folder name): the same file identity where both files exist, else the
+// same absolute path. "x.mus" and "x.MUS" share their index and so are one database.
 bool SameDatabase(const CardDatabase& a, const CardDatabase& b);
 
 }  // namespace musik

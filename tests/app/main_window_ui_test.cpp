@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
 
@@ -404,6 +405,40 @@ TEST_F(MainWindowTest, NamingANewDatabase) {
   EXPECT_EQ(form->Database.mus, Path("alt.MUS"));
   EXPECT_EQ(ReadBytes(Path("alt.TAG")), (std::vector<uint8_t>{1, 0, 0, 0}));  // its cards stay
   EXPECT_EQ(platform.file_filters.back(), QStringLiteral("Musik-Dateien (*.MUS)"));
+}
+
+TEST_F(MainWindowTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOwn) {
+  BuildDatabase(Path("alt.MUS"), {{"Alt", 0}, {"Zwei", 1}});
+  BuildDatabase(Path("rock.MUS"), {{"Rock", 0}});
+  Open(Path("alt.MUS"));
+  Click("BitBtn13");
+  const QString caption = form->windowTitle();
+  // The other copy holds rock; opening it, also by another path or as "rock.mus" (which
+  // shares its index), or naming it anew is refused.
+  const DatabaseLock other(DatabasePathsFor(Path("rock.MUS")));
+  const QString busy = QString::fromUtf8("Die Datei wird bereits von einem anderen Programm benutzt.");
+  struct Attempt {
+    const char* command;
+    std::string chosen;
+  };
+  for (const Attempt& a : {Attempt{"Auswhlen1", Path("rock.MUS")}, Attempt{"Auswhlen1", Path("./rock.MUS")},
+                           Attempt{"Auswhlen1", Path("rock")}, Attempt{"NeueDateianlegen1", Path("rock")}}) {
+    platform.Clear();
+    platform.file_names.push_back(QString::fromStdString(a.chosen));
+    platform.answers.push_back(true);  // "Überschreiben?" of the new name
+    Trigger(a.command);
+    EXPECT_EQ(platform.Notices(), (std::vector<QString>{busy})) << a.command << " " << a.chosen;
+    EXPECT_EQ(form->Database.mus, Path("alt.MUS"));
+    EXPECT_EQ(form->windowTitle(), caption);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Zwei"));
+    EXPECT_EQ(Counter(), QStringLiteral("2/2"));
+    platform.answers.clear();
+  }
+  // The own database opened again keeps its lock; a second copy cannot take it.
+  platform.Clear();
+  Open(Path("alt.MUS"));
+  EXPECT_TRUE(platform.Notices().empty());
+  EXPECT_THROW(DatabaseLock(DatabasePathsFor(Path("alt.MUS"))), DatabaseBusy);
 }
 
 TEST_F(MainWindowTest, PagesSwitchWithF6AndF7AndFocusJumpsNeedEntry) {

@@ -253,7 +253,9 @@ TEST_F(CardEntryTest, AFailedSaveStaysInEntryAndTheRetryWorks) {
   EXPECT_EQ(ReadBytes(db.idx), idx_before);
   EXPECT_EQ(ReadLastIndex(db), 1);
   for (const auto& f : std::filesystem::directory_iterator(dir())) {
-    EXPECT_EQ(f.path().filename().string().find(".IDX."), std::string::npos) << f.path();  // no temporary left
+    // No temporary file is left; the lock of the open database is there.
+    const std::string name = f.path().filename().string();
+    EXPECT_TRUE(name.find(".~") == std::string::npos || f.path().string() == db.idx + ".~lock") << f.path();
   }
 
   Click("BitBtn1");  // try again

@@ -298,17 +298,38 @@ TEST_F(TrackListTest, HiddenGridMovesTheSelectionToo) {
   EXPECT_TRUE(form->StringGrid1->item(0, 1)->isSelected());
 }
 
-TEST_F(TrackListTest, WriteFailureShowsTheErrorAndKeepsTheFile) {
-  Start({{"Blue", 0, kThree}});
-  const std::vector<uint8_t> before = ReadBytes(db.dat);
-  Select(1);
-  platform.answers = {true};
-  InjectWriteFault(1, 101);
-  Trigger("Lschen2");
-  InjectWriteFault(0, 0);
-  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QString::fromUtf8("Kapazität des Datenträgers erschöpft")}));
-  EXPECT_FALSE(platform.busy);
-  EXPECT_EQ(ReadBytes(db.dat), before);
+TEST_F(TrackListTest, WriteFailureShowsTheErrorAndKeepsTheFileAndTheHeldList) {
+  // Each command's write fails as on a full disk: the file, the held list and the grid keep
+  // the old tracks, so the next change stores exactly itself.
+  const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+      {"new", [this] { Dialog({"Vier", "Dora", "4:00"}); Add(); }},
+      {"edit", [this] { Select(2); Dialog({"Anders", "Emil", "9:00"}); Edit(); }},
+      {"delete", [this] { Select(1); Trigger("Lschen2"); }},
+  };
+  for (const auto& [name, command] : commands) {
+    Start({{"Blue", 0, kThree}});
+    const std::vector<uint8_t> before = ReadBytes(db.dat);
+    platform.answers = {true};
+    InjectWriteFault(1, 101);
+    command();
+    InjectWriteFault(0, 0);
+    EXPECT_EQ(platform.Errors(), (std::vector<QString>{QString::fromUtf8("Kapazität des Datenträgers erschöpft")}))
+        << name;
+    platform.Clear();
+    EXPECT_FALSE(platform.busy) << name;
+    EXPECT_EQ(ReadBytes(db.dat), before) << name;
+    EXPECT_EQ(form->HeldTracks, Stored(0)) << name;
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(Shown(r), RowOf(kThree[static_cast<std::size_t>(r - 1)])) << name;
+    // The next change stores only itself.
+    Select(3);
+    Dialog({"Drei neu", "Carl", "3:30"});
+    platform.answers = {true};
+    Edit();
+    const TrackListRecord stored = Stored(0);
+    EXPECT_EQ(stored.row_count, 3) << name;
+    EXPECT_EQ(stored.row(2).titel, "Zwei") << name;
+    EXPECT_EQ(stored.row(3).titel, "Drei neu") << name;
+  }
 }
 
 TEST_F(TrackListTest, TrackDialogControls) {

@@ -1,5 +1,5 @@
-// Delete and restore as whole changes (crash points, a failed rename), the lock and file
-// identity of other databases, and the count of marked cards.
+// Delete and restore as whole changes (crash points, a failed rename), the lock of other
+// databases, and the count of marked cards.
 #include "maintenance/card_maintenance.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +195,16 @@ TEST_F(CardMaintenanceTest, AMissingUnusedTagCopyDoesNotStopTheRestore) {
   EXPECT_EQ(Safety(), NoSafety());
 }
 
+// A database emptied by deleting the marked cards (LastIndex -1) takes the restored card.
+TEST_F(CardMaintenanceTest, RestoreIntoAnEmptiedDatabase) {
+  const CardDatabase db = BuildThree();
+  DeleteCardAt(db, 1, true);
+  WriteLastIndex(db, -1, false);
+  EXPECT_EQ(RestoreSafetyCopy(db), 0);
+  EXPECT_EQ(testing::ExpectConsistent(db), Keys{"Blues"});
+  EXPECT_EQ(ReadTrackList(db, ReadIndexEntry(db, 0).record_number).row(1).titel, "Zwei");
+}
+
 // Another copy of the program holds the target: nothing is written or erased.
 TEST_F(CardMaintenanceTest, ATargetHeldByAnotherCopyIsNotTouched) {
   const CardDatabase db = BuildThree();
@@ -211,17 +221,7 @@ TEST_F(CardMaintenanceTest, ATargetHeldByAnotherCopyIsNotTouched) {
   EXPECT_EQ(ReadCard(target, 0).marked, 1);
   EraseDatabase(target);
   EXPECT_EQ(Files(target), NoSafety());
-  EXPECT_FALSE(fs::exists(target.mus + kTempMarker + "lock"));
-}
-
-TEST_F(CardMaintenanceTest, ADatabaseSharingAFileIsRecognised) {
-  const CardDatabase db = BuildThree();
-  // "jazz.mus" beside "jazz.MUS" names the same .IDX, .TAG and .DAT.
-  testing::WriteBytes(Path("db/jazz.mus"), {});
-  EXPECT_TRUE(SharesFilesWith(DatabasePathsFor(Path("db/jazz.mus")), db));
-  EXPECT_TRUE(SharesFilesWith(DatabasePathsFor(Path("db/../db/jazz.MUS")), db));
-  EXPECT_FALSE(SharesFilesWith(DatabasePathsFor(Path("db/rock.MUS")), db));
-  EXPECT_FALSE(SharesFilesWith(DatabasePathsFor(Path("jazz.MUS")), db));
+  EXPECT_FALSE(fs::exists(target.idx + kTempMarker + "lock"));
 }
 
 TEST_F(CardMaintenanceTest, OnlyFlagOneCountsAsMarked) {

@@ -375,8 +375,12 @@ TEST_F(MaintenanceTest, ExportOntoAnExistingDatabaseAsksFirst) {
   EXPECT_EQ(fs::file_size(other.mus), CardRecord::kSize);
   EXPECT_EQ(fs::file_size(other.idx), IndexEntry::kSize);
   EXPECT_EQ(ReadTrackList(other, 0).row(1).titel, "Eins");
-  // Nothing but the four files is left beside the target.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 8);
+  // Nothing but the four files is left beside the target (and the open database's lock).
+  for (const auto& e : fs::directory_iterator(dir())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.find(kTempMarker) == std::string::npos || e.path().string() == db.idx + kTempMarker + "lock")
+        << name;
+  }
 }
 
 TEST_F(MaintenanceTest, ExportOntoTheOpenDatabaseIsRefused) {
@@ -505,6 +509,20 @@ TEST_F(MaintenanceTest, EraseOfTheOpenDatabaseIsRefusedHoweverItIsNamed) {
     EXPECT_TRUE(platform.Questions().empty()) << chosen;
   }
   for (const std::string& p : {db.mus, db.idx, db.tag, db.dat}) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"Adagio", "Blues"}));
+}
+
+// A database opened as "jazz" is "jazz.mus" with "jazz.IDX": another card file "jazz.MUS"
+// beside it shares its index, so erasing it would destroy the open database.
+TEST_F(MaintenanceTest, EraseOfACardFileSharingTheOpenIndexIsRefused) {
+  db = BuildDatabase(Path("jazz.mus"), {{"Adagio", 0}, {"Blues", 1}});
+  testing::WriteBytes(Path("jazz.MUS"), std::vector<uint8_t>(CardRecord::kSize, 0));
+  Open(Path("jazz"));
+  ASSERT_EQ(form->Database.mus, Path("jazz.mus"));
+  platform.file_names = {QString::fromStdString(Path("jazz.MUS"))};
+  Trigger("Lschen1");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U("Die aktuelle Datei kann nicht gelöscht werden!")});
+  EXPECT_TRUE(fs::exists(Path("jazz.MUS")));
   EXPECT_EQ(Keys(), (std::vector<std::string>{"Adagio", "Blues"}));
 }
 

@@ -103,13 +103,13 @@ TEST(IoErrorTest, MessagesAndErrnoMapping) {
       {EISDIR, 5, "Dateizugriff verweigert"},
       {ENOSPC, 101, "Kapazität des Datenträgers erschöpft"},
       {EDQUOT, 101, "Kapazität des Datenträgers erschöpft"},
-      {EIO, EIO, "I/O-Fehler 5"},
+      // Errors outside the map keep their own number and the system's German description.
+      {EIO, 1005, "I/O-Fehler 1005: Eingabe-/Ausgabefehler"},
+      {EINTR, 1004, "I/O-Fehler 1004: Unterbrechung w\u00e4hrend des Betriebssystemaufrufs"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IoCodeFromErrno(c.err), c.code) << c.err;
-    if (c.err != EIO) {
-      EXPECT_EQ(IoErrorMessage(c.code), c.message);
-    }
+    EXPECT_EQ(IoErrorMessage(c.code), c.message) << c.err;
   }
   EXPECT_EQ(IoErrorMessage(15), "Ungültiges Laufwerk");
   EXPECT_EQ(IoErrorMessage(100), "Lesen nach Dateiende (EOF)");

@@ -1,6 +1,10 @@
 #include "store/store_change.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -142,6 +146,29 @@ TEST_F(StoreChangeTest, ASecondLockOnTheSameDatabaseIsRefused) {
   }
   DatabaseLock again(db);
   EXPECT_STREQ(DatabaseBusy().what(), "Die Datei wird bereits von einem anderen Programm benutzt.");
+}
+
+TEST_F(StoreChangeTest, TheLockOfAnotherProcessHoldsUntilThatProcessEnds) {
+  const CardDatabase db = Build();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const DatabaseLock held(db);
+    const char c = 'x';
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    pause();  // killed by the test, with the lock held
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_THROW(DatabaseLock refused(db), DatabaseBusy);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  DatabaseLock taken(db);  // the kernel released the lock with the process
+  close(ready[0]);
+  close(ready[1]);
 }
 
 TEST_F(StoreChangeTest, SameDatabaseByFileIdentity) {

@@ -41,7 +41,7 @@ std::vector<std::string> ExpectConsistent(const CardDatabase& db) {
   const std::filesystem::path folder = std::filesystem::path(db.mus).parent_path();
   for (const auto& e : std::filesystem::directory_iterator(folder.empty() ? "." : folder)) {
     const std::string name = e.path().filename().string();
-    const bool lock_file = e.path().string() == db.mus + kTempMarker + "lock";
+    const bool lock_file = e.path().string() == db.idx + kTempMarker + "lock";
     EXPECT_TRUE(lock_file || name.find(kTempMarker) == std::string::npos) << "left behind: " << name;
   }
   if (!FileExists(db.tag) && !FileExists(db.idx)) return keys;

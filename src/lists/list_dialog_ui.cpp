@@ -1,0 +1,211 @@
+#include "lists/list_dialog_ui.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+
+#include "app/text_ui.h"
+
+namespace {
+
+QString Utf8(const char* s) { return QString::fromUtf8(s); }
+
+QPushButton* Button(QWidget* parent, const char* name, const char* text, const char* hint, QStyle::StandardPixmap glyph,
+                    int x) {
+  QIcon icon = parent->style()->standardIcon(glyph);
+  // Not every style draws every dialog glyph ("Ignore" is missing in some); an arrow stands in.
+  if (icon.isNull()) icon = parent->style()->standardIcon(QStyle::SP_ArrowRight);
+  auto* b = new QPushButton(icon, Utf8(text), parent);
+  b->setObjectName(Utf8(name));
+  b->setGeometry(x, 348, 77, 27);
+  b->setToolTip(Utf8(hint));
+  b->setAccessibleName(Utf8(text).remove(QChar('&')));
+  return b;
+}
+
+// Rows of the grid are one line of the dialog's font high.
+constexpr int kRowHeight = 20;
+
+}  // namespace
+
+// ---- The grid's model ----
+
+void ListRowsModel::SetRows(musik::ListRows rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  endResetModel();
+}
+
+void ListRowsModel::SetHeads(const std::array<QString, musik::kListColumnCount>& heads) {
+  heads_ = heads;
+  emit headerDataChanged(Qt::Horizontal, 0, musik::kListColumnCount - 1);
+}
+
+int ListRowsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ListRowsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : musik::kListColumnCount;
+}
+
+QVariant ListRowsModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  return FromCp1252(std::string(rows_.text(static_cast<std::size_t>(index.row()), index.column())));
+}
+
+QVariant ListRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= musik::kListColumnCount) {
+    return {};
+  }
+  return heads_[static_cast<std::size_t>(section)];
+}
+
+Qt::ItemFlags ListRowsModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+// ---- The dialog ----
+
+TBtnBottomDlg5::TBtnBottomDlg5(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("BtnBottomDlg5"));
+  setWindowTitle(QStringLiteral("Listenanzeige"));
+  setFixedSize(564, 386);
+  QFont f(QStringLiteral("MS Sans Serif"));
+  f.setPixelSize(11);
+  f.setBold(true);
+  setFont(f);
+  QPalette p = palette();
+  p.setColor(QPalette::WindowText, Qt::black);
+  setPalette(p);
+
+  Bevel1 = new QFrame(this);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setFrameShape(QFrame::Panel);
+  Bevel1->setFrameShadow(QFrame::Sunken);
+  Bevel1->setGeometry(8, 8, 545, 329);
+
+  model_ = new ListRowsModel(this);
+  StringGrid1 = new QTableView(this);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  StringGrid1->setAccessibleName(QStringLiteral("Liste"));
+  StringGrid1->setGeometry(16, 16, 529, 313);
+  StringGrid1->setModel(model_);
+  StringGrid1->verticalHeader()->hide();  // no fixed column
+  StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGrid1->verticalHeader()->setMinimumSectionSize(kRowHeight);
+  StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  QHeaderView* heads = StringGrid1->horizontalHeader();
+  heads->setSectionResizeMode(QHeaderView::Fixed);
+  heads->setDefaultSectionSize(250);
+  heads->setStretchLastSection(false);
+  heads->setSectionsClickable(false);
+  heads->setHighlightSections(false);
+  heads->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+  StringGrid1->setShowGrid(true);
+  StringGrid1->setWordWrap(false);
+  StringGrid1->setTabKeyNavigation(false);  // Tab moves on to the buttons
+  StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  StringGrid1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) StringGrid1SelectCell(current.column(), current.row() + 1);
+          });
+
+  OKBtn = Button(this, "OKBtn", "Gehe zu", "Wechselt in der Datenbank zum aktuellen Datensatz.",
+                 QStyle::SP_DialogIgnoreButton, 304);
+  CancelBtn =
+      Button(this, "CancelBtn", "Fertig", "Beendet die Anzeige ohne Auswirkung.", QStyle::SP_DialogOkButton, 388);
+  HelpBtn = Button(this, "HelpBtn", "&Hilfe", "Ruft die Hilfe auf.", QStyle::SP_DialogHelpButton, 472);
+  CancelBtn->setDefault(true);
+  connect(OKBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::OKBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::CancelBtnClick);
+  connect(HelpBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::helpRequested);
+  setTabOrder(StringGrid1, OKBtn);
+  setTabOrder(OKBtn, CancelBtn);
+  setTabOrder(CancelBtn, HelpBtn);
+  Clear();
+}
+
+void TBtnBottomDlg5::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Centred on the screen, not on the main window.
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - frameGeometry().center() + pos());
+  (OKBtn->isEnabled() ? OKBtn : CancelBtn)->setFocus();
+}
+
+bool TBtnBottomDlg5::CardRow(int row) const {
+  return row >= 1 && model_->rows().HasCard(static_cast<std::size_t>(row - 1));
+}
+
+void TBtnBottomDlg5::Clear() {
+  chosen_.reset();
+  model_->SetRows({});
+  OKBtn->setEnabled(false);
+}
+
+void TBtnBottomDlg5::ApplyLayout(int layout) {
+  const std::optional<musik::ListHeading> heading = musik::ListHeadingOf(layout);
+  if (!heading) return;  // any other value leaves caption and heads as they were
+  const auto text = [](std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); };
+  setWindowTitle(text(heading->caption));
+  model_->SetHeads({text(heading->heads[0]), text(heading->heads[1]), text(heading->heads[2])});
+}
+
+void TBtnBottomDlg5::ShowRows(musik::ListRows rows) {
+  model_->SetRows(std::move(rows));
+  // The row chosen before stays current when the new list has a card there; else the first row.
+  const bool keep = CardRow(SelectedListRow);
+  const int row = keep ? SelectedListRow : 1;
+  const int column = keep ? selected_column_ : 0;
+  if (row < RowCount()) {
+    const QModelIndex current = model_->index(row - 1, column);
+    StringGrid1->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    StringGrid1->scrollTo(current, QAbstractItemView::PositionAtCenter);
+  }
+  OKBtn->setEnabled(CardRow(SelectedListRow));
+}
+
+void TBtnBottomDlg5::FillCardList(int layout, const musik::CardDatabase& db) {
+  Clear();
+  ApplyLayout(layout);
+  ShowRows(musik::ListAllCards(db, layout));
+}
+
+void TBtnBottomDlg5::FillListOfOneValue(int layout, const musik::CardDatabase& db, musik::CardField field,
+                                        const std::string& term) {
+  Clear();
+  ApplyLayout(layout);
+  ShowRows(musik::ListOfOneValue(db, layout, field, term));
+}
+
+int TBtnBottomDlg5::RowCount() const { return model_->rowCount() + 1; }
+
+QString TBtnBottomDlg5::Cell(int row, int column) const {
+  if (row == 0) return model_->headerData(column, Qt::Horizontal).toString();
+  return model_->data(model_->index(row - 1, column)).toString();
+}
+
+std::optional<int32_t> TBtnBottomDlg5::TakeChosenPosition() { return std::exchange(chosen_, std::nullopt); }
+
+void TBtnBottomDlg5::StringGrid1SelectCell(int column, int row) {
+  SelectedListRow = row;
+  selected_column_ = column;
+  OKBtn->setEnabled(CardRow(row));
+}
+
+void TBtnBottomDlg5::OKBtnClick() {
+  if (!CardRow(SelectedListRow)) return;
+  chosen_ = model_->rows().position(static_cast<std::size_t>(SelectedListRow - 1));
+  accept();
+}
+
+void TBtnBottomDlg5::CancelBtnClick() { reject(); }

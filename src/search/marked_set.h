@@ -1,0 +1,28 @@
+// The marked set as a whole: deleting the marked cards from the index and copying them into another database.
+#pragma once
+
+#include <cstdint>
+
+#include "store/card_database.h"
+
+namespace musik {
+
+// Removes every card whose flag is not 0 from the index: the kept entries, in their order and
+// with their record numbers, become the new .IDX and their count minus 1 the new LastIndex,
+// in one change of the two files. The .MUS and .DAT files are not touched. Returns the count of
+// kept entries.
+int32_t DeleteMarkedCards(const CardDatabase& db);
+
+enum class CopyOutcome {
+  kCopied,
+  kTargetIsOpen,  // the target is the source database itself: nothing written
+};
+
+// Writes the cards of `source` whose flag is 1, in title order, with their track lists, as
+// the database `target`: record k of its .MUS and .DAT files and entry k of its index belong
+// to the k-th copied card, and its .TAG holds the count minus 1. Existing files of the target
+// are replaced; the four files change together or not at all. The target is locked while it
+// is written: DatabaseBusy when another copy of the program has it open.
+CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& target);
+
+}  // namespace musik

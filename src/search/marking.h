@@ -1,0 +1,47 @@
+// Marking: the marked flag of one card, of the cards found by a field or track-list test, of all cards, and paging to marked cards.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "search/scan.h"
+#include "search/terms.h"
+#include "store/card_database.h"
+#include "store/records.h"
+
+namespace musik {
+
+inline constexpr int16_t kMarked = 1;
+inline constexpr int16_t kNotMarked = 0;
+
+// Sets the flag of the card at `position` (one read-modify-write of its 388-byte record; the
+// other bytes stay as they are) and returns the card as it is now stored.
+CardRecord SetCardMark(const CardDatabase& db, int32_t position, int16_t flag);
+
+// The stored flag of the card at `position`.
+int16_t StoredMark(const CardDatabase& db, int32_t position);
+
+// The nearest position after (forward) or before `current` whose card has the flag 1; the
+// current card itself is never tested and there is no wrap-around.
+std::optional<int32_t> FindMarkedCard(const CardDatabase& db, int32_t last_index, int32_t current, bool forward);
+
+// Marks (flag 1) every card in 0..last_index whose tested text matches the terms; other
+// cards keep their flag. `which` is the index key or one of the card fields. Returns how many
+// cards were written.
+int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms);
+
+// Marks every card whose track list holds the term in a row's title or performer, with one
+// write per card however many rows match. Returns how many cards were written.
+int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_view term);
+
+enum class MarkChange { kClear, kSet, kInvert };
+
+// Rewrites the flag of every card in 0..last_index: 0, 1, or 1 where it was 0 and 0 otherwise.
+// The .MUS file is read and written in blocks in record order; it ends with the bytes that
+// rewriting the cards one by one in index order gives (a record that the index names twice is
+// inverted twice). A record number outside the .MUS file is "Lesen nach Dateiende (EOF)"
+// before anything is written.
+void SetAllMarks(const CardDatabase& db, int32_t last_index, MarkChange change);
+
+}  // namespace musik

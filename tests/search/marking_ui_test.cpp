@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "search/search_dialogs_ui.h"
+#include "store/card_database.h"
+#include "store/store_change.h"
+#include "support/db_builder.h"
+#include "support/form_fixture_ui.h"
+
+namespace musik::testing {
+namespace {
+
+class MarkingUiTest : public FormTest {
+ protected:
+  // Five cards in title order, record numbers against it; "Blues" and "Dur" are marked.
+  CardDatabase BuildFive() {
+    return BuildDatabase(Path("a.MUS"), {{"Adagio", 4, {{"Rock", "Anna", "3:00"}}},
+                                         {"Blues", 3, {}, 1},
+                                         {"Chor", 2, {}, 0, "Tonhaus"},
+                                         {"Dur", 1, {}, 1},
+                                         {"Etüde", 0}});
+  }
+  int16_t StoredFlag(const CardDatabase& db, int32_t position) {
+    return ReadCard(db, ReadIndexEntry(db, position).record_number).marked;
+  }
+  std::vector<int16_t> Flags(const CardDatabase& db) {
+    std::vector<int16_t> flags;
+    for (int32_t p = 0; p <= ReadLastIndex(db); ++p) flags.push_back(StoredFlag(db, p));
+    return flags;
+  }
+  void PageTo(int32_t position) {
+    form->CurrentPosition = position;
+    form->ShowCurrentCard();
+  }
+  void QueueTerms(const QString& caption, const QString& term1, const QString& link, const QString& term2) {
+    platform.dialogs.push_back([=](QDialog& d) {
+      auto& dialog = dynamic_cast<TBtnBottomDlg1&>(d);
+      EXPECT_EQ(dialog.windowTitle(), caption);
+      dialog.Edit1->setText(term1);
+      dialog.ComboBox1->setEditText(link);
+      dialog.Edit2->setText(term2);
+      return static_cast<int>(QDialog::Accepted);
+    });
+  }
+  void QueueTerm(const QString& caption, const QString& term) {
+    platform.dialogs.push_back([=](QDialog& d) {
+      auto& dialog = dynamic_cast<TBtnBottomDlg4&>(d);
+      EXPECT_EQ(dialog.windowTitle(), caption);
+      dialog.Edit1->setText(term);
+      return static_cast<int>(QDialog::Accepted);
+    });
+  }
+};
+
+const QString kNoMarked = QStringLiteral("Keine (weitere) markierte Karte gefunden!");
+
+TEST_F(MarkingUiTest, TheMarkingMenuInItsOrder) {
+  struct Item {
+    const char* name;
+    const char* text;  // nullptr: separator
+    const char* hint;
+  };
+  const Item items[] = {
+      {"MarkiereKarte1", "&Markiere Karte\tStrg+M", "Markiert die aktuelle Karte."},
+      {"Kartenichtmarkieren1", "&Karte nicht markieren\tStrg+K", "Die aktuelle Markierung wird entfernt."},
+      {"N8", nullptr, nullptr},
+      {"nach1", "nach &Titel markieren", "Markiert alle Karten mit Ihrem Suchwort im Titel."},
+      {"nachAutormarkieren1", "nach &Herausgeber markieren", "Markiert alle Karten mit Ihrem Suchwort im Feld Autor."},
+      {"nachJahrmarkieren1", "nach &Jahr markieren", "Markiert alle Datensätze eines Jahres."},
+      {"nachArtmarkieren1", "nach &Art markieren", "Markiert alle Daten einer Art."},
+      {"nachSachgebietmarkieren1", "nach &Klassifizierung markieren",
+       "Markiert alle Karten mit Ihrem Suchwort im Sachgebiet."},
+      {"nachBemerkungmarkieren1", "nach &Bemerkung markieren",
+       "Markiert alle Karten mit Ihrem Suchwort in der Bemerkung."},
+      {"nachTitelverzeichnismarkieren1", "nach &Titelverzeichnis markieren",
+       "Markiert alle Karten mit einem bestimmten Titel."},
+      {"N18", nullptr, nullptr},
+      {"Alle1", "A&lle Markierungen aufheben...", "Hebt alle Markierungen der Kartei auf."},
+      {"AlleKarten1", "Alle Ka&rten markieren...", "Alle Karten der Kartei werden markiert."},
+      {"Markierungeninvertieren1", "Markier&ungen invertieren...",
+       "Markierungen werden gelöscht, nicht markierte Karten markiert."},
+      {"N9", nullptr, nullptr},
+      {"Lsche1", "Lö&sche markierte Karten...", "Alle markierten Karten werden gelöscht."},
+      {"MarkierteKarteninDatei1", "Markierte Karten in &Datei...",
+       "Alle markierten Karten können in einer neuen Datei gesichert werden."},
+  };
+  QMenu* menu = form->findChild<QMenu*>(QStringLiteral("Markieren1"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->menuAction()->statusTip(), QString::fromUtf8("Menü mit Funktionen zur Markierung."));
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(items)));
+  for (std::size_t i = 0; i < std::size(items); ++i) {
+    QAction* a = actions[static_cast<qsizetype>(i)];
+    EXPECT_EQ(a->objectName(), QString::fromUtf8(items[i].name));
+    EXPECT_EQ(a->isSeparator(), items[i].text == nullptr) << items[i].name;
+    if (items[i].text == nullptr) continue;
+    EXPECT_EQ(a->text(), QString::fromUtf8(items[i].text));
+    EXPECT_EQ(a->statusTip(), QString::fromUtf8(items[i].hint));
+    EXPECT_EQ(a->property("helpContext").toInt(), 500) << items[i].name;
+  }
+
+  // Paging to marked cards closes the "&Suchen" menu.
+  const QList<QAction*> search = form->findChild<QMenu*>(QStringLiteral("Suchen1"))->actions();
+  ASSERT_GE(search.size(), 3);
+  const QStringList last3 = {search[search.size() - 3]->objectName(), search[search.size() - 2]->objectName(),
+                             search[search.size() - 1]->objectName()};
+  EXPECT_EQ(last3, (QStringList{"LetzteKarte1", "Nchstemarkierte1", "Vorherigemarkierte1"}));
+  EXPECT_EQ(search.back()->text(), QStringLiteral("V&orherige markierte"));
+  EXPECT_EQ(search.back()->statusTip(), QString::fromUtf8("Blättert zur vorherigen markierten Karte."));
+  EXPECT_EQ(search.back()->property("helpContext").toInt(), 300);
+}
+
+TEST_F(MarkingUiTest, StrgMAndStrgKMarkAndUnmarkTheShownCard) {
+  const CardDatabase db = BuildFive();
+  Open(db.mus);
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  PageTo(2);
+  QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+  EXPECT_TRUE(form->CheckBox1->isChecked());
+  EXPECT_EQ(form->HeldCard.marked, 1);
+  EXPECT_EQ(Flags(db), (std::vector<int16_t>{0, 1, 1, 1, 0}));
+  QTest::keyClick(form.get(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_FALSE(form->CheckBox1->isChecked());
+  EXPECT_EQ(Flags(db), (std::vector<int16_t>{0, 1, 0, 1, 0}));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Chor"));  // the card is not shown anew
+  EXPECT_TRUE(platform.shown.empty());
+}
+
+TEST_F(MarkingUiTest, PagingToMarkedCardsStopsAtBothEnds) {
+  const CardDatabase db = BuildFive();
+  Open(db.mus);
+  Trigger("Nchstemarkierte1");
+  EXPECT_EQ(Counter(), QStringLiteral("2/5"));
+  EXPECT_TRUE(form->CheckBox1->isChecked());
+  Trigger("Nchstemarkierte1");
+  EXPECT_EQ(Counter(), QStringLiteral("4/5"));
+  Trigger("Nchstemarkierte1");
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{kNoMarked}));
+  EXPECT_EQ(Counter(), QStringLiteral("4/5"));
+  Trigger("Vorherigemarkierte1");
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
+  platform.Clear();
+  Trigger("Vorherigemarkierte1");
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{kNoMarked}));
+  EXPECT_EQ(Counter(), QStringLiteral("2/5"));
+  EXPECT_FALSE(platform.busy);
+}
+
+TEST_F(MarkingUiTest, MarkingByFieldOrTrackListRefreshesTheCheckBoxOfTheShownCard) {
+  const CardDatabase db = BuildFive();
+  Open(db.mus);
+  PageTo(2);
+  QueueTerms(QStringLiteral("Nach Herausgeber markieren..."), QStringLiteral("TONHAUS"), QStringLiteral("UND"),
+             QString());
+  Trigger("nachAutormarkieren1");
+  EXPECT_EQ(Flags(db), (std::vector<int16_t>{0, 1, 1, 1, 0}));
+  EXPECT_TRUE(form->CheckBox1->isChecked());
+  EXPECT_EQ(form->HeldCard.marked, 1);
+
+  PageTo(0);
+  QueueTerm(QStringLiteral("im Titelverzeichnis suchen..."), QStringLiteral("anna"));
+  Trigger("nachTitelverzeichnismarkieren1");
+  EXPECT_EQ(Flags(db), (std::vector<int16_t>{1, 1, 1, 1, 0}));
+  EXPECT_TRUE(form->CheckBox1->isChecked());
+
+  // A cancelled dialog changes nothing.
+  platform.dialogs.push_back([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+  Trigger("nach1");
+  EXPECT_EQ(Flags(db), (std::vector<int16_t>{1, 1, 1, 1, 0}));
+  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_FALSE(platform.busy);
+}
+
+TEST_F(MarkingUiTest, ClearSetAndInvertAskFirstAndShowTheNewState) {
+  struct Case {
+    const char* item;
+    const char* question;
+    const char* notice;
+    std::vector<int16_t> flags;
+  };
+  const Case cases[] = {
+      {"Markierungeninvertieren1", "Alle Karten werden invertiert! Fortsetzen?", "Alle Markierungen wurden invertiert.",
+       {1, 0, 1, 0, 1}},
+      {"Alle1", "Alle Markierungen werden gelöscht! Fortsetzen?", "Markierungen wurden entfernt.", {0, 0, 0, 0, 0}},
+      {"AlleKarten1", "Alle Karten werden markiert! Fortsetzen?", "Alle Karten wurden markiert.", {1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    const CardDatabase db = BuildFive();
+    Open(db.mus);
+    platform.Clear();
+    platform.answers = {false};
+    Trigger(c.item);
+    EXPECT_EQ(Flags(db), (std::vector<int16_t>{0, 1, 0, 1, 0})) << c.item;
+    EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Frage: ") + QString::fromUtf8(c.question)}));
+
+    platform.Clear();
+    platform.answers = {true};
+    Trigger(c.item);
+    EXPECT_EQ(Flags(db), c.flags) << c.item;
+    EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Frage: ") + QString::fromUtf8(c.question),
+                                                    QStringLiteral("Hinweis: ") + QString::fromUtf8(c.notice)}));
+    EXPECT_EQ(form->CheckBox1->isChecked(), c.flags[0] == 1) << c.item;
+  }
+}
+
+TEST_F(MarkingUiTest, DeletingTheMarkedCardsShowsTheFirstCard) {
+  const CardDatabase db = BuildFive();
+  Open(db.mus);
+  PageTo(4);
+  platform.answers = {false};
+  Trigger("Lsche1");
+  EXPECT_EQ(Counter(), QStringLiteral("5/5"));
+  platform.Clear();
+  platform.answers = {true};
+  Trigger("Lsche1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Frage: Sollen die markierten Karten gelöscht werden?"),
+                                                  QStringLiteral("Hinweis: Markierte Karten wurden gelöscht!")}));
+  EXPECT_EQ(Counter(), QStringLiteral("1/3"));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Adagio"));
+  EXPECT_EQ(ReadIndexEntry(db, 1), (IndexEntry{"Chor", 2}));
+}
+
+TEST_F(MarkingUiTest, DeletingEveryCardLeavesAnEmptyDatabaseThatTakesANewCard) {
+  const CardDatabase db = BuildFive();
+  Open(db.mus);
+  platform.answers = {true};
+  Trigger("AlleKarten1");
+  platform.answers = {true};
+  Trigger("Lsche1");
+  EXPECT_EQ(ReadLastIndex(db), -1);
+  EXPECT_EQ(Counter(), QStringLiteral("0/0"));
+  EXPECT_TRUE(form->Edit1->text().isEmpty());
+  EXPECT_FALSE(form->CheckBox1->isChecked());
+  for (const char* b : {"BitBtn11", "BitBtn12", "BitBtn13", "BitBtn14"}) EXPECT_FALSE(ButtonEnabled(b)) << b;
+  for (const char* a : {"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}) {
+    EXPECT_FALSE(ActionEnabled(a)) << a;
+  }
+
+  // Opened again it shows the same; marking and paging to marked cards find nothing.
+  platform.Clear();
+  Open(db.mus);
+  EXPECT_EQ(Counter(), QStringLiteral("0/0"));
+  Trigger("MarkiereKarte1");
+  Trigger("Nchstemarkierte1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Hinweis: ") + kNoMarked}));
+
+  Click("BitBtn9");
+  form->Edit1->setText(QStringLiteral("Neu"));
+  Click("BitBtn1");
+  EXPECT_EQ(Counter(), QStringLiteral("1/1"));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Neu"));
+  EXPECT_EQ(ReadLastIndex(db), 0);
+}
+
+TEST_F(MarkingUiTest, CopyingTheMarkedCardsAsksForAName) {
+  const CardDatabase db = BuildFive();
+  Open(db.mus);
+  PageTo(3);
+  platform.file_names = {std::nullopt, QString()};
+  Trigger("MarkierteKarteninDatei1");
+  Trigger("MarkierteKarteninDatei1");
+  EXPECT_FALSE(std::filesystem::exists(Path("kopie.MUS")));
+
+  platform.file_names = {QString::fromStdString(Path("kopie"))};
+  Trigger("MarkierteKarteninDatei1");
+  EXPECT_EQ(platform.file_filters.back(), QStringLiteral("Musik-Dateien (*.MUS)"));
+  const CardDatabase copy = DatabasePathsFor(Path("kopie.MUS"));
+  EXPECT_EQ(ReadLastIndex(copy), 1);
+  EXPECT_EQ(ReadIndexEntry(copy, 1), (IndexEntry{"Dur", 1}));
+  // No message; the open database and the shown card stay.
+  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(Counter(), QStringLiteral("4/5"));
+  EXPECT_EQ(form->Database, db);
+}
+
+TEST_F(MarkingUiTest, CopyingOntoTheOpenDatabaseIsRefused) {
+  const CardDatabase db = BuildFive();
+  Open(db.mus);
+  const std::vector<uint8_t> idx = ReadBytes(db.idx);
+  // The save dialog's name is a base name; "./" reaches the same files.
+  platform.file_names = {QString::fromStdString((dir() / "." / "a").string())};
+  Trigger("MarkierteKarteninDatei1");
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{QString::fromUtf8("Die aktuelle Datei kann nicht überschrieben werden!")}));
+  EXPECT_EQ(ReadLastIndex(db), 4);
+  EXPECT_EQ(ReadBytes(db.idx), idx);
+  EXPECT_FALSE(platform.busy);
+}
+
+TEST_F(MarkingUiTest, CopyingOntoADatabaseInUseShowsTheNotice) {
+  const CardDatabase db = BuildFive();
+  const CardDatabase other = BuildDatabase(Path("b.MUS"), {{"Zugabe", 0}});
+  Open(db.mus);
+  const DatabaseLock held_elsewhere(other);
+  platform.file_names = {QString::fromStdString(Path("b"))};
+  Trigger("MarkierteKarteninDatei1");
+  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Hinweis: ") + QString::fromUtf8(kDatabaseBusyNotice)}));
+  EXPECT_EQ(ReadLastIndex(other), 0);
+  EXPECT_FALSE(platform.busy);
+}
+
+}  // namespace
+}  // namespace musik::testing
