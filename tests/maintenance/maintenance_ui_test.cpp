@@ -209,6 +209,24 @@ TEST_F(MaintenanceTest, OnTheTrackPageBothControlsDeleteTheTrack) {
   }
 }
 
+TEST_F(MaintenanceTest, F8DeletesTheCardOrOnTheTrackPageTheTrack) {
+  Start({{"Adagio", 0, {{"Eins", "Anna", "1:00"}}}, {"Blues", 1}});
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->TabbedNotebook1->setCurrentIndex(1);
+  platform.answers = {true};
+  QTest::keyClick(form.get(), Qt::Key_F8);
+  EXPECT_EQ(platform.Questions(), std::vector<QString>{U("Aktuellen Titel löschen?")});
+  EXPECT_EQ(ReadTrackList(db, 0).row_count, 0);
+  form->TabbedNotebook1->setCurrentIndex(0);
+  platform.Clear();
+  platform.answers = {true, false};
+  QTest::keyClick(form.get(), Qt::Key_F8);
+  EXPECT_EQ(platform.Questions(), (std::vector<QString>{U(kReallyDelete), U(kSafetyCopy)}));
+  EXPECT_EQ(Keys(), std::vector<std::string>{"Blues"});
+}
+
 // ---- Restore ----
 
 struct RestoreCase {
