@@ -115,7 +115,10 @@ TEST_P(DeleteTest, RemovesOnlyTheIndexEntryAndShowsTheCardBefore) {
 INSTANTIATE_TEST_SUITE_P(Cases, DeleteTest,
                          ::testing::Values(DeleteCase{"Lschen2", 0, 0, "Blues", "1/2"},
                                            DeleteCase{"Lschen2", 2, 1, "Blues", "2/2"},
-                                           DeleteCase{"BitBtn10", 1, 0, "Adagio", "1/2"}));
+                                           DeleteCase{"BitBtn10", 1, 0, "Adagio", "1/2"}),
+                         [](const auto& info) {
+                           return std::string(info.param.trigger) + "At" + std::to_string(info.param.position);
+                         });
 
 TEST_F(MaintenanceTest, DeletionLeavesTheEntriesInOrderAndTheStaleLastSlot) {
   Start({{"Adagio", 2}, {"Blues", 0}, {"Chanson", 1}}, 0);
@@ -264,7 +267,8 @@ TEST_P(RestoreTest, InsertsAfterEqualKeysUnderANewRecordNumber) {
 INSTANTIATE_TEST_SUITE_P(Cases, RestoreTest,
                          ::testing::Values(RestoreCase{"Zebra", {"Blues", "Blues", "Chanson", "Zebra"}, 3},
                                            RestoreCase{"Blues", {"Blues", "Blues", "Blues", "Chanson"}, 2},
-                                           RestoreCase{"Adagio", {"Adagio", "Blues", "Blues", "Chanson"}, 0}));
+                                           RestoreCase{"Adagio", {"Adagio", "Blues", "Blues", "Chanson"}, 0}),
+                         [](const auto& info) { return std::string(info.param.deleted); });
 
 TEST_F(MaintenanceTest, RestoreDropsStaleSlotsOfEarlierDeletions) {
   Start({{"Adagio", 0}, {"Blues", 1}, {"Chanson", 2}}, 2);
