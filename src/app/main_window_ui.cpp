@@ -199,6 +199,10 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   WireSettings();
   WireMarking();
   WireLists();
+  WirePrinting();
+  WireExport();
+  WireClipboard();
+  WireAccessories();
   WireMaintenance();
 }
 

@@ -180,6 +180,20 @@ class TForm1 : public QMainWindow {
   void ShowListDialog();
   class TBtnBottomDlg5* BtnBottomDlg5 = nullptr;
 
+  // Printing (print/print_ui.cpp): the printouts of cards, lists and the cassette inlay, and
+  // the choice of printer. The current printer of the run is kept in a class of its own.
+  void WirePrinting();
+  bool TestPrinter();
+  void Karteikarte1Click();
+  void AlleKartendrucken1Click();
+  void alleMarkiertendrucken1Click();
+  void ListeallerKarten2Click();
+  void Listedermarkierten1Click();
+  void Alleeines1Click();
+  void Cassetteneinlage1Click();
+  void Druckereinstellen1Click();
+  std::shared_ptr<class Printer> CurrentPrinter;
+
   // Card file maintenance (maintenance/maintenance_ui.cpp).
   void WireMaintenance();
   void DeleteCurrentCard();
@@ -294,4 +308,24 @@ class TForm1 : public QMainWindow {
   std::array<std::array<QString, 3>, 101> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
+
+  // ---- ASCII export and accessories (export/export_ui.cpp, extras/*_ui.cpp) ----
+ public:
+  void Exportieren1Click();
+  void BitBtn6Click();
+  void BitBtn7Click();
+  void BitBtn8Click();
+  void Kalender1Click();
+  void ber1Click();
+  void Player1Click();
+  class TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
+  class TBtnBottomDlg* BtnBottomDlg = nullptr;
+  class TForm2* Form2 = nullptr;
+  class TForm3* Form3 = nullptr;
+  class TForm4* Form4 = nullptr;
+
+ private:
+  void WireExport();
+  void WireClipboard();
+  void WireAccessories();
 };

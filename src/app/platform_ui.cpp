@@ -8,6 +8,22 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "extras/libcdio_device.h"
+#include "extras/qt_sound_output_ui.h"
+
+musik::CdDevice& Platform::CdDrive() {
+  static musik::NoCdDevice none;
+  return none;
+}
+
+musik::SoundOutput& Platform::Sound() {
+  static musik::NoSoundOutput none;
+  return none;
+}
+
+QtPlatform::QtPlatform() = default;
+QtPlatform::~QtPlatform() = default;
+
 void QtPlatform::ShowNotice(QWidget* parent, const QString& text) {
   SetBusyCursor(false);
   QMessageBox::information(parent, QStringLiteral("Hinweis!"), text, QMessageBox::Ok);
@@ -66,4 +82,14 @@ void QtPlatform::SetBusyCursor(bool busy) {
 
 void QtPlatform::ShowHelp(QWidget* parent, const QString& help_file, int context) {
   ShowHelpWindow(parent, help_file, context);
+}
+
+musik::CdDevice& QtPlatform::CdDrive() {
+  if (cd_drive_ == nullptr) cd_drive_ = std::make_unique<musik::LibcdioDevice>();
+  return *cd_drive_;
+}
+
+musik::SoundOutput& QtPlatform::Sound() {
+  if (sound_ == nullptr) sound_ = std::make_unique<QtSoundOutput>();
+  return *sound_;
 }

@@ -1,12 +1,18 @@
 // Platform: the modal and external things the windows use (message boxes, error box, file
-// dialogs, running a dialog, the busy cursor, help); replaced by a scripted fake in tests.
+// dialogs, running a dialog, the busy cursor, help, the CD drive and the sound output);
+// replaced by a scripted fake in tests.
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QDialog;
 class QWidget;
+namespace musik {
+class CdDevice;
+class SoundOutput;
+}
 
 class Platform {
  public:
@@ -27,11 +33,17 @@ class Platform {
   virtual void SetBusyCursor(bool busy) = 0;
   // Opens the help viewer on a help file at a context number.
   virtual void ShowHelp(QWidget* parent, const QString& help_file, int context) = 0;
+  // The CD drive and the sound output of the CD player; the platform owns them. A platform
+  // that does not provide them has neither, and the player says so.
+  virtual musik::CdDevice& CdDrive();
+  virtual musik::SoundOutput& Sound();
 };
 
 // The program's implementation with Qt's message boxes, file dialogs and cursor.
 class QtPlatform : public Platform {
  public:
+  QtPlatform();
+  ~QtPlatform() override;
   void ShowNotice(QWidget* parent, const QString& text) override;
   bool AskQuestion(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& message) override;
@@ -40,7 +52,11 @@ class QtPlatform : public Platform {
   int RunModal(QDialog& dialog) override;
   void SetBusyCursor(bool busy) override;
   void ShowHelp(QWidget* parent, const QString& help_file, int context) override;
+  musik::CdDevice& CdDrive() override;
+  musik::SoundOutput& Sound() override;
 
  private:
   bool busy_ = false;
+  std::unique_ptr<musik::CdDevice> cd_drive_;
+  std::unique_ptr<musik::SoundOutput> sound_;
 };

@@ -6,6 +6,21 @@
 
 namespace musik::testing {
 
+CardRecord FilledCard(const std::string& titel, int16_t marked) {
+  CardRecord c;
+  c.marked = marked;
+  c[CardField::Titel] = titel;
+  c[CardField::Herausgeber] = "Tonhaus";
+  c[CardField::Klassifizierung] = "Jazz";
+  c[CardField::Bewertung] = "gut";
+  c[CardField::Jahr] = "1990";
+  c[CardField::Art] = "CD";
+  c[CardField::Preis] = "29,90";
+  c[CardField::Gesamtdauer] = "45:00";
+  c[CardField::Bemerkung] = "verliehen";
+  return c;
+}
+
 CardDatabase BuildDatabase(const std::string& mus_path, const std::vector<TestCard>& cards) {
   const CardDatabase db = DatabasePathsFor(mus_path);
   for (const std::string& path : {db.mus, db.idx, db.tag, db.dat}) RecordFile(path, 1, RecordFile::Mode::Create).Close();

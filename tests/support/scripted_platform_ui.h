@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/platform_ui.h"
+#include "support/fake_cd.h"
 
 class ScriptedPlatform : public Platform {
  public:
@@ -23,6 +24,9 @@ class ScriptedPlatform : public Platform {
   std::vector<std::pair<QString, int>> help_calls;
   std::vector<QString> file_filters;
   bool busy = false;
+  // The CD player's scripted disc and recording sound output.
+  musik::testing::FakeCdDevice cd;
+  musik::testing::FakeSoundOutput sound;
 
   std::vector<QString> Notices() const { return Filter("Hinweis: "); }
   std::vector<QString> Questions() const { return Filter("Frage: "); }
@@ -37,6 +41,8 @@ class ScriptedPlatform : public Platform {
   int RunModal(QDialog& dialog) override;
   void SetBusyCursor(bool busy_now) override { busy = busy_now; }
   void ShowHelp(QWidget* parent, const QString& help_file, int context) override;
+  musik::CdDevice& CdDrive() override { return cd; }
+  musik::SoundOutput& Sound() override { return sound; }
 
  private:
   std::vector<QString> Filter(const char* prefix) const;

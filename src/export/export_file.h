@@ -1,0 +1,42 @@
+// ExportFile: a text file written in large blocks under a temporary name beside its target
+// and renamed over the target only when it is complete.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace musik {
+
+class RecordFile;
+
+class ExportFile {
+ public:
+  // Creates the temporary file in the target's folder. A folder that does not exist or cannot
+  // be written fails here, before anything is written.
+  explicit ExportFile(const std::string& target);
+  // A file that was not committed is removed; the target is left as it was.
+  ~ExportFile();
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
+
+  // The buffer the next bytes go to; Flush() writes it out when it is full.
+  std::string& buffer() { return buffer_; }
+  // Writes the buffer when it holds at least a block, or always with `all`.
+  void Flush(bool all = false);
+  // Writes the rest, flushes the file to disk, closes it and renames it over the target.
+  void Commit();
+
+  static constexpr std::size_t kBlockSize = 1 << 20;
+
+ private:
+  std::string target_;
+  std::string temp_;
+  std::unique_ptr<RecordFile> file_;
+  int64_t written_ = 0;
+  std::string buffer_;
+};
+
+}  // namespace musik

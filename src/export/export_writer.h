@@ -1,0 +1,37 @@
+// The delimited ASCII export: all cards in title order as lines of eight fields.
+#pragma once
+
+#include <string>
+
+#include "search/scan.h"
+#include "store/card_database.h"
+
+namespace musik {
+
+// One of the six variants: TAB, comma or semicolon, each with or without double quotes.
+struct ExportFormat {
+  char separator = '\t';
+  bool quoted = false;
+  bool operator==(const ExportFormat&) const = default;
+};
+
+inline constexpr char kExportSeparators[] = {'\t', ',', ';'};
+
+// The header line without its CR LF.
+std::string ExportHeader(ExportFormat format);
+// Appends the line of one card with its CR LF: Titel, Herausgeber, Klassifizierung,
+// Bewertung, Jahr, Art, Preis, Gesamtdauer exactly as stored, never escaped.
+void AppendExportLine(std::string& out, const CardView& card, ExportFormat format);
+
+// True when `target` is one of the four files of the database, by whatever path.
+bool IsDatabaseFile(const CardDatabase& db, const std::string& target);
+
+// Writes the export file `target` (the name unchanged): the header and one line for every
+// index position 0..LastIndex, each ending in CR LF. LastIndex is read first, so a database
+// without a .TAG file fails before anything is created. The file is written beside the
+// target and renamed over it when complete: a failed export leaves no part of a file under
+// the target name and keeps an older file there intact. A target that is a file of the
+// database itself is refused ("Dateizugriff verweigert") before anything is written.
+void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format);
+
+}  // namespace musik

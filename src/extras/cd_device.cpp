@@ -1,0 +1,20 @@
+#include "extras/cd_device.h"
+
+namespace musik {
+
+bool NoCdDevice::Open(std::string& error) {
+  error = "Kein CD-Laufwerk gefunden.";
+  return false;
+}
+
+bool NoCdDevice::Eject(std::string& error) {
+  error = "Kein CD-Laufwerk gefunden.";
+  return false;
+}
+
+bool NoSoundOutput::Start(std::string& error) {
+  error = "Keine Tonausgabe gefunden.";
+  return false;
+}
+
+}  // namespace musik

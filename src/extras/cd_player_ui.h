@@ -1,0 +1,56 @@
+// TForm2: the CD player window "CD-Player..." with the media player's six buttons, the
+// track and time display and the help button. The device is open while the window is shown.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include "extras/cd_player.h"
+
+class QLabel;
+class QPushButton;
+class TForm1;
+
+class TForm2 : public QDialog {
+  Q_OBJECT
+
+ public:
+  TForm2(TForm1& form, musik::CdDevice& device, musik::SoundOutput& output);
+
+  QWidget* MediaPlayer1 = nullptr;
+  QPushButton* btPlay = nullptr;
+  QPushButton* btPause = nullptr;
+  QPushButton* btStop = nullptr;
+  QPushButton* btNext = nullptr;
+  QPushButton* btPrev = nullptr;
+  QPushButton* btEject = nullptr;
+  QLabel* Label1 = nullptr;  // track number and elapsed time
+  QPushButton* BitBtn1 = nullptr;
+
+  // Shown: opens the device anew. Closed: stops and closes it.
+  void FormActivate();
+  void FormDeactivate();
+  void BitBtn1Click();
+  musik::CdPlayer& player() { return player_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  void OnButton(QPushButton* button, void (TForm2::*command)());
+  void PlayClick();
+  void PauseClick();
+  void StopClick();
+  void NextClick();
+  void PrevClick();
+  void EjectClick();
+  // Shows the player's error in the platform's error box.
+  void Report(const std::string& error);
+  // Polls the player and shows its track and time.
+  void Refresh();
+
+  TForm1& form_;
+  musik::CdPlayer player_;
+  QTimer refresh_timer_;
+};

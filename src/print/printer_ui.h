@@ -1,0 +1,70 @@
+// Printer and QtPrinter: the current printer of the run, to which every print command writes,
+// and its Qt PrintSupport implementation (a CUPS printer, or a PDF file when there is none).
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <memory>
+
+#include "print/printer_ports.h"
+
+class Platform;
+class QPainter;
+class QPrinter;
+class QWidget;
+
+class Printer {
+ public:
+  // How the last print job ended.
+  struct JobOutcome {
+    QString saved_file;   // the job was written to this file
+    bool failed = false;  // the job could not be handed to the printer or the file
+  };
+
+  virtual ~Printer() = default;
+  virtual musik::PrinterTextDevice& TextDevice() = 0;
+  virtual musik::PrinterCanvas& Canvas() = 0;
+  // "&Drucker einstellen...": the printer set-up dialog over the current printer.
+  virtual void Setup(QWidget* parent, Platform& platform) = 0;
+  // The outcome of the last job closed since the previous call.
+  virtual JobOutcome TakeOutcome() = 0;
+};
+
+class QtPrinter : public Printer {
+ public:
+  // The system's default printer; without one, a PDF file named "musik-ausdruck.pdf" in the
+  // user's documents folder, replaced by each job.
+  QtPrinter();
+  ~QtPrinter() override;
+
+  musik::PrinterTextDevice& TextDevice() override;
+  musik::PrinterCanvas& Canvas() override;
+  void Setup(QWidget* parent, Platform& platform) override;
+  JobOutcome TakeOutcome() override;
+
+  QPrinter& printer() { return *printer_; }
+  // The printer's current font, in which the text printouts are set.
+  const QFont& font() const { return font_; }
+
+  static QString DefaultPdfPath();
+
+ private:
+  class TextDeviceImpl;
+  class CanvasImpl;
+  friend class TextDeviceImpl;
+  friend class CanvasImpl;
+
+  // A job writes to a file of its own beside the target (or in the temporary folder for a
+  // printer); only a finished job replaces the target file or goes to the printer.
+  bool BeginJob();
+  void EndJob(bool keep);
+
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPainter> painter_;  // while a job runs
+  std::unique_ptr<TextDeviceImpl> text_device_;
+  std::unique_ptr<CanvasImpl> canvas_;
+  QFont font_;
+  QString job_file_;     // where the running job is written
+  QString target_file_;  // the file the job is for; empty for a printer
+  JobOutcome outcome_;
+};

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cmath>
+#include <filesystem>
+
+#include "print/card_printouts.h"
+#include "print/cassette_inlay.h"
+#include "print/printer_ui.h"
+#include "support/db_builder.h"
+#include "support/form_fixture_ui.h"
+
+namespace musik::testing {
+namespace {
+
+// A word of a PDF page as `pdftotext -bbox` reports it, in points from the page's top left.
+struct Word {
+  int page;
+  double x0, y0, x1, y1;
+  QString text;
+};
+
+std::vector<Word> PdfWords(const std::string& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QString::fromStdString(pdf), QStringLiteral("-")});
+  EXPECT_TRUE(p.waitForFinished(60000));
+  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  static const QRegularExpression re(QString::fromLatin1(
+      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+  std::vector<Word> words;
+  int page = 0;
+  for (auto it = re.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+      ++page;
+      continue;
+    }
+    words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                     m.captured(4).toDouble(), m.captured(5)});
+  }
+  return words;
+}
+
+const Word* Find(const std::vector<Word>& words, const QString& text, std::size_t from = 0) {
+  for (std::size_t i = from; i < words.size(); ++i) {
+    if (words[i].text == text) return &words[i];
+  }
+  return nullptr;
+}
+
+// The x of the first ":" right of the label, on the label's line.
+double ColonAfter(const std::vector<Word>& words, const QString& label) {
+  const Word* at = Find(words, label);
+  double x = -1;
+  for (const Word& w : words) {
+    if (at != nullptr && w.text == QStringLiteral(":") && w.page == at->page && std::abs(w.y0 - at->y0) < 1 &&
+        w.x0 > at->x1 && (x < 0 || w.x0 < x)) {
+      x = w.x0;
+    }
+  }
+  EXPECT_GE(x, 0) << "no colon after " << label.toStdString();
+  return x;
+}
+
+constexpr double kMargin = 15 / 25.4 * 72;  // 15 mm in points
+constexpr double kPointsPerUnit = 72.0 / 300;
+
+class QtPrinterTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    pdf = Path("ausdruck.pdf");
+    printer.printer().setOutputFileName(QString::fromStdString(pdf));
+  }
+
+  // A filled card whose remark has two lines.
+  static CardRecord Card(const std::string& titel) {
+    CardRecord c = FilledCard(titel);
+    c[CardField::Bemerkung] = "erste\r\nzweite";
+    return c;
+  }
+
+  QtPrinter printer;
+  std::string pdf;
+};
+
+TEST_F(QtPrinterTest, CardBlockColonsInOneColumnLongTitleWrappedRemarkOnTwoLines) {
+  const std::string long_title(50, 'W');
+  ASSERT_TRUE(PrintCard(Card(long_title), nullptr, printer.TextDevice()));
+  EXPECT_EQ(printer.TakeOutcome().saved_file, QString::fromStdString(pdf));
+  const std::vector<Word> words = PdfWords(pdf);
+
+  const double colon = ColonAfter(words, QStringLiteral("Titel"));
+  for (const char* label : {"Herausgeber", "Klassifizierung", "Jahr", "Preis"}) {
+    EXPECT_NEAR(ColonAfter(words, QString::fromUtf8(label)), colon, 0.5) << label;
+  }
+  // The text starts at the top left corner of the printable area.
+  const Word* titel = Find(words, QStringLiteral("Titel"));
+  ASSERT_NE(titel, nullptr);
+  EXPECT_NEAR(titel->x0, kMargin, 1);
+
+  // The title is wider than the rest of its line: it goes on in the next line, from the left edge.
+  const Word* title = Find(words, QString::fromStdString(long_title));
+  ASSERT_NE(title, nullptr);
+  EXPECT_GT(title->y0, titel->y0 + 5);
+  EXPECT_NEAR(title->x0, kMargin, 1);
+
+  const Word* first = Find(words, QStringLiteral("erste"));
+  const Word* second = Find(words, QStringLiteral("zweite"));
+  ASSERT_TRUE(first != nullptr && second != nullptr);
+  EXPECT_NEAR(first->x0, second->x0, 0.5);
+  EXPECT_GT(second->y0, first->y0 + 5);
+}
+
+TEST_F(QtPrinterTest, ALongRunBreaksIntoPages) {
+  std::vector<TestCard> cards;
+  for (int i = 0; i < 12; ++i) cards.push_back({"Karte" + std::to_string(10 + i), i});
+  const CardDatabase db = BuildDatabase(Path("m.MUS"), cards);
+  ASSERT_TRUE(PrintCards(db, CardFilter::kAll, false, printer.TextDevice()));
+  const std::vector<Word> words = PdfWords(pdf);
+  ASSERT_FALSE(words.empty());
+  EXPECT_GE(words.back().page, 3);  // 12 × 17 lines
+  const double page_height = 841.89;
+  int cards_seen = 0;
+  for (const Word& w : words) {
+    EXPECT_LT(w.y1, page_height - kMargin + 1) << w.text.toStdString() << " on page " << w.page;
+    EXPECT_GT(w.y0, kMargin - 1);
+    if (w.text.startsWith(QStringLiteral("Karte"))) ++cards_seen;
+  }
+  EXPECT_EQ(cards_seen, 12);
+}
+
+TEST_F(QtPrinterTest, InlayAtThreeHundredUnitsPerInchAndArialEightAfterIt) {
+  ASSERT_TRUE(PrintCard(Card("Vorher"), nullptr, printer.TextDevice()));
+  const std::vector<Word> before = PdfWords(pdf);
+
+  std::vector<Track> tracks;
+  for (int i = 1; i <= 36; ++i) tracks.push_back({"Stueck" + std::to_string(i), "", "3:0" + std::to_string(i % 10)});
+  const CardDatabase db = BuildDatabase(Path("m.MUS"), {{"Adagio", 0, tracks, 0, "Tonhaus"}});
+  ASSERT_TRUE(PrintCassetteInlay(db, 0, printer.Canvas()));
+  const std::vector<Word> inlay = PdfWords(pdf);
+  const Word* titel = Find(inlay, QStringLiteral("Adagio"));
+  const Word* last = Find(inlay, QStringLiteral("Stueck35"));
+  const Word* last_time = Find(inlay, QStringLiteral("3:05"));
+  ASSERT_TRUE(titel != nullptr && last != nullptr && last_time != nullptr);
+  EXPECT_EQ(Find(inlay, QStringLiteral("Stueck36")), nullptr);
+  EXPECT_NEAR(titel->x0, kMargin + 50 * kPointsPerUnit, 1.5);
+  EXPECT_NEAR(last->x0, kMargin + 50 * kPointsPerUnit, 1.5);
+  EXPECT_NEAR(last_time->x0, kMargin + 570 * kPointsPerUnit, 1.5);
+  EXPECT_NEAR(last->y0 - titel->y0, (1430 - 220) * kPointsPerUnit, 3);
+
+  // The frame, rendered at 300 dots per inch, is 1190 × 1850 pixels.
+  QProcess render;
+  render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                            QStringLiteral("-singlefile"), QString::fromStdString(pdf),
+                                            QString::fromStdString(Path("inlay"))});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  QFile pgm(QString::fromStdString(Path("inlay.pgm")));
+  ASSERT_TRUE(pgm.open(QIODevice::ReadOnly));
+  const QByteArray data = pgm.readAll();
+  const QList<QByteArray> head = data.left(64).split('\n');
+  const QList<QByteArray> size = head[1].split(' ');
+  const int width = size[0].toInt();
+  const int height = size[1].toInt();
+  const qsizetype offset = head[0].size() + head[1].size() + head[2].size() + 3;
+  int min_x = width, max_x = -1, min_y = height, max_y = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (static_cast<uint8_t>(data[offset + static_cast<qsizetype>(y) * width + x]) < 128) {
+        min_x = std::min(min_x, x);
+        max_x = std::max(max_x, x);
+        min_y = std::min(min_y, y);
+        max_y = std::max(max_y, y);
+      }
+    }
+  }
+  EXPECT_NEAR(max_x - min_x, 1190, 3);
+  EXPECT_NEAR(max_y - min_y, 1850, 3);
+  EXPECT_NEAR(min_x, kMargin / 72 * 300 + 10, 3);
+
+  // The printer keeps "Arial" at 8 points for the text printouts that follow.
+  ASSERT_TRUE(PrintCard(Card("Nachher"), nullptr, printer.TextDevice()));
+  const std::vector<Word> after = PdfWords(pdf);
+  const Word* label_before = Find(before, QStringLiteral("Herausgeber"));
+  const Word* label_after = Find(after, QStringLiteral("Herausgeber"));
+  ASSERT_TRUE(label_before != nullptr && label_after != nullptr);
+  EXPECT_NEAR((label_after->x1 - label_after->x0) / (label_before->x1 - label_before->x0), 0.8, 0.02);
+  EXPECT_EQ(printer.font().family(), QStringLiteral("Arial"));
+  EXPECT_EQ(printer.font().pointSize(), 8);
+}
+
+TEST_F(QtPrinterTest, AnAbortedJobLeavesTheFileAsItWas) {
+  WriteFileText(pdf, "vorher");
+  ASSERT_TRUE(printer.TextDevice().Open());
+  printer.TextDevice().WriteLine("halb gedruckt");
+  printer.TextDevice().Abort();
+  EXPECT_EQ(ReadFileText(pdf), "vorher");
+  EXPECT_TRUE(printer.TakeOutcome().saved_file.isEmpty());
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir())) files += entry.path().extension() == ".part";
+  EXPECT_EQ(files, 0);
+}
+
+TEST_F(QtPrinterTest, TestPrinterFailsWhenTheFileCannotBeWritten) {
+  printer.printer().setOutputFileName(QString::fromStdString(Path("fehlt/ausdruck.pdf")));
+  auto shared = std::make_shared<QtPrinter>();
+  shared->printer().setOutputFileName(QString::fromStdString(Path("fehlt/ausdruck.pdf")));
+  form->CurrentPrinter = shared;
+  BuildDatabase(Path("m.MUS"), {{"Adagio", 0}});
+  Open(Path("m.MUS"));
+  Trigger("Cassetteneinlage1");
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{QStringLiteral(
+                                    "Druckerfehler!\nBitte kontrollieren Sie Ihren Drucker und starten Sie die "
+                                    "Funktion dann erneut.")}));
+  EXPECT_FALSE(std::filesystem::exists(Path("fehlt")));
+}
+
+TEST_F(QtPrinterTest, APrinterThatIsNotThereCannotBeOpened) {
+  printer.printer().setOutputFileName(QString());
+  if (!QPrinterInfo::printerInfo(printer.printer().printerName()).isNull()) GTEST_SKIP() << "a printer is there";
+  EXPECT_FALSE(printer.TextDevice().Open());
+  EXPECT_FALSE(printer.Canvas().Begin());
+}
+
+TEST_F(QtPrinterTest, SetupShowsThePrintDialogOverTheCurrentPrinter) {
+  auto shared = std::make_shared<QtPrinter>();
+  form->CurrentPrinter = shared;
+  const QString before = shared->printer().outputFileName();
+  platform.dialogs.push_back([&](QDialog& d) {
+    auto& dialog = dynamic_cast<QPrintDialog&>(d);
+    EXPECT_EQ(dialog.printer(), &shared->printer());
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("PrinterSetupDialog1"));
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Trigger("Druckereinstellen1");
+  EXPECT_EQ(shared->printer().outputFileName(), before);
+}
+
+TEST_F(QtPrinterTest, WithoutAPrinterTheJobsGoToAPdfInTheDocumentsFolder) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+  const QtPrinter fresh;
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  EXPECT_EQ(QtPrinter::DefaultPdfPath(), QDir(docs).filePath(QStringLiteral("musik-ausdruck.pdf")));
+  EXPECT_EQ(const_cast<QtPrinter&>(fresh).printer().outputFileName(), QtPrinter::DefaultPdfPath());
+  EXPECT_EQ(const_cast<QtPrinter&>(fresh).printer().outputFormat(), QPrinter::PdfFormat);
+}
+
+}  // namespace
+}  // namespace musik::testing
