@@ -117,7 +117,10 @@ void TForm1::Info1Click() {
   const int32_t last_index = musik::ReadLastIndex(Database);
   const int32_t marked = musik::CountMarkedCards(Database, last_index);
   SetBusy(false);
+  // A long path shows from its start; the whole path is in the field's tip.
   BtnBottomDlg3->Edit1->setText(PathToQString(Database.mus));
+  BtnBottomDlg3->Edit1->setCursorPosition(0);
+  BtnBottomDlg3->Edit1->setToolTip(PathToQString(Database.mus));
   BtnBottomDlg3->Edit2->setText(QString::number(static_cast<qint64>(last_index) + 1) + QStringLiteral(" / ") +
                                 QString::number(marked));
   platform().RunModal(*BtnBottomDlg3);

@@ -557,6 +557,8 @@ TEST_F(MaintenanceTest, InfoCountsOnlyFlagOneAsMarked) {
     EXPECT_NE(dlg, nullptr);
     caption = d.windowTitle();
     shown_path = dlg->Edit1->text();
+    EXPECT_EQ(dlg->Edit1->cursorPosition(), 0);
+    EXPECT_EQ(dlg->Edit1->toolTip(), shown_path);
     shown_count = dlg->Edit2->text();
     shown_max = dlg->Edit3->text();
     enabled = dlg->Edit1->isEnabled() || dlg->Edit2->isEnabled() || dlg->Edit3->isEnabled();
