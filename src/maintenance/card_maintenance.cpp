@@ -90,15 +90,16 @@ bool SafetyCopyPresent() { return FileExists(kSafetyCardFile); }
 std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy) {
   StoreChange change(db);
   RemoveSafetyLeftovers();
-  if (keep_safety_copy) StageOneCard(change, SafetyFiles(), ReadStoredCard(db, position));
   const int32_t last_index = ReadLastIndex(db);
+  // A position outside the index (an emptied database has none) holds no card: removing it
+  // would still lower LastIndex, and its stale slot is no card to keep a copy of.
+  if (position < 0 || position > last_index) throw IoError(kReadPastEof);
+  if (keep_safety_copy) StageOneCard(change, SafetyFiles(), ReadStoredCard(db, position));
   if (last_index == 0) {
     // The card stays; the safety copy asked for is written all the same.
     change.Commit();
     return std::nullopt;
   }
-  // A position outside the index would remove nothing but still lower LastIndex.
-  if (position < 0 || position > last_index) throw IoError(kReadPastEof);
   StageRemoveIndexEntry(change, db, position);
   change.Commit();
   return position > 0 ? position - 1 : 0;

@@ -205,6 +205,16 @@ TEST_F(CardMaintenanceTest, RestoreIntoAnEmptiedDatabase) {
   EXPECT_EQ(ReadTrackList(db, ReadIndexEntry(db, 0).record_number).row(1).titel, "Zwei");
 }
 
+// An emptied database has no card to delete; its stale first slot is not saved either.
+TEST_F(CardMaintenanceTest, NothingIsDeletedFromAnEmptiedDatabase) {
+  const CardDatabase db = BuildThree();
+  WriteLastIndex(db, -1, false);
+  const Bytes before = Files(db);
+  EXPECT_EQ(testing::IoCodeOf([&] { DeleteCardAt(db, 0, true); }), kReadPastEof);
+  EXPECT_EQ(Files(db), before);
+  EXPECT_EQ(Safety(), NoSafety());
+}
+
 // Another copy of the program holds the target: nothing is written or erased.
 TEST_F(CardMaintenanceTest, ATargetHeldByAnotherCopyIsNotTouched) {
   const CardDatabase db = BuildThree();
