@@ -144,6 +144,32 @@ TEST_F(CardMaintenanceTest, ACrashAtAnyFileChangeLeavesTheDeleteOrRestoreWholeOr
   }
 }
 
+// The export onto an existing database, stopped at each file change: the target holds either
+// its old cards or the one exported card, and the open database is never touched.
+TEST_F(CardMaintenanceTest, ACrashDuringAnExportLeavesTheTargetOldOrNew) {
+  bool done = false;
+  int k = 1;
+  for (; !done && k < 100; ++k) {
+    Clear();
+    const CardDatabase db = BuildThree();
+    const CardDatabase target =
+        testing::BuildDatabase(Path("rock.MUS"), {{.titel = "Alt", .record_number = 0}, {.titel = "Uralt", .record_number = 1}});
+    const Bytes open_before = Files(db);
+    const Bytes target_before = Files(target);
+    done = testing::RunWithCrashAt(k, [&] { ExportCardTo(db, 1, target); });
+    const Keys keys = testing::ExpectConsistent(target);
+    if (done || keys == Keys{"Blues"}) {
+      EXPECT_EQ(keys, Keys{"Blues"}) << "change " << k;
+      EXPECT_EQ(ReadTrackList(target, 0).row(1).titel, "Zwei") << "change " << k;
+    } else {
+      EXPECT_EQ(Files(target), target_before) << "stopped at change " << k;
+    }
+    EXPECT_EQ(Files(db), open_before) << "change " << k;
+  }
+  EXPECT_TRUE(done);
+  EXPECT_GT(k, 4);
+}
+
 TEST_F(CardMaintenanceTest, AFailedIndexRenameLeavesTheOldIndexAndTheSafetyCopy) {
   const CardDatabase db = BuildThree();
   DeleteCardAt(db, 1, true);
