@@ -57,23 +57,6 @@ CardDatabase SafetyFiles() {
   return {here(kSafetyCardFile), here(kSafetyIndexFile), here(kSafetyTagFile), here(kSafetyTracksFile)};
 }
 
-// Removes temporary files that a change stopped dead (before its journal was written) left
-// beside the safety files in the working directory; the database's own are removed when it
-// is opened.
-void RemoveSafetyLeftovers() {
-  std::error_code ec;
-  std::vector<std::filesystem::path> found;
-  for (auto it = std::filesystem::directory_iterator(".", ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    for (const char* safety : {kSafetyCardFile, kSafetyIndexFile, kSafetyTagFile, kSafetyTracksFile}) {
-      const std::string prefix = std::string(safety) + kTempMarker;
-      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) found.push_back(it->path());
-    }
-  }
-  for (const auto& path : found) std::filesystem::remove(path, ec);
-}
-
 template <std::size_t N>
 std::array<uint8_t, N> ReadRecord0(const std::string& path) {
   std::array<uint8_t, N> buf{};
@@ -89,7 +72,9 @@ bool SafetyCopyPresent() { return FileExists(kSafetyCardFile); }
 
 std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy) {
   StoreChange change(db);
-  RemoveSafetyLeftovers();
+  // Temporary files that a change stopped dead left beside the safety files in the working
+  // directory; the database's own are removed when it is opened.
+  SettleDatabase(SafetyFiles());
   const int32_t last_index = ReadLastIndex(db);
   // A position outside the index (an emptied database has none) holds no card: removing it
   // would still lower LastIndex, and its stale slot is no card to keep a copy of.
@@ -111,7 +96,9 @@ int32_t RestoreSafetyCopy(const CardDatabase& db) {
   const CardRecord card = DecodeCard(ReadRecord0<CardRecord::kSize>(safety.mus));
   const TrackListRecord tracks = DecodeTrackList(ReadRecord0<TrackListRecord::kSize>(safety.dat));
   StoreChange change(db);
-  RemoveSafetyLeftovers();
+  // Temporary files that a change stopped dead left beside the safety files in the working
+  // directory; the database's own are removed when it is opened.
+  SettleDatabase(SafetyFiles());
   const IndexImage image = ReadIndexImage(db);
   const int32_t position = InsertPositionIn(image, saved.key);
   const int32_t record_number = NextFreeRecordNumberIn(image);
