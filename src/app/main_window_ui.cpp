@@ -206,6 +206,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   WireExport();
   WireClipboard();
   WireAccessories();
+  WireMaintenance();
 }
 
 TForm1::~TForm1() = default;

@@ -29,6 +29,7 @@ class QWidget;
 class Platform;
 class TBtnBottomDlg1;
 class TBtnBottomDlg2;
+class TBtnBottomDlg3;
 class TBtnBottomDlg4;
 
 namespace musik {
@@ -192,6 +193,17 @@ class TForm1 : public QMainWindow {
   void Cassetteneinlage1Click();
   void Druckereinstellen1Click();
   std::shared_ptr<class Printer> CurrentPrinter;
+
+  // Card file maintenance (maintenance/maintenance_ui.cpp).
+  void WireMaintenance();
+  void DeleteCurrentCard();
+  void Wiederherstellen1Click();
+  void Duplizieren1Click();
+  void Exportieren2Click();
+  void Verzeichnis1Click();
+  void Lschen1Click();
+  void Info1Click();
+  TBtnBottomDlg3* BtnBottomDlg3 = nullptr;
 
   // The grid with its heading row 0, as a grid of rows 0..RowCount-1.
   int GridRowCount() const;
