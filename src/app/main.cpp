@@ -1,12 +1,15 @@
 // The program: creates the main window and runs the event loop.
 #include <QApplication>
 
+#include "app/german_qt_texts_ui.h"
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Klangora Musik"));
+  // Qt's file dialogs, context menus and buttons speak German like the rest of the window.
+  LoadGermanQtTexts();
   QtPlatform platform;
   TForm1 form(platform);
   form.show();

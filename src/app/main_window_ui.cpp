@@ -14,11 +14,14 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 
+#include "app/combo_box_ui.h"
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
@@ -203,6 +206,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   WireExport();
   WireClipboard();
   WireAccessories();
+  WireMaintenance();
 }
 
 TForm1::~TForm1() = default;
@@ -268,6 +272,22 @@ void TForm1::BuildMenus() {
   OnTriggered("Sachgebiet1", &TForm1::Sachgebiet1Click);
   OnTriggered("Inhalt1", &TForm1::Inhalt1Click);
   // "&Hilfe verwenden" has no handler: choosing it does nothing.
+
+  // F10 opens the menu bar, as the status line promises ("Alt oder F10 = Menü"): the first
+  // menu drops down with its first item highlighted, as after Alt and a menu's letter.
+  auto* menu_key = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  menu_key->setObjectName(QStringLiteral("MenuKey"));
+  connect(menu_key, &QShortcut::activated, this, [this] {
+    QAction* first = menuBar()->actions().value(0);
+    if (first == nullptr || first->menu() == nullptr) return;
+    menuBar()->setActiveAction(first);
+    for (QAction* item : first->menu()->actions()) {
+      if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
+        first->menu()->setActiveAction(item);
+        break;
+      }
+    }
+  });
 }
 
 QPushButton* TForm1::AddToolButton(const char* name, int x, const char* hint) {
@@ -345,8 +365,7 @@ void TForm1::BuildControls() {
   auto combo = [&](QComboBox*& c, const char* name, const char* accessible, const char* hint, int x, int y, int w) {
     c = new QComboBox(page1);
     c->setObjectName(Utf8(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    MakeSuggestionComboBox(c);
     c->lineEdit()->setMaxLength(25);
     c->setGeometry(x, y, w, 24);
     c->setToolTip(Utf8(hint));
@@ -433,6 +452,8 @@ void TForm1::BuildControls() {
   StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
   StringGrid1->setShowGrid(true);
+  // Tab and Shift+Tab leave the grid for the next control; the arrow keys move inside it.
+  StringGrid1->setTabKeyNavigation(false);
   for (int c = 0; c < 3; ++c) StringGrid1->setColumnWidth(c, 250);
   SetGridRowCount(2);
 
@@ -456,14 +477,16 @@ void TForm1::BuildControls() {
   Label9 = new QLabel(Utf8("Alt oder F10 = Menü"), client);
   Label9->setObjectName(QStringLiteral("Label9"));
   Label9->setGeometry(10, 408, 470, 18);
-  Label9->setAccessibleName(QStringLiteral("Statuszeile"));
+  // The two status labels change their text: a screen reader reads it as their name (which
+  // stays unset, so it follows the text) and hears their role as the description.
+  Label9->setAccessibleDescription(QStringLiteral("Statuszeile"));
   Label10 = new QLabel(QStringLiteral("1/1"), client);
   Label10->setObjectName(QStringLiteral("Label10"));
   Label10->setGeometry(494, 408, 124, 18);
   Label10->setAlignment(Qt::AlignCenter);
   Label10->setToolTip(Utf8("Die aktuelle/gesamte Datensatzanzeige."));
   Label10->setStatusTip(Utf8("Die aktuelle/gesamte Datensatzanzeige."));
-  Label10->setAccessibleName(QStringLiteral("Datensatzanzeige"));
+  Label10->setAccessibleDescription(QStringLiteral("Datensatzanzeige"));
 }
 
 void TForm1::OnTriggered(const char* action_name, void (TForm1::*handler)()) {
@@ -532,12 +555,23 @@ void TForm1::ShowHintText(const QString& hint) { Label9->setText(hint); }
 
 bool TForm1::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
-    ShowHintText(static_cast<QStatusTipEvent*>(e)->tip());
+    QString hint = static_cast<QStatusTipEvent*>(e)->tip();
+    // While a menu is open the status line belongs to it. A control that the dropped-down menu
+    // covers under the mouse pointer clears its hint as the pointer leaves it; the menu's
+    // highlighted item (or, with none, the menu itself) keeps its hint in the line.
+    if (hint.isEmpty()) {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        hint = menu->activeAction() != nullptr ? menu->activeAction()->statusTip() : menu->menuAction()->statusTip();
+      }
+    }
+    ShowHintText(hint);
     return true;
   }
-  if (e->type() == QEvent::WindowActivate && !activated_) {
+  if (e->type() == QEvent::Show && !activated_) {
     activated_ = true;
-    // The start-up restore runs once, after the window is shown and active.
+    // The start-up restore runs once, right after the window is first shown. It does not wait
+    // for the window to become active: without a window manager, or with focus-stealing
+    // prevention, that may never happen.
     QTimer::singleShot(0, this, [this] { Run([this] { FormActivate(); }); });
   }
   return QMainWindow::event(e);
@@ -586,13 +620,20 @@ QString TForm1::FieldText(musik::CardField field) const {
 }
 
 void TForm1::SetFieldText(musik::CardField field, const QString& text) {
+  // A shown field starts at its first character (a single-line field puts its cursor at the
+  // end of a new text and so shows a long text's end), the memo at its first line.
   QWidget* w = CardFieldControls()[static_cast<std::size_t>(field)];
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     e->setText(text);
+    e->home(false);
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     c->setEditText(text);
+    c->lineEdit()->home(false);
   } else {
-    static_cast<QPlainTextEdit*>(w)->setPlainText(text);
+    auto* memo = static_cast<QPlainTextEdit*>(w);
+    memo->setPlainText(text);
+    memo->moveCursor(QTextCursor::Start);
+    memo->verticalScrollBar()->setValue(0);
   }
 }
 
@@ -614,7 +655,7 @@ void TForm1::ClearCardFields() {
 int TForm1::GridRowCount() const { return StringGrid1->rowCount() + 1; }
 
 void TForm1::SetGridRowCount(int rows) {
-  rows = std::clamp(rows, 2, 101);
+  rows = std::clamp(rows, 2, static_cast<int>(grid_cells_.size()));
   StringGrid1->setRowCount(rows - 1);
   for (int r = 1; r < rows; ++r) {
     for (int c = 0; c < 3; ++c) {

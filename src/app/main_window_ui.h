@@ -29,6 +29,7 @@ class QWidget;
 class Platform;
 class TBtnBottomDlg1;
 class TBtnBottomDlg2;
+class TBtnBottomDlg3;
 class TBtnBottomDlg4;
 
 namespace musik {
@@ -193,6 +194,17 @@ class TForm1 : public QMainWindow {
   void Druckereinstellen1Click();
   std::shared_ptr<class Printer> CurrentPrinter;
 
+  // Card file maintenance (maintenance/maintenance_ui.cpp).
+  void WireMaintenance();
+  void DeleteCurrentCard();
+  void Wiederherstellen1Click();
+  void Duplizieren1Click();
+  void Exportieren2Click();
+  void Verzeichnis1Click();
+  void Lschen1Click();
+  void Info1Click();
+  TBtnBottomDlg3* BtnBottomDlg3 = nullptr;
+
   // The grid with its heading row 0, as a grid of rows 0..RowCount-1.
   int GridRowCount() const;
   void SetGridRowCount(int rows);
@@ -293,7 +305,8 @@ class TForm1 : public QMainWindow {
 
   Platform& platform_;
   std::map<QString, QAction*> actions_;
-  std::array<std::array<QString, 3>, 101> grid_cells_;
+  // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
+  std::array<std::array<QString, 3>, 102> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
 

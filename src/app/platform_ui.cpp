@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 #include "extras/libcdio_device.h"
 #include "extras/qt_sound_output_ui.h"
@@ -45,8 +47,24 @@ void QtPlatform::ShowError(QWidget* parent, const QString& message) {
   QMessageBox::critical(parent, QStringLiteral("Fehler"), message, QMessageBox::Ok);
 }
 
+namespace {
+
+// Qt sizes the columns of a file dialog's detail view after English sample texts; the German
+// size, type and date texts are longer and would be cut. These columns follow their contents.
+void FitColumns(QFileDialog& dialog) {
+  dialog.resize(720, 440);
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    for (int column = 1; column < view->header()->count(); ++column) {
+      view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<QString> QtPlatform::GetSaveFileName(QWidget* parent, const QString& filter) {
   QFileDialog dialog(parent, QString(), QString(), filter);
+  FitColumns(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   // The program asks its own overwrite question on the name it derives.
@@ -57,6 +75,7 @@ std::optional<QString> QtPlatform::GetSaveFileName(QWidget* parent, const QStrin
 
 std::optional<QString> QtPlatform::GetOpenFileName(QWidget* parent, const QString& filter) {
   QFileDialog dialog(parent, QString(), QString(), filter);
+  FitColumns(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // A typed base name such as "jazz" is taken too; the caller completes it and the first
   // read reports a missing file.

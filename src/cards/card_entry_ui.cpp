@@ -92,6 +92,10 @@ void TForm1::LeaveCardEntry(bool copy_paste_enabled) {
   BitBtn8->setEnabled(copy_paste_enabled);
   SetEnabled({"Lschen1", "Kalender1", "Beenden1", "Titelverzeichnis1", "Bemerkung1", "Titel1", "Autor1", "Sachgebiet1"},
              true);
+  // The focus leaves the fields before they are disabled, for the new-card button: Qt would
+  // otherwise pass it on to the first tool-bar button, which creates a database on a space.
+  // Given as by a key, so that the button shows its focus frame.
+  BitBtn9->setFocus(Qt::ShortcutFocusReason);
   BitBtn1->hide();
   BitBtn2->hide();
   // ComboBox2 is disabled by the caller (SaveCard after the save, AbortCardEntry at once).

@@ -1,12 +1,11 @@
 #include "cards/track_dialog_ui.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
+#include "app/dialog_look_ui.h"
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
@@ -79,8 +78,6 @@ void TBtnBottomDlg2::HelpBtnClick() { form_.platform().ShowHelp(this, form_.Help
 void TBtnBottomDlg2::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Centred on the screen, with the focus on OK.
-  if (const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
-    move(s->availableGeometry().center() - rect().center());
-  }
+  CentreOnScreen(this);
   OKBtn->setFocus();
 }

@@ -111,11 +111,17 @@ void TForm1::DeleteTrack() {
 }
 
 void TForm1::Lschen2Click() {
-  if (OnTrackListPage()) DeleteTrack();
-  // On the page "Stammdaten" the command deletes the card (delete and restore).
+  if (OnTrackListPage()) {
+    DeleteTrack();
+  } else {
+    DeleteCurrentCard();
+  }
 }
 
 void TForm1::BitBtn10Click() {
-  if (OnTrackListPage()) DeleteTrack();
-  // On the page "Stammdaten" the button deletes the card (delete and restore).
+  if (OnTrackListPage()) {
+    DeleteTrack();
+  } else {
+    DeleteCurrentCard();
+  }
 }

@@ -67,7 +67,8 @@ TForm2::TForm2(TForm1& form, musik::CdDevice& device, musik::SoundOutput& output
   Label1->setAlignment(Qt::AlignCenter);
   Label1->setFrameShape(QFrame::Panel);
   Label1->setFrameShadow(QFrame::Sunken);
-  Label1->setAccessibleName(QStringLiteral("Titel und Spielzeit"));
+  // The text changes with the disc: a screen reader reads it as the name, the role as the description.
+  Label1->setAccessibleDescription(QStringLiteral("Titel und Spielzeit"));
 
   BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("&Hilfe"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

@@ -1,10 +1,14 @@
 #include "search/search_dialogs_ui.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "app/combo_box_ui.h"
+#include "app/dialog_look_ui.h"
 
 namespace {
 
@@ -52,10 +56,7 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, const char* object_name, int
   setObjectName(Utf8(object_name));
   setWindowTitle(Utf8(caption));
   setFixedSize(width, height);
-  QFont f(QStringLiteral("MS Sans Serif"));
-  f.setPixelSize(11);
-  f.setBold(true);
-  setFont(f);
+  setFont(DesignFont(11, true));
   QPalette p = palette();
   p.setColor(QPalette::WindowText, Qt::black);
   setPalette(p);
@@ -63,7 +64,14 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, const char* object_name, int
 
 void SearchDialogBase::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  CentreOnScreen(this);
   Edit1->setFocus();
+}
+
+bool SearchDialogBase::event(QEvent* e) {
+  const bool handled = QDialog::event(e);
+  if (e->type() == QEvent::WindowActivate) Edit1->setFocus();
+  return handled;
 }
 
 void SearchDialogBase::AddButtons(int x, int y) {
@@ -83,8 +91,7 @@ TBtnBottomDlg1::TBtnBottomDlg1(QWidget* parent) : SearchDialogBase(parent, "BtnB
   Edit1 = Edit(this, "Edit1", "Erster Suchbegriff", "Geben Sie hier das erste Suchwort ein.", 16, 56);
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-  ComboBox1->setEditable(true);
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  MakeSuggestionComboBox(ComboBox1);
   ComboBox1->setGeometry(16, 88, 81, 21);
   ComboBox1->setToolTip(Utf8("Wählen Sie hier mit welcher Verknüpfung Sie suchen möchten."));
   ComboBox1->setAccessibleName(Utf8("Verknüpfung"));

@@ -29,8 +29,10 @@ class SearchDialogBase : public QDialog {
 
  protected:
   void AddButtons(int x, int y);
-  // Each time the dialog opens the focus goes to the first term.
+  // The dialog opens centred on the screen with the focus on the first term.
   void showEvent(QShowEvent* e) override;
+  // Each time the dialog becomes active the focus goes to the first term.
+  bool event(QEvent* e) override;
 };
 
 class TBtnBottomDlg1 : public SearchDialogBase {

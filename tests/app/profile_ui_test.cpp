@@ -258,7 +258,7 @@ TEST_F(ProfileWindowTest, FirstActivationRunsTheRestoreOnce) {
   form->show();
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  QTRY_COMPARE(Counter(), QStringLiteral("3/3"));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Counter() == QStringLiteral("3/3"); }, 2000));
   // Another activation does not load again.
   form->Edit1->setText(QStringLiteral("unverändert"));
   QWidget other;
@@ -270,6 +270,32 @@ TEST_F(ProfileWindowTest, FirstActivationRunsTheRestoreOnce) {
   QApplication::processEvents();
   EXPECT_EQ(form->ComboBox2->count(), 1);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("unverändert"));
+  EXPECT_TRUE(platform.shown.empty());
+}
+
+// Keeps a window from learning that it became active, as without a window manager or with
+// focus-stealing prevention, where the main window is shown but never activated.
+class NoActivation : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::WindowActivate; }
+};
+
+TEST_F(ProfileWindowTest, RestoreRunsOnceRightAfterTheFirstShowEvenWithoutActivation) {
+  BuildDatabase(Path("a.MUS"), Cards(3));
+  WriteProfileLines({kHeading, Path("a.MUS"), "2", "1", "1", "0", "1"});
+  NoActivation never_active;
+  form->installEventFilter(&never_active);
+  form->show();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Counter() == QStringLiteral("3/3"); }, 2000));
+  // Showing it again, or activating it, does not restore again.
+  form->removeEventFilter(&never_active);
+  form->Edit1->setText(QString::fromUtf8("unverändert"));
+  form->hide();
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QApplication::processEvents();
+  EXPECT_EQ(form->Edit1->text(), QString::fromUtf8("unverändert"));
   EXPECT_TRUE(platform.shown.empty());
 }
 

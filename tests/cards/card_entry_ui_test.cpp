@@ -178,6 +178,40 @@ TEST_F(CardEntryTest, FieldsAreLimitedWhileTypingAndCutWhenStored) {
   EXPECT_EQ(form->Edit3->text(), QStringLiteral("1990"));
 }
 
+TEST_F(CardEntryTest, TypedTextInTheComboBoxesIsStoredAsTyped) {
+  // The choices are suggestions: a typed prefix of a choice, or a choice in other letter case,
+  // is stored as typed, whether the field is left by Tab or the card saved by Enter.
+  WriteFileText("klassi.txt", "Klassifizierungen\r\nVolksmusik\r\nJazz\r\nKlassik\r\n");
+  WriteFileText("spezi.txt", "Bewertungen\r\nsehr gut\r\ngut\r\n");
+  form->Run([this] { form->FormActivate(); });
+  NameDatabase("neu");
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  struct Case {
+    const char* klassifizierung;
+    const char* bewertung;
+  };
+  const Case cases[] = {{"Volks", "sehr"}, {"jazz", "Gut"}, {"kl", "g"}, {"Klassik", "gut"}};
+  int record = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.klassifizierung);
+    Click("BitBtn9");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Karte %1").arg(record));
+    form->ComboBox1->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.klassifizierung));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(form->ComboBox2->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.bewertung));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_FALSE(form->BitBtn1->isVisible()) << "saved";
+    const CardRecord card = ReadCard(DatabasePathsFor(Path("neu.MUS")), record++);
+    EXPECT_EQ(card[CardField::Klassifizierung], c.klassifizierung);
+    EXPECT_EQ(card[CardField::Bewertung], c.bewertung);
+  }
+  EXPECT_TRUE(platform.shown.empty());
+}
+
 TEST_F(CardEntryTest, EnterInTheMemoIsALineBreakStoredAsCrLf) {
   NameDatabase("neu");
   form->show();

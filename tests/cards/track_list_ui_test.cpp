@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -270,6 +271,22 @@ TEST_F(TrackListTest, FullTrackListTakesNoFurtherTrack) {
   EXPECT_EQ(form->GridRowCount(), 101);
 }
 
+TEST_F(TrackListTest, HundredTracksAddedToAnEmptyCardShowOneEmptyRowAfterThem) {
+  Start({{"Leer", 0}});
+  ASSERT_EQ(form->GridRowCount(), 2);
+  for (int i = 1; i <= 100; ++i) {
+    Dialog({QStringLiteral("T%1").arg(i), "", ""});
+    platform.answers.push_back(true);
+    Add();
+    ASSERT_EQ(form->GridRowCount(), i + 2) << i;  // one more each time
+  }
+  EXPECT_EQ(Stored(0).row_count, 100);
+  EXPECT_EQ(form->StringGrid1->rowCount(), 101);  // 100 tracks and one empty row under the heading
+  EXPECT_EQ(Shown(100), (Row{"T100", "", ""}));
+  EXPECT_EQ(Shown(101), (Row{"", "", ""}));
+  EXPECT_TRUE(platform.Notices().empty());
+}
+
 TEST_F(TrackListTest, SelectionFollowsTheGridAndMovesWithShorterCards) {
   Start({{"A", 0, kThree}, {"B", 1, {kThree[0]}}});
   form->show();
@@ -358,6 +375,8 @@ TEST_F(TrackListTest, TrackDialogControls) {
   EXPECT_EQ(d->result(), QDialog::Rejected);
   d->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  // Centred on the screen, within the window frame.
+  EXPECT_LE((d->frameGeometry().center() - d->screen()->availableGeometry().center()).manhattanLength(), 4);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(d->result(), QDialog::Accepted);
 

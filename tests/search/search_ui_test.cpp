@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -153,6 +154,49 @@ TEST_F(SearchTest, LinkWordRulesAndItsCarryOver) {
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{kNoRecord}));
 }
 
+TEST_F(SearchTest, TypedLinkWordIsHandedOverAsTyped) {
+  // Typed as a user types, in a real modal run: 'adagio', the link word, 'zugabe'. Only "ODER"
+  // in capitals finds Adagio; any other text counts as UND and finds nothing.
+  BuildThree();
+  Open(Path("a.MUS"));
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  struct Case {
+    const char* typed;
+    bool found;
+  };
+  const Case cases[] = {{"oder", false}, {"Oder", false}, {"ODER", true}, {"od", false}, {"ODER ", false}, {"und", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    platform.Clear();
+    QString handed_over;
+    platform.dialogs.push_back([&](QDialog& d) {
+      auto& dialog = dynamic_cast<TBtnBottomDlg1&>(d);
+      WhenModal([&](QWidget*) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("adagio"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // into the link word, all selected
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zugabe"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      });
+      const int result = d.exec();
+      handed_over = dialog.ComboBox1->currentText();
+      return result;
+    });
+    if (c.found) platform.answers.push_back(false);
+    Trigger("nachTitelsuchen1");
+    EXPECT_EQ(handed_over, QString::fromUtf8(c.typed));
+    if (c.found) {
+      EXPECT_EQ(platform.Questions(), (std::vector<QString>{kGoOn}));
+      EXPECT_EQ(form->Edit1->text(), QStringLiteral("Adagio"));
+    } else {
+      EXPECT_EQ(platform.Notices(), (std::vector<QString>{kNoRecord}));
+    }
+  }
+}
+
 TEST_F(SearchTest, CancelledDialogsDoNothing) {
   BuildThree();
   Open(Path("a.MUS"));
@@ -288,6 +332,40 @@ TEST_F(SearchTest, DialogsHaveTheirLayoutAndTakeTheFocusOnTheFirstTerm) {
   EXPECT_EQ(two.exec(), QDialog::Accepted);
   two.HelpBtn->click();
   EXPECT_EQ(platform.help_calls.size(), 1u);
+}
+
+TEST_F(SearchTest, DialogsAreCentredOnTheScreenAndPutTheFocusOnTheFirstTermWhenActive) {
+  form->move(0, 0);
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  for (SearchDialogBase* dialog : {static_cast<SearchDialogBase*>(form->BtnBottomDlg1),
+                                   static_cast<SearchDialogBase*>(form->BtnBottomDlg4)}) {
+    SCOPED_TRACE(dialog->objectName().toStdString());
+    for (int use = 0; use < 2; ++use) {
+      QPoint centre;
+      QWidget* focus_at_start = nullptr;
+      QWidget* focus_when_back = nullptr;
+      WhenModal([&](QWidget* modal) {
+        centre = modal->frameGeometry().center();
+        focus_at_start = QApplication::focusWidget();
+        // The user moves on to the OK button, leaves the dialog and comes back to it.
+        dialog->OKBtn->setFocus();
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(dialog, &deactivate);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(dialog, &activate);
+        focus_when_back = QApplication::focusWidget();
+        modal->close();
+      });
+      EXPECT_EQ(dialog->exec(), QDialog::Rejected);
+      const QPoint screen_centre = dialog->screen()->availableGeometry().center();
+      // Within the window frame, which is not known before the first show.
+      EXPECT_LE((centre - screen_centre).manhattanLength(), 4) << centre.x() << "," << centre.y();
+      EXPECT_EQ(focus_at_start, dialog->Edit1);
+      EXPECT_EQ(focus_when_back, dialog->Edit1);
+    }
+  }
 }
 
 }  // namespace

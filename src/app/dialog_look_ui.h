@@ -1,0 +1,15 @@
+// How the program's dialogs look and where they open: the design font and the screen's centre.
+#pragma once
+
+#include <QFont>
+
+class QWidget;
+
+// "MS Sans Serif" at the given pixel size. Linux desktops rarely have it, and the usual
+// fallback (DejaVu Sans) runs about a fifth wider, so texts laid out for it would be clipped;
+// Liberation Sans (Arial's widths) comes close to it and is installed with the program.
+QFont DesignFont(int pixel_size, bool bold);
+
+// Moves a window that is about to be shown to the centre of its screen (not over its parent,
+// where Qt puts a dialog). The frame counts once the window system has told its size.
+void CentreOnScreen(QWidget* window);

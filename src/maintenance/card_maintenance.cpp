@@ -1,0 +1,144 @@
+#include "maintenance/card_maintenance.h"
+
+#include <array>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "search/scan.h"
+#include "store/index.h"
+#include "store/io_error.h"
+#include "store/record_file.h"
+#include "store/store_change.h"
+
+namespace musik {
+namespace {
+
+// The card at a valid position: its entry, card and track list.
+struct StoredCard {
+  IndexEntry entry;
+  CardRecord card;
+  TrackListRecord tracks;
+};
+
+StoredCard ReadStoredCard(const CardDatabase& db, int32_t position) {
+  StoredCard c;
+  c.entry = ReadIndexEntry(db, position);
+  c.card = ReadCard(db, c.entry.record_number);
+  c.tracks = ReadTrackList(db, c.entry.record_number);
+  return c;
+}
+
+// Stages a one-card database: the entry (with its record number) at index position 0, the card
+// and the track list at record 0, and LastIndex 0. Each file is written anew under a temporary
+// name beside it and takes its place when the change is committed.
+void StageOneCard(StoreChange& change, const CardDatabase& target, const StoredCard& c) {
+  std::array<uint8_t, IndexEntry::kSize> entry{};
+  EncodeIndexEntry(c.entry, entry);
+  std::array<uint8_t, kLastIndexSize> tag{};
+  PutInt32(tag.data(), 0);
+  std::array<uint8_t, CardRecord::kSize> card{};
+  EncodeCard(c.card, card);
+  std::array<uint8_t, TrackListRecord::kSize> tracks{};
+  EncodeTrackList(c.tracks, tracks);
+  const auto stage = [&change](const std::string& path, std::span<const uint8_t> record) {
+    change.ReplaceFile(path, record.size(), [&](RecordFile& file) { file.Write(0, record); });
+  };
+  stage(target.idx, entry);
+  stage(target.tag, tag);
+  stage(target.mus, card);
+  stage(target.dat, tracks);
+}
+
+// The safety copy as a database of four one-record files, by absolute paths: the journal of a
+// change names them, and the program may be started again from another folder.
+CardDatabase SafetyFiles() {
+  const auto here = [](const char* name) { return std::filesystem::absolute(name).string(); };
+  return {here(kSafetyCardFile), here(kSafetyIndexFile), here(kSafetyTagFile), here(kSafetyTracksFile)};
+}
+
+template <std::size_t N>
+std::array<uint8_t, N> ReadRecord0(const std::string& path) {
+  std::array<uint8_t, N> buf{};
+  RecordFile file(path, N, RecordFile::Mode::Read);
+  file.Read(0, buf);
+  file.Close();
+  return buf;
+}
+
+}  // namespace
+
+bool SafetyCopyPresent() { return FileExists(kSafetyCardFile); }
+
+std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy) {
+  StoreChange change(db);
+  // Temporary files that a change stopped dead left beside the safety files in the working
+  // directory; the database's own are removed when it is opened.
+  SettleDatabase(SafetyFiles());
+  const int32_t last_index = ReadLastIndex(db);
+  // A position outside the index (an emptied database has none) holds no card: removing it
+  // would still lower LastIndex, and its stale slot is no card to keep a copy of.
+  if (position < 0 || position > last_index) throw IoError(kReadPastEof);
+  if (keep_safety_copy) StageOneCard(change, SafetyFiles(), ReadStoredCard(db, position));
+  if (last_index == 0) {
+    // The card stays; the safety copy asked for is written all the same.
+    change.Commit();
+    return std::nullopt;
+  }
+  StageRemoveIndexEntry(change, db, position);
+  change.Commit();
+  return position > 0 ? position - 1 : 0;
+}
+
+int32_t RestoreSafetyCopy(const CardDatabase& db) {
+  const CardDatabase safety = SafetyFiles();
+  const IndexEntry saved = DecodeIndexEntry(ReadRecord0<IndexEntry::kSize>(safety.idx));
+  const CardRecord card = DecodeCard(ReadRecord0<CardRecord::kSize>(safety.mus));
+  const TrackListRecord tracks = DecodeTrackList(ReadRecord0<TrackListRecord::kSize>(safety.dat));
+  StoreChange change(db);
+  // Temporary files that a change stopped dead left beside the safety files in the working
+  // directory; the database's own are removed when it is opened.
+  SettleDatabase(SafetyFiles());
+  const IndexImage image = ReadIndexImage(db);
+  const int32_t position = InsertPositionIn(image, saved.key);
+  const int32_t record_number = NextFreeRecordNumberIn(image);
+  change.WriteCard(record_number, card);
+  change.WriteTrackList(record_number, tracks);
+  // The new index is written beside the .IDX and renamed over it; the safety copy goes only
+  // together with it. "sicher.ta$", whose content is not used, may be missing.
+  StageIndexWithEntry(change, db, image, position, saved.key, record_number);
+  for (const std::string* path : {&safety.mus, &safety.idx, &safety.dat, &safety.tag}) {
+    if (path != &safety.tag || FileExists(*path)) change.RemoveFile(*path);
+  }
+  change.Commit();
+  return position;
+}
+
+void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& target) {
+  StoredCard c = ReadStoredCard(db, position);
+  c.entry.record_number = 0;
+  // Another copy of the program may have the target open.
+  const DatabaseLock lock(target);
+  StoreChange change(target);
+  StageOneCard(change, target, c);
+  change.Commit();
+}
+
+void EraseDatabase(const CardDatabase& target) {
+  const DatabaseLock lock(target);
+  for (const std::string* path : {&target.mus, &target.idx, &target.tag, &target.dat}) {
+    if (FileExists(*path)) EraseFile(*path);
+  }
+}
+
+int32_t CountMarkedCards(const CardDatabase& db, int32_t last_index) {
+  int32_t marked = 0;
+  CardScan scan(db, last_index, {.cards = true});
+  scan.FindNextByCard(0, [&](const CardView& card) {
+    if (card.marked() == 1) ++marked;
+    return false;
+  });
+  return marked;
+}
+
+}  // namespace musik

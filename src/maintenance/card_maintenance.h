@@ -1,0 +1,50 @@
+// Card file maintenance: deleting a card with its safety copy, restoring it, exporting one card
+// into a new database, erasing another database and counting the marked cards.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "store/card_database.h"
+
+namespace musik {
+
+// The safety copy of the last deleted card: four one-record files in the working directory.
+inline constexpr char kSafetyIndexFile[] = "sicher.id$";  // the IndexEntry as it stood in the index
+inline constexpr char kSafetyTagFile[] = "sicher.ta$";    // LastIndex 0
+inline constexpr char kSafetyCardFile[] = "sicher.mu$";   // the CardRecord, marked flag included
+inline constexpr char kSafetyTracksFile[] = "sicher.da$"; // the TrackListRecord
+
+// Whether a safety copy is present: the existence of "sicher.mu$" alone decides.
+bool SafetyCopyPresent();
+
+// Deletes the card at `position` from the index (the .MUS and .DAT records stay; the .IDX keeps
+// its length). With `keep_safety_copy` the card is first saved as the safety copy, replacing an
+// older one. A database of one card is never emptied: then only the safety copy (if asked for)
+// is written and the result is nothing. Otherwise the result is the new current position: the
+// card before the deleted one, or the new first card. The safety copy and the removal are one
+// change: a failure or a crash leaves both or neither.
+std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy);
+
+// Inserts the safety copy into `db` under a new record number (the highest in the index + 1) at
+// its place in title order (after equal keys), with its content, marked flag and track list,
+// and erases the safety copy in the same change. Returns the position of the restored card.
+// The caller checks SafetyCopyPresent first; a missing "sicher.id$" or "sicher.da$" fails
+// before anything is written.
+int32_t RestoreSafetyCopy(const CardDatabase& db);
+
+// Writes the card at `position` of `db`, with its track list and marked flag, as the only card
+// of the database `target` (record 0, key as in the index, LastIndex 0). Existing files of the
+// target are replaced only once all four new files are complete. `db` is not changed. The
+// target is locked while it is written (DatabaseBusy when another copy of the program has it).
+void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& target);
+
+// Erases the .MUS, .IDX, .TAG and .DAT file of `target`, in this order, under its lock
+// (DatabaseBusy when another copy of the program has it); a missing one is skipped.
+void EraseDatabase(const CardDatabase& target);
+
+// The number of cards at positions 0..last_index whose marked flag is 1.
+int32_t CountMarkedCards(const CardDatabase& db, int32_t last_index);
+
+}  // namespace musik

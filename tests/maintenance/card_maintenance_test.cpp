@@ -1,0 +1,273 @@
+// Delete and restore as whole changes (crash points, a failed rename), the lock of other
+// databases, and the count of marked cards.
+#include "maintenance/card_maintenance.h"
+
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "store/io_error.h"
+#include "store/record_file.h"
+#include "store/store_change.h"
+#include "support/crash_point.h"
+#include "support/db_builder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A rename onto a path ending in this text fails once with EACCES (nothing when empty).
+std::string g_fail_rename_onto;
+
+}  // namespace
+
+// The file layer renames through the C library; this definition in the test program stands in
+// for it, so that one rename can be made to fail as a full or write-protected medium would.
+extern "C" int rename(const char* from, const char* to) {
+  const std::size_t n = std::strlen(to);
+  const std::string& suffix = g_fail_rename_onto;
+  if (!suffix.empty() && n >= suffix.size() && suffix == to + n - suffix.size()) {
+    g_fail_rename_onto.clear();
+    errno = EACCES;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_rename, from, to));
+}
+
+namespace musik {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using Keys = std::vector<std::string>;
+using Bytes = std::vector<std::vector<uint8_t>>;
+
+const char* const kSafetyNames[] = {"sicher.id$", "sicher.ta$", "sicher.mu$", "sicher.da$"};
+
+class CardMaintenanceTest : public testing::TempDirTest {
+ protected:
+  // The database lies in its own folder; the safety copy in the working directory.
+  CardDatabase Build(const std::vector<testing::TestCard>& cards) {
+    fs::create_directories(Path("db"));
+    return testing::BuildDatabase(Path("db/jazz.MUS"), cards);
+  }
+  CardDatabase BuildThree() {
+    return Build({{.titel = "Adagio", .record_number = 0, .tracks = {{"Eins", "Anna", "1:00"}}},
+                  {.titel = "Blues", .record_number = 2, .tracks = {{"Zwei", "Bert", "2:00"}}, .marked = 1},
+                  {.titel = "Zugabe", .record_number = 1}});
+  }
+  static Bytes Files(const CardDatabase& db) {
+    Bytes b;
+    for (const std::string* p : {&db.mus, &db.idx, &db.tag, &db.dat}) {
+      b.push_back(FileExists(*p) ? ReadBytes(*p) : std::vector<uint8_t>{});
+    }
+    return b;
+  }
+  // The four safety files' bytes (empty for a missing one).
+  Bytes Safety() const {
+    Bytes b;
+    for (const char* name : kSafetyNames) b.push_back(FileExists(Path(name)) ? ReadBytes(Path(name)) : std::vector<uint8_t>{});
+    return b;
+  }
+  static Bytes NoSafety() { return Bytes(4); }
+  void Clear() {
+    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
+  }
+};
+
+// One operation, stopped dead at each of its file changes in turn: the reopened database and
+// the safety copy show together either the state before or the state after it.
+struct CrashCase {
+  const char* name;
+  bool older_safety_copy;  // a safety copy of another card is there before
+  std::function<void(const CardDatabase&)> op;
+  Keys after;
+  // The safety copy after the operation: of this key, or none.
+  std::optional<std::string> safety_after;
+};
+
+TEST_F(CardMaintenanceTest, ACrashAtAnyFileChangeLeavesTheDeleteOrRestoreWholeOrUndone) {
+  const std::vector<CrashCase> cases = {
+      {"delete with safety copy", true, [](const CardDatabase& db) { DeleteCardAt(db, 1, true); },
+       {"Adagio", "Zugabe"}, "Blues"},
+      {"delete without safety copy", false, [](const CardDatabase& db) { DeleteCardAt(db, 0, false); },
+       {"Blues", "Zugabe"}, std::nullopt},
+      {"restore", true, [](const CardDatabase& db) { RestoreSafetyCopy(db); },
+       {"Adagio", "Alt", "Blues", "Zugabe"}, std::nullopt},
+  };
+  for (const CrashCase& c : cases) {
+    bool done = false;
+    int k = 1;
+    for (; !done && k < 200; ++k) {
+      Clear();
+      Bytes older = NoSafety();
+      if (c.older_safety_copy) {
+        // The older safety copy: "Alt" deleted from a database of its own.
+        const CardDatabase other = Build({{.titel = "Alt", .record_number = 0}, {.titel = "Blues", .record_number = 1}});
+        DeleteCardAt(other, 0, true);
+        fs::remove_all(Path("db"));
+        older = Safety();
+      }
+      const CardDatabase db = BuildThree();
+      const Bytes before = Files(db);
+      done = testing::RunWithCrashAt(k, [&] { c.op(db); });
+      const Keys keys = testing::ExpectConsistent(db);
+      const Bytes safety = Safety();
+      if (done || keys == c.after) {
+        EXPECT_EQ(keys, c.after) << c.name << ", change " << k;
+        if (c.safety_after) {
+          ASSERT_EQ(safety[0].size(), IndexEntry::kSize) << c.name << ", change " << k;
+          EXPECT_EQ(DecodeIndexEntry(std::span<const uint8_t, IndexEntry::kSize>(safety[0].data(), IndexEntry::kSize)).key,
+                    *c.safety_after)
+              << c.name << ", change " << k;
+          EXPECT_EQ(safety[1], std::vector<uint8_t>(4, 0)) << c.name << ", change " << k;
+          EXPECT_EQ(safety[3].size(), TrackListRecord::kSize) << c.name << ", change " << k;
+        } else if (c.older_safety_copy) {
+          EXPECT_EQ(safety, NoSafety()) << c.name << ", change " << k;  // the restore erased it
+        } else {
+          EXPECT_EQ(safety, older) << c.name << ", change " << k;
+        }
+      } else {
+        // Not done: the database files and the safety copy are exactly as before.
+        EXPECT_EQ(Files(db), before) << c.name << ", stopped at change " << k;
+        EXPECT_EQ(safety, older) << c.name << ", stopped at change " << k;
+      }
+    }
+    EXPECT_TRUE(done) << c.name;
+    EXPECT_GT(k, 3) << c.name;
+  }
+}
+
+// The export onto an existing database, stopped at each file change: the target holds either
+// its old cards or the one exported card, and the open database is never touched.
+TEST_F(CardMaintenanceTest, ACrashDuringAnExportLeavesTheTargetOldOrNew) {
+  bool done = false;
+  int k = 1;
+  for (; !done && k < 100; ++k) {
+    Clear();
+    const CardDatabase db = BuildThree();
+    const CardDatabase target =
+        testing::BuildDatabase(Path("rock.MUS"), {{.titel = "Alt", .record_number = 0}, {.titel = "Uralt", .record_number = 1}});
+    const Bytes open_before = Files(db);
+    const Bytes target_before = Files(target);
+    done = testing::RunWithCrashAt(k, [&] { ExportCardTo(db, 1, target); });
+    const Keys keys = testing::ExpectConsistent(target);
+    if (done || keys == Keys{"Blues"}) {
+      EXPECT_EQ(keys, Keys{"Blues"}) << "change " << k;
+      EXPECT_EQ(ReadTrackList(target, 0).row(1).titel, "Zwei") << "change " << k;
+    } else {
+      EXPECT_EQ(Files(target), target_before) << "stopped at change " << k;
+    }
+    EXPECT_EQ(Files(db), open_before) << "change " << k;
+  }
+  EXPECT_TRUE(done);
+  EXPECT_GT(k, 4);
+}
+
+TEST_F(CardMaintenanceTest, AFailedIndexRenameLeavesTheOldIndexAndTheSafetyCopy) {
+  const CardDatabase db = BuildThree();
+  DeleteCardAt(db, 1, true);
+  const Bytes before = Files(db);
+  const Bytes safety = Safety();
+  g_fail_rename_onto = ".IDX";
+  EXPECT_EQ(testing::IoCodeOf([&] { RestoreSafetyCopy(db); }), kAccessDenied);
+  EXPECT_TRUE(g_fail_rename_onto.empty()) << "the index was not renamed into place";
+  g_fail_rename_onto.clear();
+  EXPECT_EQ(Files(db), before);
+  EXPECT_EQ(Safety(), safety);
+  EXPECT_EQ(testing::ExpectConsistent(db), (Keys{"Adagio", "Zugabe"}));
+  // Nothing was built in the working directory, and the next try succeeds.
+  EXPECT_FALSE(fs::exists(Path("nexa.ttt")));
+  EXPECT_EQ(RestoreSafetyCopy(db), 1);
+  EXPECT_EQ(testing::ExpectConsistent(db), (Keys{"Adagio", "Blues", "Zugabe"}));
+}
+
+TEST_F(CardMaintenanceTest, AFailedWriteOfTheDeletionLeavesTheOlderSafetyCopy) {
+  const CardDatabase db = BuildThree();
+  DeleteCardAt(db, 2, true);  // "Zugabe" in the safety copy
+  const Bytes older = Safety();
+  for (int after = 1; after < 12; ++after) {
+    const Bytes before = Files(db);
+    InjectWriteFault(after, kDiskFull);
+    const int code = testing::IoCodeOf([&] { DeleteCardAt(db, 0, true); });
+    InjectWriteFault(0, 0);
+    if (code == 0) break;
+    EXPECT_EQ(code, kDiskFull);
+    EXPECT_EQ(Files(db), before) << "write " << after;
+    EXPECT_EQ(Safety(), older) << "write " << after;
+  }
+}
+
+TEST_F(CardMaintenanceTest, LeftoversBesideTheSafetyFilesAreRemoved) {
+  const CardDatabase db = BuildThree();
+  testing::WriteBytes(Path("sicher.mu$.~Ab12Cd"), {1, 2, 3});
+  testing::WriteBytes(Path("sicher.mu$.keep"), {1});
+  DeleteCardAt(db, 0, false);
+  EXPECT_FALSE(fs::exists(Path("sicher.mu$.~Ab12Cd")));
+  EXPECT_TRUE(fs::exists(Path("sicher.mu$.keep")));
+}
+
+TEST_F(CardMaintenanceTest, AMissingUnusedTagCopyDoesNotStopTheRestore) {
+  const CardDatabase db = BuildThree();
+  DeleteCardAt(db, 0, true);
+  fs::remove(Path("sicher.ta$"));
+  EXPECT_EQ(RestoreSafetyCopy(db), 0);
+  EXPECT_EQ(Safety(), NoSafety());
+}
+
+// A database emptied by deleting the marked cards (LastIndex -1) takes the restored card.
+TEST_F(CardMaintenanceTest, RestoreIntoAnEmptiedDatabase) {
+  const CardDatabase db = BuildThree();
+  DeleteCardAt(db, 1, true);
+  WriteLastIndex(db, -1, false);
+  EXPECT_EQ(RestoreSafetyCopy(db), 0);
+  EXPECT_EQ(testing::ExpectConsistent(db), Keys{"Blues"});
+  EXPECT_EQ(ReadTrackList(db, ReadIndexEntry(db, 0).record_number).row(1).titel, "Zwei");
+}
+
+// An emptied database has no card to delete; its stale first slot is not saved either.
+TEST_F(CardMaintenanceTest, NothingIsDeletedFromAnEmptiedDatabase) {
+  const CardDatabase db = BuildThree();
+  WriteLastIndex(db, -1, false);
+  const Bytes before = Files(db);
+  EXPECT_EQ(testing::IoCodeOf([&] { DeleteCardAt(db, 0, true); }), kReadPastEof);
+  EXPECT_EQ(Files(db), before);
+  EXPECT_EQ(Safety(), NoSafety());
+}
+
+// Another copy of the program holds the target: nothing is written or erased.
+TEST_F(CardMaintenanceTest, ATargetHeldByAnotherCopyIsNotTouched) {
+  const CardDatabase db = BuildThree();
+  const CardDatabase target = testing::BuildDatabase(Path("rock.MUS"), {{.titel = "Alt"}});
+  const Bytes files = Files(target);
+  {
+    const DatabaseLock held(target);
+    EXPECT_THROW(ExportCardTo(db, 0, target), DatabaseBusy);
+    EXPECT_THROW(EraseDatabase(target), DatabaseBusy);
+    EXPECT_EQ(Files(target), files);
+  }
+  ExportCardTo(db, 1, target);
+  EXPECT_EQ(testing::ExpectConsistent(target), Keys{"Blues"});
+  EXPECT_EQ(ReadCard(target, 0).marked, 1);
+  EraseDatabase(target);
+  EXPECT_EQ(Files(target), NoSafety());
+  EXPECT_FALSE(fs::exists(target.idx + kTempMarker + "lock"));
+}
+
+TEST_F(CardMaintenanceTest, OnlyFlagOneCountsAsMarked) {
+  const CardDatabase db = Build({{.titel = "A", .record_number = 0, .marked = 1},
+                                 {.titel = "B", .record_number = 1, .marked = 2},
+                                 {.titel = "C", .record_number = 2, .marked = -1},
+                                 {.titel = "D", .record_number = 3, .marked = 1}});
+  EXPECT_EQ(CountMarkedCards(db, 3), 2);
+  EXPECT_EQ(CountMarkedCards(db, 0), 1);
+}
+
+}  // namespace
+}  // namespace musik

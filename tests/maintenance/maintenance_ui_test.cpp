@@ -1,0 +1,589 @@
+// Window tests of card file maintenance: delete and restore, duplicate and export a card,
+// erasing a database, the directory and the file info.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "app/platform_ui.h"
+#include "maintenance/card_maintenance.h"
+#include "maintenance/file_info_dialog_ui.h"
+#include "store/index.h"
+#include "store/record_file.h"
+#include "store/store_change.h"
+#include "support/db_builder.h"
+#include "support/form_fixture_ui.h"
+#include "support/modal_ui.h"
+
+namespace musik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kReallyDelete[] = "Wollen Sie diesen Datensatz wirklich löschen?";
+const char kSafetyCopy[] = "Soll eine Sicherheitskopie erstellt werden?";
+const char kLastCard[] = "Achtung!\rEin Datensatz muß in der Datei bestehen bleiben. Löschung nicht möglich!";
+const char kNoSafetyCopy[] = "Es gibt keine Sicherheitskopie zum Wiederherstellen.";
+const char kRestored[] = "Datensatz wurde eingefügt.";
+const char kExists[] = "Die Datei existiert schon! Überschreiben?";
+const char kExported[] = "Datensatz wurde in neue Datei exportiert.";
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+const std::vector<std::string> kSafetyFiles = {"sicher.id$", "sicher.ta$", "sicher.mu$", "sicher.da$"};
+
+class MaintenanceTest : public FormTest {
+ protected:
+  // Builds a database of the cards, opens it and shows the card at `position`.
+  void Start(const std::vector<TestCard>& cards, int32_t position = 0, const std::string& name = "jazz.MUS") {
+    db = BuildDatabase(Path(name), cards);
+    Open(db.mus);
+    form->CurrentPosition = position;
+    form->ShowCurrentCard();
+  }
+
+  // The keys of the valid index entries, in index order.
+  std::vector<std::string> Keys(const CardDatabase& d) const {
+    std::vector<std::string> keys;
+    for (int32_t p = 0, last = ReadLastIndex(d); p <= last; ++p) keys.push_back(ReadIndexEntry(d, p).key);
+    return keys;
+  }
+  std::vector<std::string> Keys() const { return Keys(db); }
+
+  // Deletes the current card with the menu item, answering the two questions.
+  void Delete(bool really, bool safety_copy) {
+    platform.answers = {really};
+    if (really) platform.answers.push_back(safety_copy);
+    Trigger("Lschen2");
+  }
+
+  bool SafetyFilesPresent() const {
+    for (const std::string& f : kSafetyFiles) {
+      if (!fs::exists(Path(f))) return false;
+    }
+    return true;
+  }
+
+  CardDatabase db;
+};
+
+// ---- Delete ----
+
+struct DeleteCase {
+  const char* trigger;  // menu item or tool-bar button
+  int32_t position;
+  int32_t now_current;
+  const char* shown;
+  const char* counter;
+};
+
+class DeleteTest : public MaintenanceTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteTest, RemovesOnlyTheIndexEntryAndShowsTheCardBefore) {
+  const DeleteCase& c = GetParam();
+  Start({{"Adagio", 2}, {"Blues", 0}, {"Chanson", 1}}, c.position);
+  const auto mus = ReadBytes(db.mus);
+  const auto dat = ReadBytes(db.dat);
+  const auto idx_size = fs::file_size(db.idx);
+  platform.answers = {true, false};
+  if (std::string_view(c.trigger) == "BitBtn10") {
+    Click("BitBtn10");
+  } else {
+    Trigger(c.trigger);
+  }
+  EXPECT_EQ(platform.Questions(), (std::vector<QString>{U(kReallyDelete), U(kSafetyCopy)}));
+  EXPECT_TRUE(platform.Notices().empty());
+  EXPECT_EQ(ReadLastIndex(db), 1);
+  EXPECT_EQ(fs::file_size(db.idx), idx_size);
+  EXPECT_EQ(ReadBytes(db.mus), mus);
+  EXPECT_EQ(ReadBytes(db.dat), dat);
+  EXPECT_EQ(form->CurrentPosition, c.now_current);
+  EXPECT_EQ(form->Edit1->text(), U(c.shown));
+  EXPECT_EQ(Counter(), U(c.counter));
+  EXPECT_FALSE(fs::exists(Path("sicher.mu$")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteTest,
+                         ::testing::Values(DeleteCase{"Lschen2", 0, 0, "Blues", "1/2"},
+                                           DeleteCase{"Lschen2", 2, 1, "Blues", "2/2"},
+                                           DeleteCase{"BitBtn10", 1, 0, "Adagio", "1/2"}),
+                         [](const auto& info) {
+                           return std::string(info.param.trigger) + "At" + std::to_string(info.param.position);
+                         });
+
+TEST_F(MaintenanceTest, DeletionLeavesTheEntriesInOrderAndTheStaleLastSlot) {
+  Start({{"Adagio", 2}, {"Blues", 0}, {"Chanson", 1}}, 0);
+  Delete(true, false);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"Blues", "Chanson"}));
+  EXPECT_EQ(ReadIndexEntry(db, 1).record_number, 1);
+  // The slot after the new last position keeps a copy of the former last entry.
+  EXPECT_EQ(ReadIndexEntry(db, 2), (IndexEntry{"Chanson", 1}));
+}
+
+TEST_F(MaintenanceTest, NeinToTheFirstQuestionChangesNothing) {
+  Start({{"Adagio", 0}, {"Blues", 1}}, 1);
+  const auto idx = ReadBytes(db.idx);
+  Delete(false, false);
+  EXPECT_EQ(ReadBytes(db.idx), idx);
+  EXPECT_EQ(ReadLastIndex(db), 1);
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
+  EXPECT_FALSE(fs::exists(Path("sicher.mu$")));
+  EXPECT_FALSE(fs::exists(Path("sicher.id$")));
+}
+
+TEST_F(MaintenanceTest, SafetyCopyHoldsTheEntryCardAndTrackList) {
+  Start({{"Adagio", 0}, {"Blues", 3, {{"Eins", "Anna", "1:00"}}, 1, "Tonhaus"}, {"Chanson", 1}}, 1);
+  Delete(true, true);
+  ASSERT_TRUE(SafetyFilesPresent());
+  const CardDatabase safety{Path("sicher.mu$"), Path("sicher.id$"), Path("sicher.ta$"), Path("sicher.da$")};
+  EXPECT_EQ(ReadIndexEntry(safety, 0), (IndexEntry{"Blues", 3}));
+  EXPECT_EQ(ReadLastIndex(safety), 0);
+  EXPECT_EQ(ReadCard(safety, 0), ReadCard(db, 3));
+  EXPECT_EQ(ReadTrackList(safety, 0), ReadTrackList(db, 3));
+  EXPECT_EQ(fs::file_size(Path("sicher.id$")), IndexEntry::kSize);
+  EXPECT_EQ(fs::file_size(Path("sicher.ta$")), kLastIndexSize);
+  EXPECT_EQ(fs::file_size(Path("sicher.mu$")), CardRecord::kSize);
+  EXPECT_EQ(fs::file_size(Path("sicher.da$")), TrackListRecord::kSize);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"Adagio", "Chanson"}));
+}
+
+// The safety copy lies in the working directory, wherever the database is.
+TEST_F(MaintenanceTest, SafetyCopyGoesToTheWorkingDirectory) {
+  fs::create_directory(Path("daten"));
+  Start({{"Adagio", 0}, {"Blues", 1}}, 0, "daten/jazz.MUS");
+  Delete(true, true);
+  EXPECT_TRUE(SafetyFilesPresent());
+  EXPECT_FALSE(fs::exists(Path("daten/sicher.mu$")));
+  EXPECT_EQ(fs::current_path(), dir());
+}
+
+TEST_F(MaintenanceTest, NeinToTheSafetyCopyKeepsTheOlderOne) {
+  Start({{"Adagio", 0}, {"Blues", 1}, {"Chanson", 2}}, 0);
+  Delete(true, true);  // Adagio saved
+  Delete(true, false);  // Blues deleted without a copy
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"Chanson"}));
+  Trigger("Wiederherstellen1");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"Adagio", "Chanson"}));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Adagio"));
+}
+
+TEST_F(MaintenanceTest, OneCardIsNeverDeletedButTheSafetyCopyIsWritten) {
+  Start({{"Solo", 0, {{"Eins", "Anna", "1:00"}}}});
+  const auto idx = ReadBytes(db.idx);
+  Delete(true, true);
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kLastCard)});
+  EXPECT_FALSE(platform.busy);
+  EXPECT_EQ(ReadBytes(db.idx), idx);
+  EXPECT_EQ(ReadLastIndex(db), 0);
+  EXPECT_TRUE(SafetyFilesPresent());
+  // A restore then inserts a second copy of that card after it.
+  platform.Clear();
+  Trigger("Wiederherstellen1");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"Solo", "Solo"}));
+  EXPECT_EQ(ReadIndexEntry(db, 1).record_number, 1);
+  EXPECT_EQ(ReadTrackList(db, 1).row_count, 1);
+  EXPECT_EQ(Counter(), QStringLiteral("2/2"));
+}
+
+TEST_F(MaintenanceTest, OnTheTrackPageBothControlsDeleteTheTrack) {
+  for (const char* control : {"Lschen2", "BitBtn10"}) {
+    Start({{"Adagio", 0, {{"Eins", "Anna", "1:00"}, {"Zwei", "Bert", "2:00"}}}, {"Blues", 1}});
+    form->TabbedNotebook1->setCurrentIndex(1);
+    form->StringGrid1->setCurrentCell(0, 0);
+    platform.Clear();
+    platform.answers = {true};
+    if (control[0] == 'B') {
+      Click(control);
+    } else {
+      Trigger(control);
+    }
+    EXPECT_EQ(platform.Questions(), std::vector<QString>{U("Aktuellen Titel löschen?")}) << control;
+    EXPECT_EQ(ReadLastIndex(db), 1) << control;
+    EXPECT_EQ(ReadTrackList(db, 0).row_count, 1) << control;
+  }
+}
+
+TEST_F(MaintenanceTest, F8DeletesTheCardOrOnTheTrackPageTheTrack) {
+  Start({{"Adagio", 0, {{"Eins", "Anna", "1:00"}}}, {"Blues", 1}});
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->TabbedNotebook1->setCurrentIndex(1);
+  platform.answers = {true};
+  QTest::keyClick(form.get(), Qt::Key_F8);
+  EXPECT_EQ(platform.Questions(), std::vector<QString>{U("Aktuellen Titel löschen?")});
+  EXPECT_EQ(ReadTrackList(db, 0).row_count, 0);
+  form->TabbedNotebook1->setCurrentIndex(0);
+  platform.Clear();
+  platform.answers = {true, false};
+  QTest::keyClick(form.get(), Qt::Key_F8);
+  EXPECT_EQ(platform.Questions(), (std::vector<QString>{U(kReallyDelete), U(kSafetyCopy)}));
+  EXPECT_EQ(Keys(), std::vector<std::string>{"Blues"});
+}
+
+// ---- Restore ----
+
+struct RestoreCase {
+  const char* deleted;  // the key of the safety copy
+  std::vector<std::string> keys_after;
+  int32_t position;
+};
+
+class RestoreTest : public MaintenanceTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+// The safety copy comes from another database, so the key may sort anywhere in the open one.
+TEST_P(RestoreTest, InsertsAfterEqualKeysUnderANewRecordNumber) {
+  const RestoreCase& c = GetParam();
+  Start({{c.deleted, 0, {{"Eins", "Anna", "1:00"}}, 1, "Tonhaus"}, {"Zzz", 1}}, 0, "alt.MUS");
+  const CardRecord saved = ReadCard(db, 0);
+  Delete(true, true);
+  Start({{"Blues", 4}, {"Blues", 1}, {"Chanson", 7}});
+  platform.Clear();
+  Trigger("Wiederherstellen1");
+  EXPECT_EQ(Keys(), c.keys_after);
+  EXPECT_EQ(ReadIndexEntry(db, c.position).record_number, 8);
+  EXPECT_EQ(ReadCard(db, 8), saved);
+  EXPECT_EQ(ReadTrackList(db, 8).row(1), (Track{"Eins", "Anna", "1:00"}));
+  EXPECT_EQ(fs::file_size(db.idx), 4 * IndexEntry::kSize);
+  EXPECT_EQ(form->CurrentPosition, c.position);
+  EXPECT_EQ(form->Edit1->text(), QString::fromStdString(c.deleted));
+  EXPECT_TRUE(form->CheckBox1->isChecked());
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kRestored)});
+  for (const std::string& f : kSafetyFiles) EXPECT_FALSE(fs::exists(Path(f))) << f;
+  platform.Clear();
+  Trigger("Wiederherstellen1");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kNoSafetyCopy)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestoreTest,
+                         ::testing::Values(RestoreCase{"Zebra", {"Blues", "Blues", "Chanson", "Zebra"}, 3},
+                                           RestoreCase{"Blues", {"Blues", "Blues", "Blues", "Chanson"}, 2},
+                                           RestoreCase{"Adagio", {"Adagio", "Blues", "Blues", "Chanson"}, 0}),
+                         [](const auto& info) { return std::string(info.param.deleted); });
+
+TEST_F(MaintenanceTest, RestoreDropsStaleSlotsOfEarlierDeletions) {
+  Start({{"Adagio", 0}, {"Blues", 1}, {"Chanson", 2}}, 2);
+  Delete(true, true);
+  EXPECT_EQ(fs::file_size(db.idx), 3 * IndexEntry::kSize);
+  Delete(true, false);
+  Trigger("Wiederherstellen1");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"Adagio", "Chanson"}));
+  EXPECT_EQ(fs::file_size(db.idx), 2 * IndexEntry::kSize);
+  // The highest record number left in the index is 0, so the restored card reuses record 1.
+  EXPECT_EQ(ReadIndexEntry(db, 1).record_number, 1);
+}
+
+TEST_F(MaintenanceTest, RestoreWithoutSafetyCopyTellsSo) {
+  Start({{"Adagio", 0}, {"Blues", 1}});
+  const auto idx = ReadBytes(db.idx);
+  Trigger("Wiederherstellen1");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kNoSafetyCopy)});
+  EXPECT_EQ(ReadBytes(db.idx), idx);
+}
+
+TEST_F(MaintenanceTest, RestoreWithAMissingPartWritesNothing) {
+  for (const char* missing : {"sicher.id$", "sicher.da$"}) {
+    Start({{"Adagio", 0}, {"Blues", 1}, {"Chanson", 2}}, 1);
+    Delete(true, true);
+    fs::remove(Path(missing));
+    const auto mus = ReadBytes(db.mus);
+    const auto idx = ReadBytes(db.idx);
+    platform.Clear();
+    Trigger("Wiederherstellen1");
+    EXPECT_EQ(platform.Errors(), std::vector<QString>{U("Datei nicht gefunden")}) << missing;
+    EXPECT_EQ(ReadBytes(db.mus), mus) << missing;
+    EXPECT_EQ(ReadBytes(db.idx), idx) << missing;
+    EXPECT_EQ(ReadLastIndex(db), 1) << missing;
+    EXPECT_TRUE(fs::exists(Path("sicher.mu$"))) << missing;
+  }
+}
+
+// ---- Duplicate ----
+
+TEST_F(MaintenanceTest, DuplicateOfA45CharacterTitleIsSavedCutTo50) {
+  const std::string title(45, 'T');
+  Start({{title, 0, {{"Eins", "Anna", "1:00"}}, 1, "Tonhaus"}, {"Zzz", 1}});
+  form->TabbedNotebook1->setCurrentIndex(1);
+  Trigger("Duplizieren1");
+  EXPECT_EQ(form->EntryMode, 1);
+  EXPECT_FALSE(form->OnTrackListPage());
+  EXPECT_TRUE(form->BitBtn1->isVisibleTo(form.get()));
+  EXPECT_TRUE(form->Edit1->isEnabled());
+  EXPECT_EQ(form->Edit2->text(), QStringLiteral("Tonhaus"));
+  for (const char* item : {"Auswhlen1", "Verzeichnis1", "Lschen1", "Beenden1", "Lschen2", "Duplizieren1"}) {
+    EXPECT_FALSE(ActionEnabled(item)) << item;
+  }
+  EXPECT_FALSE(ButtonEnabled("BitBtn3"));
+  Click("BitBtn1");
+  const std::string copy = (title + " (DUPLIKAT)").substr(0, 50);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{title, copy, "Zzz"}));
+  const IndexEntry entry = ReadIndexEntry(db, 1);
+  EXPECT_EQ(entry.record_number, 2);
+  const CardRecord card = ReadCard(db, 2);
+  EXPECT_EQ(card[CardField::Titel], copy);
+  EXPECT_EQ(card[CardField::Herausgeber], "Tonhaus");
+  EXPECT_EQ(card.marked, 0);
+  EXPECT_EQ(ReadTrackList(db, 2).row_count, 0);
+  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_TRUE(ActionEnabled("Duplizieren1"));
+}
+
+TEST_F(MaintenanceTest, DuplicateThenAbortLeavesTheDatabase) {
+  Start({{"Blues", 0}, {"Zzz", 1}});
+  const auto idx = ReadBytes(db.idx);
+  const auto mus = ReadBytes(db.mus);
+  Trigger("Duplizieren1");
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues (DUPLIKAT)"));
+  Click("BitBtn2");
+  EXPECT_EQ(ReadBytes(db.idx), idx);
+  EXPECT_EQ(ReadBytes(db.mus), mus);
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
+}
+
+// ---- Export ----
+
+TEST_F(MaintenanceTest, ExportWritesAOneCardDatabase) {
+  Start({{"Adagio", 0}, {"Blues", 5, {{"Eins", "Anna", "1:00"}}, 1, "Tonhaus"}}, 1);
+  const auto idx = ReadBytes(db.idx);
+  platform.file_names = {QString::fromStdString(Path("export"))};
+  Trigger("Exportieren2");
+  EXPECT_EQ(platform.file_filters.back(), QStringLiteral("Musik-Dateien (*.MUS)"));
+  EXPECT_TRUE(platform.Questions().empty());
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kExported)});
+  const CardDatabase out = DatabasePathsFor(Path("export.MUS"));
+  EXPECT_EQ(ReadLastIndex(out), 0);
+  EXPECT_EQ(ReadIndexEntry(out, 0), (IndexEntry{"Blues", 0}));
+  EXPECT_EQ(ReadCard(out, 0), ReadCard(db, 5));
+  EXPECT_EQ(ReadTrackList(out, 0), ReadTrackList(db, 5));
+  EXPECT_EQ(fs::file_size(out.mus), CardRecord::kSize);
+  EXPECT_EQ(fs::file_size(out.idx), IndexEntry::kSize);
+  EXPECT_EQ(fs::file_size(out.tag), kLastIndexSize);
+  EXPECT_EQ(fs::file_size(out.dat), TrackListRecord::kSize);
+  EXPECT_EQ(ReadBytes(db.idx), idx);
+  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
+  EXPECT_EQ(form->Database, db);
+}
+
+TEST_F(MaintenanceTest, ExportOntoAnExistingDatabaseAsksFirst) {
+  const CardDatabase other = BuildDatabase(Path("other.MUS"), {{"Alt", 0}, {"Uralt", 1}});
+  const auto before = ReadBytes(other.idx);
+  Start({{"Blues", 3, {{"Eins", "Anna", "1:00"}}}});
+  platform.file_names = {QString::fromStdString(Path("other"))};
+  platform.answers = {false};
+  Trigger("Exportieren2");
+  EXPECT_EQ(platform.Questions(), std::vector<QString>{U(kExists)});
+  EXPECT_TRUE(platform.Notices().empty());
+  EXPECT_EQ(ReadBytes(other.idx), before);
+  EXPECT_EQ(Keys(other), (std::vector<std::string>{"Alt", "Uralt"}));
+
+  // The name of the existing database as picked from the listing names the same files.
+  platform.Clear();
+  platform.file_names = {QString::fromStdString(Path("other.MUS"))};
+  platform.answers = {true};
+  Trigger("Exportieren2");
+  EXPECT_EQ(platform.Questions(), std::vector<QString>{U(kExists)});
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kExported)});
+  EXPECT_EQ(Keys(other), std::vector<std::string>{"Blues"});
+  EXPECT_EQ(fs::file_size(other.mus), CardRecord::kSize);
+  EXPECT_EQ(fs::file_size(other.idx), IndexEntry::kSize);
+  EXPECT_EQ(ReadTrackList(other, 0).row(1).titel, "Eins");
+  // Nothing but the four files is left beside the target (and the open database's lock).
+  for (const auto& e : fs::directory_iterator(dir())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.find(kTempMarker) == std::string::npos || e.path().string() == db.idx + kTempMarker + "lock")
+        << name;
+  }
+}
+
+TEST_F(MaintenanceTest, ExportOntoTheOpenDatabaseIsRefused) {
+  Start({{"Adagio", 0}, {"Blues", 1}});
+  const auto idx = ReadBytes(db.idx);
+  fs::create_symlink(db.mus, Path("link.MUS"));
+  fs::create_symlink(db.idx, Path("link.IDX"));
+  for (const char* chosen : {"jazz", "./jazz", "link"}) {
+    platform.Clear();
+    platform.file_names = {QString::fromStdString(Path(chosen))};
+    Trigger("Exportieren2");
+    EXPECT_EQ(platform.Notices(), std::vector<QString>{U("Die aktuelle Datei kann nicht überschrieben werden!")})
+        << chosen;
+    EXPECT_TRUE(platform.Questions().empty()) << chosen;
+  }
+  EXPECT_EQ(ReadBytes(db.idx), idx);
+  EXPECT_EQ(ReadLastIndex(db), 1);
+}
+
+TEST_F(MaintenanceTest, ExportOntoADatabaseOpenInAnotherCopyWritesNothing) {
+  const CardDatabase other = BuildDatabase(Path("other.MUS"), {{"Alt", 0}});
+  const auto before = ReadBytes(other.idx);
+  Start({{"Blues", 0}});
+  const DatabaseLock held(other);
+  platform.file_names = {QString::fromStdString(Path("other"))};
+  platform.answers = {true};
+  Trigger("Exportieren2");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kDatabaseBusyNotice)});
+  EXPECT_FALSE(platform.busy);
+  EXPECT_EQ(ReadBytes(other.idx), before);
+  platform.Clear();
+  platform.file_names = {QString::fromStdString(other.mus)};
+  platform.answers = {true};
+  Trigger("Lschen1");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kDatabaseBusyNotice)});
+  EXPECT_TRUE(fs::exists(other.mus));
+}
+
+// ---- Database files ----
+
+TEST_F(MaintenanceTest, DirectoryShowsAllFilesAndChangesNothing) {
+  platform.file_names = {QString::fromStdString(Path("irgendwas.txt"))};
+  Trigger("Verzeichnis1");
+  EXPECT_EQ(platform.file_filters, std::vector<QString>{QStringLiteral("Alle Dateien (*.*)")});
+  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(fs::current_path(), dir());
+}
+
+// The working directory does not follow the real file dialog into the folder the user opened.
+using RealFileDialogTest = TempDirTest;
+
+TEST_F(RealFileDialogTest, TheWorkingDirectoryStaysWhereTheProgramStarted) {
+  QtPlatform qt_platform;
+  TForm1 window(qt_platform);
+  fs::create_directory(Path("daten"));
+  testing::WriteBytes(Path("daten/liste.txt"), {'x'});
+  QString filter;
+  QString folder;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (dialog == nullptr || name == nullptr) {
+      ADD_FAILURE() << "no file dialog with a name field";
+      modal->close();
+      return;
+    }
+    filter = dialog->nameFilters().join(QStringLiteral(";"));
+    // The user goes into the folder, types a file's name and presses Enter.
+    dialog->setDirectory(QString::fromStdString(Path("daten")));
+    folder = dialog->directory().path();
+    name->setText(QStringLiteral("liste.txt"));
+    QTest::keyClick(name, Qt::Key_Return);
+    if (dialog->isVisible()) modal->close();
+  });
+  window.Action(QStringLiteral("Verzeichnis1"))->trigger();
+  EXPECT_EQ(filter, QStringLiteral("Alle Dateien (*.*)"));
+  EXPECT_EQ(fs::path(folder.toStdString()), dir() / "daten");
+  EXPECT_EQ(fs::current_path(), dir());
+}
+
+TEST_F(MaintenanceTest, EraseAnotherDatabaseAfterTheQuestion) {
+  Start({{"Adagio", 0}});
+  fs::create_directory(Path("alt"));
+  const CardDatabase other = BuildDatabase(Path("alt/rock.mus"), {{"Alt", 0}});
+  fs::remove(other.tag);  // a missing file is skipped
+  platform.file_names = {QString::fromStdString(Path("alt/rock"))};  // ".mus" is appended
+  platform.answers = {false};
+  Trigger("Lschen1");
+  EXPECT_EQ(platform.Questions(), std::vector<QString>{U("Ausgewählte Datei wirklich löschen?")});
+  EXPECT_TRUE(fs::exists(other.mus));
+
+  platform.Clear();
+  platform.file_names = {QString::fromStdString(Path("alt/rock"))};
+  platform.answers = {true};
+  Trigger("Lschen1");
+  EXPECT_TRUE(platform.Notices().empty());
+  EXPECT_TRUE(platform.Errors().empty());
+  EXPECT_TRUE(fs::is_empty(Path("alt")));
+  EXPECT_EQ(ReadLastIndex(db), 0);
+}
+
+TEST_F(MaintenanceTest, EraseIsThereWithoutAnOpenDatabase) {
+  const CardDatabase other = BuildDatabase(Path("rock.MUS"), {{"Alt", 0}});
+  EXPECT_FALSE(ActionEnabled("Info1"));
+  platform.file_names = {QString::fromStdString(other.mus)};
+  platform.answers = {true};
+  Trigger("Lschen1");
+  EXPECT_FALSE(fs::exists(other.mus));
+  EXPECT_FALSE(fs::exists(other.dat));
+}
+
+TEST_F(MaintenanceTest, EraseOfTheOpenDatabaseIsRefusedHoweverItIsNamed) {
+  Start({{"Adagio", 0}, {"Blues", 1}});
+  fs::create_directory(Path("sub"));
+  fs::create_symlink(db.mus, Path("link.MUS"));
+  for (const char* f : {"MUS", "IDX", "TAG", "DAT"}) {
+    fs::create_symlink(Path(std::string("jazz.") + f), Path(std::string("sub/jazz.") + f));
+  }
+  for (const std::string& chosen : {Path("jazz.MUS"), Path("jazz"), Path("./jazz.MUS"), Path("sub/../jazz.MUS"),
+                                    Path("link.MUS"), Path("sub/jazz.MUS")}) {
+    platform.Clear();
+    platform.file_names = {QString::fromStdString(chosen)};
+    Trigger("Lschen1");
+    EXPECT_EQ(platform.Notices(), std::vector<QString>{U("Die aktuelle Datei kann nicht gelöscht werden!")})
+        << chosen;
+    EXPECT_TRUE(platform.Questions().empty()) << chosen;
+  }
+  for (const std::string& p : {db.mus, db.idx, db.tag, db.dat}) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"Adagio", "Blues"}));
+}
+
+// A database opened as "jazz" is "jazz.mus" with "jazz.IDX": another card file "jazz.MUS"
+// beside it shares its index, so erasing it would destroy the open database.
+TEST_F(MaintenanceTest, EraseOfACardFileSharingTheOpenIndexIsRefused) {
+  db = BuildDatabase(Path("jazz.mus"), {{"Adagio", 0}, {"Blues", 1}});
+  testing::WriteBytes(Path("jazz.MUS"), std::vector<uint8_t>(CardRecord::kSize, 0));
+  Open(Path("jazz"));
+  ASSERT_EQ(form->Database.mus, Path("jazz.mus"));
+  platform.file_names = {QString::fromStdString(Path("jazz.MUS"))};
+  Trigger("Lschen1");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U("Die aktuelle Datei kann nicht gelöscht werden!")});
+  EXPECT_TRUE(fs::exists(Path("jazz.MUS")));
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"Adagio", "Blues"}));
+}
+
+TEST_F(MaintenanceTest, InfoCountsOnlyFlagOneAsMarked) {
+  Start({{"Adagio", 0, {}, 1}, {"Blues", 1, {}, 2}, {"Chanson", 2, {}, 0}, {"Dur", 3, {}, 1}}, 1);
+  QString shown_path, shown_count, shown_max, caption;
+  bool enabled = true;
+  platform.dialogs.push_back([&](QDialog& d) {
+    auto* dlg = dynamic_cast<TBtnBottomDlg3*>(&d);
+    EXPECT_NE(dlg, nullptr);
+    caption = d.windowTitle();
+    shown_path = dlg->Edit1->text();
+    EXPECT_EQ(dlg->Edit1->cursorPosition(), 0);
+    EXPECT_EQ(dlg->Edit1->toolTip(), shown_path);
+    shown_count = dlg->Edit2->text();
+    shown_max = dlg->Edit3->text();
+    enabled = dlg->Edit1->isEnabled() || dlg->Edit2->isEnabled() || dlg->Edit3->isEnabled();
+    EXPECT_EQ(dlg->Label2->text(), U("Anzahl Datensätze / davon markiert:"));
+    return QDialog::Accepted;
+  });
+  Trigger("Info1");
+  EXPECT_EQ(caption, QStringLiteral("Datei-Info..."));
+  EXPECT_EQ(shown_path, QString::fromStdString(db.mus));
+  EXPECT_EQ(shown_count, QStringLiteral("4 / 2"));
+  EXPECT_EQ(shown_max, QStringLiteral("200.000"));
+  EXPECT_FALSE(enabled);
+  // The held card is untouched: an edit and save of it keeps its flag 2.
+  EXPECT_EQ(form->HeldCard.marked, 2);
+  Trigger("Editierungsichern1");
+  Click("BitBtn1");
+  EXPECT_EQ(ReadCard(db, 1).marked, 2);
+}
+
+TEST_F(MaintenanceTest, InfoWithoutTagFileIsAnError) {
+  platform.file_names = {QString::fromStdString(Path("neu"))};
+  Trigger("NeueDateianlegen1");
+  Trigger("Info1");
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{U("Datei nicht gefunden")});
+}
+
+}  // namespace
+}  // namespace musik::testing
