@@ -27,6 +27,7 @@
 #include "app/toolbar_icons_ui.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
+#include "search/mapped_file.h"
 #include "store/store_change.h"
 
 namespace {
@@ -814,6 +815,9 @@ bool TForm1::SetDatabasePaths(const std::string& mus_path) {
       ShowNotice(Utf8(musik::kDatabaseBusyNotice));
       return false;
     }
+    // The scans' kept mappings of the database left behind are let go, so that its files
+    // are not held open.
+    musik::MappedRecordFile::ReleaseKept();
   }
   Database = db;
   setWindowTitle(PathToQString(mus_path) + Utf8(kProgramTitle));

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "search/mapped_file.h"
 #include "search/scan.h"
 #include "store/index.h"
 #include "store/io_error.h"
@@ -129,14 +130,17 @@ void EraseDatabase(const CardDatabase& target) {
   for (const std::string* path : {&target.mus, &target.idx, &target.tag, &target.dat}) {
     if (FileExists(*path)) EraseFile(*path);
   }
+  // A database that was open earlier may still be seen through the scans' kept mappings,
+  // which would hold its disk space.
+  MappedRecordFile::ReleaseKept();
 }
 
 int32_t CountMarkedCards(const CardDatabase& db, int32_t last_index) {
   int32_t marked = 0;
+  // The count does not depend on the order: the cards are read front to back.
   CardScan scan(db, last_index, {.cards = true});
-  scan.FindNextByCard(0, [&](const CardView& card) {
-    if (card.marked() == 1) ++marked;
-    return false;
+  scan.ForEachInRecordOrder([&](const ScanItem& item) {
+    if (item.card().marked() == 1) ++marked;
   });
   return marked;
 }

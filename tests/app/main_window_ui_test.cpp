@@ -12,7 +12,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
 
+#include "search/scan.h"
 #include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
@@ -439,6 +441,29 @@ TEST_F(MainWindowTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOw
   Open(Path("alt.MUS"));
   EXPECT_TRUE(platform.Notices().empty());
   EXPECT_THROW(DatabaseLock(DatabasePathsFor(Path("alt.MUS"))), DatabaseBusy);
+}
+
+TEST_F(MainWindowTest, OpeningAnotherDatabaseLetsGoOfTheFilesOfTheLastOne) {
+  const CardDatabase alt = BuildDatabase(Path("alt.MUS"), {{"Alt", 0, {{"Eins", "Anna", "1:00"}}}});
+  BuildDatabase(Path("rock.MUS"), {{"Rock", 0}});
+  Open(alt.mus);
+  // A search keeps its mappings of the files for the next command.
+  EXPECT_FALSE(FindNextWholeCardMatch(alt, 0, 0, "zzz").has_value());
+  EXPECT_FALSE(FindNextTrackListMatch(alt, 0, 0, "zzz").has_value());
+  const auto held = [&] {
+    std::vector<std::string> files;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+      for (const std::string* f : {&alt.mus, &alt.idx, &alt.dat}) {
+        if (!ec && target == *f) files.push_back(target);
+      }
+    }
+    return files;
+  };
+  EXPECT_FALSE(held().empty());
+  Open(Path("rock.MUS"));
+  EXPECT_EQ(held(), std::vector<std::string>{});
 }
 
 TEST_F(MainWindowTest, PagesSwitchWithF6AndF7AndFocusJumpsNeedEntry) {
