@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
+#include "app/dialog_look_ui.h"
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
@@ -34,10 +34,7 @@ TBtnBottomDlg6::TBtnBottomDlg6(TForm1& form)
   setObjectName(QStringLiteral("BtnBottomDlg6"));
   setWindowTitle(Utf8("Exportieren..."));
   setFixedSize(420, 280);
-  QFont f(QStringLiteral("MS Sans Serif"));
-  f.setPixelSize(11);
-  f.setBold(true);
-  setFont(f);
+  setFont(DesignFont(11, true));
 
   GroupBox1 = Named(new QGroupBox(Utf8(" Dateiname... "), this), "GroupBox1");
   GroupBox1->setGeometry(8, 8, 404, 76);
@@ -88,7 +85,7 @@ TBtnBottomDlg6::TBtnBottomDlg6(TForm1& form)
 
 void TBtnBottomDlg6::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
   Edit1->setFocus();
 }
 

@@ -3,17 +3,15 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QPushButton>
-#include <QScreen>
+
+#include "app/dialog_look_ui.h"
 
 TBtnBottomDlg::TBtnBottomDlg(QWidget* parent, QDate start_day)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("BtnBottomDlg"));
   setWindowTitle(QStringLiteral("Kalender"));
   setFixedSize(340, 266);
-  QFont f(QStringLiteral("MS Sans Serif"));
-  f.setPixelSize(11);
-  f.setBold(true);
-  setFont(f);
+  setFont(DesignFont(11, true));
 
   Bevel1 = new QFrame(this);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
@@ -45,5 +43,5 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent, QDate start_day)
 
 void TBtnBottomDlg::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }

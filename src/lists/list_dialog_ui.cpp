@@ -4,10 +4,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 
+#include "app/dialog_look_ui.h"
 #include "app/text_ui.h"
 
 namespace {
@@ -76,10 +76,7 @@ TBtnBottomDlg5::TBtnBottomDlg5(QWidget* parent)
   setObjectName(QStringLiteral("BtnBottomDlg5"));
   setWindowTitle(QStringLiteral("Listenanzeige"));
   setFixedSize(564, 386);
-  QFont f(QStringLiteral("MS Sans Serif"));
-  f.setPixelSize(11);
-  f.setBold(true);
-  setFont(f);
+  setFont(DesignFont(11, true));
   QPalette p = palette();
   p.setColor(QPalette::WindowText, Qt::black);
   setPalette(p);
@@ -137,8 +134,7 @@ TBtnBottomDlg5::TBtnBottomDlg5(QWidget* parent)
 
 void TBtnBottomDlg5::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  // Centred on the screen, not on the main window.
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - frameGeometry().center() + pos());
+  CentreOnScreen(this);
   (OKBtn->isEnabled() ? OKBtn : CancelBtn)->setFocus();
 }
 

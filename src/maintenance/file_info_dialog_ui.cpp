@@ -1,12 +1,12 @@
 #include "maintenance/file_info_dialog_ui.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
+
+#include "app/dialog_look_ui.h"
 
 namespace {
 
@@ -62,8 +62,6 @@ TBtnBottomDlg3::TBtnBottomDlg3(QWidget* parent)
 
 void TBtnBottomDlg3::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
-    move(s->availableGeometry().center() - rect().center());
-  }
+  CentreOnScreen(this);
   OKBtn->setFocus();
 }
