@@ -6,6 +6,7 @@
 
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
+#include "app/target_database_ui.h"
 #include "app/text_ui.h"
 #include "maintenance/card_maintenance.h"
 #include "maintenance/file_info_dialog_ui.h"
@@ -78,17 +79,11 @@ void TForm1::Duplizieren1Click() {
 }
 
 void TForm1::Exportieren2Click() {
-  const std::optional<QString> chosen = platform().GetSaveFileName(this, Utf8("Musik-Dateien (*.MUS)"));
-  if (!chosen || chosen->isEmpty()) return;
-  const musik::CardDatabase target = musik::DatabasePathsFor(musik::NewDatabasePath(PathFromQString(*chosen)));
-  // The open database stays as it is: it is never the target.
-  if (musik::SameDatabase(target, Database)) {
-    ShowNotice(Utf8("Die aktuelle Datei kann nicht überschrieben werden!"));
-    return;
-  }
-  if (musik::FileExists(target.mus) && !AskQuestion(Utf8("Die Datei existiert schon! Überschreiben?"))) return;
+  const std::optional<musik::CardDatabase> target =
+      ChooseTargetDatabase(platform(), this, Database, OpenDatabaseTarget::kRefused);
+  if (!target) return;
   SetBusy(true);
-  if (!WriteOther(*this, [&] { musik::ExportCardTo(Database, CurrentPosition, target); })) return;
+  if (!WriteOther(*this, [&] { musik::ExportCardTo(Database, CurrentPosition, *target); })) return;
   SetBusy(false);
   ShowCurrentCard();
   ShowNotice(Utf8("Datensatz wurde in neue Datei exportiert."));
