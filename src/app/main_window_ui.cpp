@@ -26,6 +26,7 @@
 #include "app/target_database_ui.h"
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
+#include "cards/card_save.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "search/mapped_file.h"
@@ -830,6 +831,12 @@ void TForm1::NameNewDatabase(bool clear_fields) {
       ChooseTargetDatabase(platform_, this, Database, OpenDatabaseTarget::kAllowed);
   if (!target || !SetDatabasePaths(target->mus)) return;
   EnableDatabaseCommands();
+  // A name without files has no card to show: nothing of the last database stays on screen,
+  // and paging stays off until the first card is saved.
+  if (musik::IsNewDatabase(Database)) {
+    ShowEmptyDatabase();
+    return;
+  }
   if (!clear_fields) return;
   ClearCardFields();
   CurrentPosition = 0;
