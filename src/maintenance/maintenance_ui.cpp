@@ -72,7 +72,11 @@ void TForm1::Duplizieren1Click() {
   DisableDatabaseCommands();
   // The copy is entered in the card's fields, so their page is shown for the focus in Edit1.
   TabbedNotebook1->setCurrentIndex(0);
-  Edit1->setText(Edit1->text() + Utf8(" (DUPLIKAT)"));
+  // The field holds the whole appended text during this entry (card entry ends by setting
+  // its length back); the save cuts the title at its capacity.
+  const QString suffix = Utf8(" (DUPLIKAT)");
+  Edit1->setMaxLength(static_cast<int>(musik::CardFieldLayout(musik::CardField::Titel).capacity) + suffix.size());
+  Edit1->setText(Edit1->text() + suffix);
   // The controls as for a new card, but the fields keep the shown card's values.
   BeginCardEntry(false);
   EntryMode = 1;

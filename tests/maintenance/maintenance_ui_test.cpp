@@ -337,6 +337,32 @@ TEST_F(MaintenanceTest, DuplicateOfA45CharacterTitleIsSavedCutTo50) {
   EXPECT_TRUE(ActionEnabled("Duplizieren1"));
 }
 
+TEST_F(MaintenanceTest, DuplicateTitleFieldHoldsTheAppendedTextUntilTheEntryEnds) {
+  const std::string title(45, 'T');
+  Start({{title, 0}, {"Zzz", 1}});
+  Trigger("Duplizieren1");
+  EXPECT_EQ(form->Edit1->text(), QString::fromStdString(title + " (DUPLIKAT)"));
+  // The user shortens the title by six characters: the whole appended text is saved.
+  QTest::keyClick(form->Edit1, Qt::Key_Home);
+  for (int i = 0; i < 6; ++i) QTest::keyClick(form->Edit1, Qt::Key_Delete);
+  Click("BitBtn1");
+  const std::string saved = title.substr(6) + " (DUPLIKAT)";
+  EXPECT_EQ(ReadCard(db, 2)[CardField::Titel], saved);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{saved, title, "Zzz"}));
+
+  // After the duplicate, saved or abandoned, the field takes 50 characters again.
+  Trigger("Duplizieren1");
+  Click("BitBtn2");
+  for (const char* command : {"Editierungsichern1", "Neueinfgen1"}) {
+    Trigger(command);
+    form->Edit1->clear();
+    QTest::keyClicks(form->Edit1, QString(60, QLatin1Char('x')));
+    EXPECT_EQ(form->Edit1->text(), QString(50, QLatin1Char('x'))) << command;
+    Click("BitBtn2");
+  }
+  EXPECT_TRUE(platform.shown.empty());
+}
+
 TEST_F(MaintenanceTest, DuplicateThenAbortLeavesTheDatabase) {
   Start({{"Blues", 0}, {"Zzz", 1}});
   const auto idx = ReadBytes(db.idx);
