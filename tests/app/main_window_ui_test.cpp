@@ -499,14 +499,22 @@ TEST_F(MainWindowTest, OpeningAnotherDatabaseLetsGoOfTheFilesOfTheLastOne) {
 }
 
 TEST_F(MainWindowTest, PagesSwitchWithF6AndF7AndFocusJumpsNeedEntry) {
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   Trigger("Bemerkung1");  // caption "Titel&verzeichnis"
   EXPECT_EQ(form->TabbedNotebook1->tabText(form->TabbedNotebook1->currentIndex()), QStringLiteral("Titelverz."));
   EXPECT_TRUE(form->OnTrackListPage());
+  // Outside card entry the target fields are disabled: a jump leaves the page and the focus.
+  form->StringGrid1->setFocus();
+  for (const char* jump : {"Titel1", "Autor1", "Sachgebiet1"}) {
+    Trigger(jump);
+    EXPECT_TRUE(form->OnTrackListPage()) << jump;
+    EXPECT_EQ(QApplication::focusWidget(), form->StringGrid1) << jump;
+  }
   Trigger("Titelverzeichnis1");  // caption "Sta&mmdaten"
   EXPECT_EQ(form->TabbedNotebook1->currentIndex(), 0);
   EXPECT_FALSE(form->OnTrackListPage());
-  Trigger("Titel1");
-  Trigger("Sachgebiet1");
   EXPECT_TRUE(platform.shown.empty());
 }
 
