@@ -8,6 +8,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Klangora Musik"));
+  // The desktop entry installed with the program, so that the desktop shows its name and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("de.klangora.Musik"));
   // Qt's file dialogs, context menus and buttons speak German like the rest of the window.
   LoadGermanQtTexts();
   QtPlatform platform;
