@@ -77,10 +77,10 @@ void TForm1::WireSettings() {
 // ---- Start-up restore and quit ----
 
 void TForm1::FormActivate() {
-  auto load = [this](const char* file, QComboBox* combo) {
-    if (!musik::FileExists(file)) return;
+  // A missing choice-list file offers the program's own choices instead of none.
+  auto load = [this](const char* file, QComboBox* combo, const std::vector<std::string>& defaults) {
     SetBusy(true);
-    const std::vector<std::string> choices = musik::LoadChoiceList(file);
+    const std::vector<std::string> choices = musik::FileExists(file) ? musik::LoadChoiceList(file) : defaults;
     // Filling an empty editable list would put its first choice into the field: the field
     // keeps the text it had.
     const int index = combo->currentIndex();
@@ -90,8 +90,8 @@ void TForm1::FormActivate() {
     combo->setEditText(text);
     SetBusy(false);
   };
-  load("spezi.txt", ComboBox2);
-  load("klassi.txt", ComboBox1);
+  load("spezi.txt", ComboBox2, musik::DefaultRatings());
+  load("klassi.txt", ComboBox1, musik::DefaultClassifications());
   if (!musik::FileExists(musik::kProfileFileName)) return;
 
   SetBusy(true);
