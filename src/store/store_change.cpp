@@ -301,8 +301,10 @@ void StoreChange::WriteLastIndex(int32_t last_index, bool create) {
 
 void StoreChange::ReplaceFile(const std::string& path, std::size_t record_size,
                               const std::function<void(RecordFile&)>& fill) {
-  const std::string temp = WriteTempBeside(path, record_size, fill);
-  steps_.push_back({.kind = Step::Kind::kReplace, .path = path, .temp = temp});
+  // A link stays a link: its target is the file replaced, beside which the new content lies.
+  const std::string file = ReplacementTarget(path);
+  const std::string temp = WriteTempBeside(file, record_size, fill);
+  steps_.push_back({.kind = Step::Kind::kReplace, .path = file, .temp = temp});
 }
 
 void StoreChange::RemoveFile(const std::string& path) {

@@ -54,6 +54,8 @@ class StoreChange {
   void WriteLastIndex(int32_t last_index, bool create = false);
   // A whole file written anew: `fill` runs now and writes the new content into a temporary
   // record file beside `path`; Commit() renames it over `path` (a missing one is created).
+  // A link is followed to its target, which is replaced; a write-protected target is
+  // "Dateizugriff verweigert" at once (ReplacementTarget).
   void ReplaceFile(const std::string& path, std::size_t record_size, const std::function<void(RecordFile&)>& fill);
   // A file erased by the change; a missing one is "Datei nicht gefunden" at Commit().
   void RemoveFile(const std::string& path);

@@ -260,6 +260,21 @@ TEST_F(CardMaintenanceTest, ATargetHeldByAnotherCopyIsNotTouched) {
   EXPECT_FALSE(fs::exists(target.idx + kTempMarker + "lock"));
 }
 
+// The exported card replaces a database only where each of its files may be written: one
+// write-protected file keeps the whole target as it was.
+TEST_F(CardMaintenanceTest, AnExportOntoAWriteProtectedDatabaseChangesNothing) {
+  const CardDatabase db = BuildThree();
+  const CardDatabase target =
+      testing::BuildDatabase(Path("rock.MUS"), {{.titel = "Alt", .record_number = 0}, {.titel = "Uralt", .record_number = 1}});
+  fs::permissions(target.dat, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Bytes files = Files(target);
+  EXPECT_EQ(testing::IoCodeOf([&] { ExportCardTo(db, 1, target); }), kAccessDenied);
+  EXPECT_EQ(Files(target), files);
+  for (const auto& e : fs::directory_iterator(dir())) {
+    EXPECT_EQ(e.path().filename().string().find(kTempMarker), std::string::npos) << e.path();
+  }
+}
+
 TEST_F(CardMaintenanceTest, OnlyFlagOneCountsAsMarked) {
   const CardDatabase db = Build({{.titel = "A", .record_number = 0, .marked = 1},
                                  {.titel = "B", .record_number = 1, .marked = 2},
