@@ -127,7 +127,12 @@ void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& 
 
 void EraseDatabase(const CardDatabase& target) {
   const DatabaseLock lock(target);
-  for (const std::string* path : {&target.mus, &target.idx, &target.tag, &target.dat}) {
+  const std::array<const std::string*, 4> files = {&target.mus, &target.idx, &target.tag, &target.dat};
+  // A write-protected file keeps the whole database: nothing is erased.
+  for (const std::string* path : files) {
+    if (FileExists(*path) && WriteProtected(*path)) throw IoError(kAccessDenied);
+  }
+  for (const std::string* path : files) {
     if (FileExists(*path)) EraseFile(*path);
   }
   // A database that was open earlier may still be seen through the scans' kept mappings,

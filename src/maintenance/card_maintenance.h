@@ -41,7 +41,8 @@ int32_t RestoreSafetyCopy(const CardDatabase& db);
 void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& target);
 
 // Erases the .MUS, .IDX, .TAG and .DAT file of `target`, in this order, under its lock
-// (DatabaseBusy when another copy of the program has it); a missing one is skipped.
+// (DatabaseBusy when another copy of the program has it); a missing one is skipped. When one of
+// them is write-protected (WriteProtected), "Dateizugriff verweigert" and nothing is erased.
 void EraseDatabase(const CardDatabase& target);
 
 // The number of cards at positions 0..last_index whose marked flag is 1.

@@ -260,6 +260,20 @@ TEST_F(CardMaintenanceTest, ATargetHeldByAnotherCopyIsNotTouched) {
   EXPECT_FALSE(fs::exists(target.idx + kTempMarker + "lock"));
 }
 
+// A database with one write-protected file (mode 0444, whoever runs the test, root too) is
+// not erased at all: "Dateizugriff verweigert" and all four files stay.
+TEST_F(CardMaintenanceTest, AWriteProtectedFileKeepsTheWholeDatabase) {
+  for (int protected_file = 0; protected_file < 4; ++protected_file) {
+    Clear();
+    const CardDatabase target = testing::BuildDatabase(Path("rock.MUS"), {{.titel = "Alt"}});
+    const std::string* paths[] = {&target.mus, &target.idx, &target.tag, &target.dat};
+    fs::permissions(*paths[protected_file], fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Bytes files = Files(target);
+    EXPECT_EQ(testing::IoCodeOf([&] { EraseDatabase(target); }), kAccessDenied) << *paths[protected_file];
+    EXPECT_EQ(Files(target), files) << *paths[protected_file];
+  }
+}
+
 // The exported card replaces a database only where each of its files may be written: one
 // write-protected file keeps the whole target as it was.
 TEST_F(CardMaintenanceTest, AnExportOntoAWriteProtectedDatabaseChangesNothing) {
