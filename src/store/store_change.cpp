@@ -236,23 +236,93 @@ void RemoveLeftoversBeside(const std::string& path) {
   for (const std::string& name : found) EraseIfThere(folder + "/" + name);
 }
 
+std::string ClaimPath(const CardDatabase& db) { return db.idx + kTempMarker + "claim"; }
+
+// ---- The claim: the four paths of the database whose journal holds the notes of a set of
+// files, with a checksum like the journal's ----
+
+constexpr std::array<uint8_t, 4> kClaimMagic = {'K', 'M', 'C', '1'};
+
+void WriteClaim(const std::string& path, const CardDatabase& owner) {
+  std::vector<uint8_t> bytes(kClaimMagic.begin(), kClaimMagic.end());
+  for (const std::string* p : {&owner.mus, &owner.idx, &owner.tag, &owner.dat}) PutString(bytes, *p);
+  PutU32(bytes, Checksum(bytes));
+  RecordFile file(path, 1, RecordFile::Mode::Create);
+  file.WriteBlock(0, bytes.size(), bytes);
+  file.Sync();
+  file.Close();
+  SyncFolderOf(path);
+}
+
+std::optional<CardDatabase> ReadClaim(const std::string& path, std::size_t size) {
+  const std::vector<uint8_t> bytes = ReadRange(path, 0, size);
+  if (bytes.size() < kClaimMagic.size() + 4 || !std::equal(kClaimMagic.begin(), kClaimMagic.end(), bytes.begin())) {
+    return std::nullopt;
+  }
+  const std::span<const uint8_t> all(bytes);
+  const std::span<const uint8_t> body = all.first(bytes.size() - 4);
+  Reader tail(all.last(4));
+  if (tail.Number(4) != Checksum(body)) return std::nullopt;
+  Reader in(body.subspan(kClaimMagic.size()));
+  CardDatabase owner;
+  for (std::string* p : {&owner.mus, &owner.idx, &owner.tag, &owner.dat}) *p = in.String();
+  if (!in.ok() || !in.at_end() || owner.idx.empty()) return std::nullopt;
+  return owner;
+}
+
+// The notes of the database's journal, when it has a complete one.
+std::optional<std::vector<StoreChange::Undo>> ReadJournal(const CardDatabase& db) {
+  const std::string journal = JournalPath(db);
+  const auto st = StatOf(journal);
+  if (!st) return std::nullopt;
+  return DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)));
+}
+
+// Whether the journal of `owner` is the one that wrote the claim: it holds the note that
+// erases it. Only a change stopped dead leaves such a journal, since the change that writes a
+// claim holds the lock of the claimed files, as does the caller.
+bool JournalHoldsClaim(const CardDatabase& owner, const std::string& claim) {
+  const auto notes = ReadJournal(owner);
+  return notes && std::any_of(notes->begin(), notes->end(), [&](const StoreChange::Undo& u) {
+           return u.kind == StoreChange::Undo::Kind::kErase && u.path == claim;
+         });
+}
+
+// Settles the database that claims the files of `db`, if a change of it was stopped dead, and
+// erases the claim.
+void SettleClaimOn(const CardDatabase& db) {
+  const std::string claim = ClaimPath(db);
+  const auto st = StatOf(claim);
+  if (!st) return;
+  const auto owner = ReadClaim(claim, static_cast<std::size_t>(st->st_size));
+  if (owner && owner->idx != db.idx && JournalHoldsClaim(*owner, claim)) {
+    try {
+      const DatabaseLock settled(*owner);  // settles it; its journal erases the claim
+    } catch (const DatabaseBusy&) {
+      // The copy of the program that holds it settled it when it took the lock, unless it is
+      // doing so just now.
+      if (JournalHoldsClaim(*owner, claim)) throw;
+    }
+  }
+  EraseIfThere(claim);
+  SyncFolderOf(claim);
+}
+
 }  // namespace
 
 std::string JournalPath(const CardDatabase& db) { return db.idx + kTempMarker + "journal"; }
 
 void UndoInterruptedChange(const CardDatabase& db) {
   const std::string journal = JournalPath(db);
-  const auto st = StatOf(journal);
-  if (!st) return;
+  if (!StatOf(journal)) return;
   // A journal cut short was being written: no step had been carried out yet.
-  if (const auto notes = DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)))) {
-    UndoAll(*notes);
-  }
+  if (const auto notes = ReadJournal(db)) UndoAll(*notes);
   EraseFile(journal);
   SyncFolderOf(journal);
 }
 
 void SettleDatabase(const CardDatabase& db) {
+  SettleClaimOn(db);
   UndoInterruptedChange(db);
   for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) RemoveLeftoversBeside(*path);
 }
@@ -311,6 +381,8 @@ void StoreChange::RemoveFile(const std::string& path) {
   steps_.push_back({.kind = Step::Kind::kRemove, .path = path});
 }
 
+void StoreChange::Claim(const CardDatabase& other) { claimed_.push_back(other); }
+
 void StoreChange::Commit() {
   const std::string journal = JournalPath(db_);
   // 1. The undo notes, taken before anything is changed.
@@ -347,10 +419,16 @@ void StoreChange::Commit() {
           break;
       }
     }
+    // The claims, each erased by the first notes, so undone last.
+    for (const CardDatabase& other : claimed_) {
+      undo_.insert(undo_.begin(), {.kind = Undo::Kind::kErase, .path = ClaimPath(other)});
+      WriteClaim(ClaimPath(other), db_);
+    }
     WriteJournal(journal, undo_);
   } catch (...) {
     // Nothing of the database has changed yet.
     for (const std::string& name : second_names) ::unlink(name.c_str());
+    for (const CardDatabase& other : claimed_) ::unlink(ClaimPath(other).c_str());
     ::unlink(journal.c_str());
     undo_.clear();
     throw;
@@ -371,6 +449,11 @@ void StoreChange::Commit() {
     throw;
   }
   committed_ = true;
+  // Done: a claim that a crash leaves from here on names a journal that no longer holds it.
+  for (const CardDatabase& other : claimed_) {
+    BeforeFileChange();
+    ::unlink(ClaimPath(other).c_str());
+  }
   for (const std::string& name : second_names) ::unlink(name.c_str());
 }
 
