@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -107,7 +108,6 @@ std::vector<uint8_t> EncodeJournal(const std::vector<StoreChange::Undo>& notes) 
     PutBytes(out, u.bytes);
     PutString(out, u.backup);
   }
-  PutU32(out, Checksum(out));
   return out;
 }
 
@@ -146,17 +146,33 @@ class Reader {
   bool ok_ = true;
 };
 
-// The notes of a complete journal; nothing when it was cut short or is not ours.
-std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint8_t> bytes) {
-  if (bytes.size() < kJournalMagic.size() + 8 ||
-      !std::equal(kJournalMagic.begin(), kJournalMagic.end(), bytes.begin())) {
-    return std::nullopt;
-  }
+// The journal and the claim are sealed: their magic and content, then the checksum of both,
+// written in one go and flushed to disk together with their folder.
+void WriteSealed(const std::string& path, std::vector<uint8_t> bytes) {
+  PutU32(bytes, Checksum(bytes));
+  RecordFile file(path, 1, RecordFile::Mode::Create);
+  file.WriteBlock(0, bytes.size(), bytes);
+  file.Sync();
+  file.Close();
+  SyncFolderOf(path);
+}
+
+// The content of a sealed file after its magic; nothing when it was cut short or is not ours.
+std::optional<Reader> OpenSealed(std::span<const uint8_t> bytes, std::span<const uint8_t> magic) {
+  if (bytes.size() < magic.size() + 4 || !std::equal(magic.begin(), magic.end(), bytes.begin())) return std::nullopt;
   const std::span<const uint8_t> body = bytes.first(bytes.size() - 4);
   Reader tail(bytes.last(4));
   if (tail.Number(4) != Checksum(body)) return std::nullopt;
-  Reader in(body.subspan(kJournalMagic.size()));
-  std::vector<StoreChange::Undo> notes(static_cast<std::size_t>(std::min<uint64_t>(in.Number(4), body.size())));
+  return Reader(body.subspan(magic.size()));
+}
+
+// The notes of a complete journal; nothing when it was cut short or is not ours.
+std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint8_t> bytes) {
+  std::optional<Reader> sealed = OpenSealed(bytes, kJournalMagic);
+  if (!sealed) return std::nullopt;
+  Reader& in = *sealed;
+  const std::size_t most = bytes.size();
+  std::vector<StoreChange::Undo> notes(static_cast<std::size_t>(std::min<uint64_t>(in.Number(4), most)));
   for (StoreChange::Undo& u : notes) {
     const auto kind = static_cast<uint8_t>(in.Number(1));
     if (kind < 1 || kind > 4) return std::nullopt;
@@ -171,12 +187,7 @@ std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint
 }
 
 void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes) {
-  const std::vector<uint8_t> bytes = EncodeJournal(notes);
-  RecordFile file(path, 1, RecordFile::Mode::Create);
-  file.WriteBlock(0, bytes.size(), bytes);
-  file.Sync();
-  file.Close();
-  SyncFolderOf(path);
+  WriteSealed(path, EncodeJournal(notes));
 }
 
 // Undoes the notes, last first. Every note can be undone twice, so a crash while undoing
@@ -239,31 +250,21 @@ void RemoveLeftoversBeside(const std::string& path) {
 std::string ClaimPath(const CardDatabase& db) { return db.idx + kTempMarker + "claim"; }
 
 // ---- The claim: the four paths of the database whose journal holds the notes of a set of
-// files, with a checksum like the journal's ----
+// files, sealed like the journal ----
 
 constexpr std::array<uint8_t, 4> kClaimMagic = {'K', 'M', 'C', '1'};
 
 void WriteClaim(const std::string& path, const CardDatabase& owner) {
   std::vector<uint8_t> bytes(kClaimMagic.begin(), kClaimMagic.end());
   for (const std::string* p : {&owner.mus, &owner.idx, &owner.tag, &owner.dat}) PutString(bytes, *p);
-  PutU32(bytes, Checksum(bytes));
-  RecordFile file(path, 1, RecordFile::Mode::Create);
-  file.WriteBlock(0, bytes.size(), bytes);
-  file.Sync();
-  file.Close();
-  SyncFolderOf(path);
+  WriteSealed(path, std::move(bytes));
 }
 
 std::optional<CardDatabase> ReadClaim(const std::string& path, std::size_t size) {
   const std::vector<uint8_t> bytes = ReadRange(path, 0, size);
-  if (bytes.size() < kClaimMagic.size() + 4 || !std::equal(kClaimMagic.begin(), kClaimMagic.end(), bytes.begin())) {
-    return std::nullopt;
-  }
-  const std::span<const uint8_t> all(bytes);
-  const std::span<const uint8_t> body = all.first(bytes.size() - 4);
-  Reader tail(all.last(4));
-  if (tail.Number(4) != Checksum(body)) return std::nullopt;
-  Reader in(body.subspan(kClaimMagic.size()));
+  std::optional<Reader> sealed = OpenSealed(bytes, kClaimMagic);
+  if (!sealed) return std::nullopt;
+  Reader& in = *sealed;
   CardDatabase owner;
   for (std::string* p : {&owner.mus, &owner.idx, &owner.tag, &owner.dat}) *p = in.String();
   if (!in.ok() || !in.at_end() || owner.idx.empty()) return std::nullopt;
