@@ -17,9 +17,10 @@ namespace {
 
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
-// Runs a write to another database; when another copy of the program has it open, the notice
-// says so and nothing is written. Returns whether the write ran.
-bool WriteOther(TForm1& form, const std::function<void()>& write) {
+// Runs a command on files that another copy of the program may hold (another database, the
+// safety copy); when it holds them, the notice says so and nothing is written. Returns whether
+// the command ran.
+bool RunUnlessBusy(TForm1& form, const std::function<void()>& write) {
   try {
     write();
     return true;
@@ -46,7 +47,8 @@ void TForm1::DeleteCurrentCard() {
   if (!AskQuestion(Utf8("Wollen Sie diesen Datensatz wirklich löschen?"))) return;
   const bool keep_copy = AskQuestion(Utf8("Soll eine Sicherheitskopie erstellt werden?"));
   SetBusy(true);
-  const std::optional<int32_t> now_current = musik::DeleteCardAt(Database, CurrentPosition, keep_copy);
+  std::optional<int32_t> now_current;
+  if (!RunUnlessBusy(*this, [&] { now_current = musik::DeleteCardAt(Database, CurrentPosition, keep_copy); })) return;
   if (!now_current) {
     ShowNotice(Utf8("Achtung!\rEin Datensatz muß in der Datei bestehen bleiben. Löschung nicht möglich!"));
     return;
@@ -57,12 +59,14 @@ void TForm1::DeleteCurrentCard() {
 }
 
 void TForm1::Wiederherstellen1Click() {
-  if (!musik::SafetyCopyPresent()) {
+  bool present = false;
+  if (!RunUnlessBusy(*this, [&] { present = musik::SafetyCopyPresent(); })) return;
+  if (!present) {
     ShowNotice(Utf8("Es gibt keine Sicherheitskopie zum Wiederherstellen."));
     return;
   }
   SetBusy(true);
-  CurrentPosition = musik::RestoreSafetyCopy(Database);
+  if (!RunUnlessBusy(*this, [&] { CurrentPosition = musik::RestoreSafetyCopy(Database); })) return;
   SetBusy(false);
   ShowCurrentCard();
   ShowNotice(Utf8("Datensatz wurde eingefügt."));
@@ -87,7 +91,7 @@ void TForm1::Exportieren2Click() {
       ChooseTargetDatabase(platform(), this, Database, OpenDatabaseTarget::kRefused);
   if (!target) return;
   SetBusy(true);
-  if (!WriteOther(*this, [&] { musik::ExportCardTo(Database, CurrentPosition, *target); })) return;
+  if (!RunUnlessBusy(*this, [&] { musik::ExportCardTo(Database, CurrentPosition, *target); })) return;
   SetBusy(false);
   ShowCurrentCard();
   ShowNotice(Utf8("Datensatz wurde in neue Datei exportiert."));
@@ -107,7 +111,7 @@ void TForm1::Lschen1Click() {
   }
   if (!AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?"))) return;
   SetBusy(true);
-  if (!WriteOther(*this, [&] { musik::EraseDatabase(target); })) return;
+  if (!RunUnlessBusy(*this, [&] { musik::EraseDatabase(target); })) return;
   SetBusy(false);
 }
 
