@@ -543,8 +543,14 @@ void TForm1::DisableDatabaseCommands() {
 }
 
 void TForm1::EnableDatabaseCommands() {
-  SetCommandsEnabled(true, [](unsigned needs) { return (needs & kDatabase) != 0; });
-  for (QPushButton* b : {BitBtn9, BitBtn10, BitBtn13, BitBtn14}) b->setEnabled(true);
+  SetCommandsEnabled(true, [](unsigned needs) { return needs == kDatabase; });
+  for (QPushButton* b : {BitBtn9, BitBtn13, BitBtn14}) b->setEnabled(true);
+  SetCardCommandsEnabled(ShowsCard);
+}
+
+void TForm1::SetCardCommandsEnabled(bool enabled) {
+  SetCommandsEnabled(enabled, [](unsigned needs) { return needs == kCard; });
+  BitBtn10->setEnabled(enabled);
 }
 
 void TForm1::DisableCommandsForCardEntry() {
@@ -759,6 +765,8 @@ void TForm1::ShowCurrentCard() {
   }
   HeldTracks = musik::ReadTrackList(Database, HeldEntry.record_number);
   FillTrackGrid(true);
+  ShowsCard = true;
+  SetCardCommandsEnabled(true);
   SetBusy(false);
 }
 
@@ -773,6 +781,8 @@ void TForm1::ShowEmptyDatabase() {
   for (QPushButton* b : {BitBtn11, BitBtn12, BitBtn13, BitBtn14}) b->setEnabled(false);
   SetEnabled({"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}, false);
   Label10->setText(QStringLiteral("0/0"));
+  ShowsCard = false;
+  SetCardCommandsEnabled(false);
   SetBusy(false);
 }
 
@@ -829,6 +839,8 @@ bool TForm1::SetDatabasePaths(const std::string& mus_path) {
     // The scans' kept mappings of the database left behind are let go, so that its files
     // are not held open.
     musik::MappedRecordFile::ReleaseKept();
+    // A card on screen is one of the database left behind.
+    ShowsCard = false;
   }
   Database = db;
   setWindowTitle(PathToQString(mus_path) + Utf8(kProgramTitle));

@@ -226,6 +226,9 @@ class TForm1 : public QMainWindow {
   musik::TrackListRecord HeldTracks;
   musik::IndexEntry HeldEntry;
   int32_t LastIndexBuffer = 0;
+  // Whether the window shows a card of the open database: the commands on the current card
+  // need one.
+  bool ShowsCard = false;
   int16_t EntryMode = 0;
   int16_t FocusedField = 0;
   int16_t SelectedTrackRow = 0;
@@ -294,6 +297,7 @@ class TForm1 : public QMainWindow {
   void OnClicked(QPushButton* button, void (TForm1::*handler)());
   void SetEnabled(std::initializer_list<const char*> names, bool enabled);
   void SetCommandsEnabled(bool enabled, const std::function<bool(unsigned needs)>& which);
+  void SetCardCommandsEnabled(bool enabled);
   void ShowHintText(const QString& hint);
   void OpenDatabase();
   void NameNewDatabase(bool clear_fields);
