@@ -71,7 +71,7 @@ class TForm1 : public QMainWindow {
   bool OnTrackListPage() const;
   Platform& platform() { return platform_; }
 
-  // Start-up and settings (app/profile_ui.cpp).
+  // Start-up and settings (settings/profile_ui.cpp).
   void FormActivate();
   void Beenden1Click();
   void Statuszeile1Click();
