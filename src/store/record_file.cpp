@@ -41,13 +41,9 @@ std::size_t ReadFully(int fd, uint8_t* p, std::size_t len, off_t offset) {
   return done;
 }
 
-int g_fault_countdown = 0;
-int g_fault_code = 0;
-int g_crash_countdown = 0;
-
 void WriteFully(int fd, const uint8_t* p, std::size_t len, off_t offset) {
   BeforeFileChange();
-  if (g_fault_countdown > 0 && --g_fault_countdown == 0) throw IoError(g_fault_code);
+  BeforeWriteCall();
   std::size_t done = 0;
   while (done < len) {
     const ssize_t put = pwrite(fd, p + done, len - done, offset + static_cast<off_t>(done));
@@ -119,16 +115,9 @@ void RecordFile::Close() {
   if (fd >= 0 && ::close(fd) != 0) ThrowErrno(errno);
 }
 
-void InjectWriteFault(int after, int code) {
-  g_fault_countdown = after;
-  g_fault_code = code;
-}
-
-void SetCrashPoint(int k) { g_crash_countdown = k; }
-
-void BeforeFileChange() {
-  if (g_crash_countdown > 0 && --g_crash_countdown == 0) _exit(kCrashExitCode);
-}
+// Weak, so that the test build's hooks replace them.
+__attribute__((weak)) void BeforeFileChange() {}
+__attribute__((weak)) void BeforeWriteCall() {}
 
 bool FileExists(const std::string& path) {
   struct stat st {};

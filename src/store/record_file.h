@@ -45,17 +45,21 @@ class RecordFile {
   int fd_ = -1;
 };
 
-// Fault injection for tests: the write call number `after` from now on (1 = the next one)
-// fails with the I/O error `code`; 0 switches it off.
-void InjectWriteFault(int after, int code);
+// Called by the file layer before every change of a file (a write, truncation, link, rename
+// or erase) and before every write call. In the program they do nothing; the test build links
+// stronger definitions (tests/support/file_faults.cpp) for the two hooks below.
+void BeforeFileChange();
+void BeforeWriteCall();
 
-// Crash simulation for tests: the file change number `k` from now on (1 = the next one; a
-// write, truncation, link, rename or erase) ends the process at once with _exit(kCrashExitCode)
-// before it happens, so that no clean-up code runs; 0 switches it off.
+// Test hooks, defined only in the test build.
+// Fault injection: the write call number `after` from now on (1 = the next one) fails with the
+// I/O error `code`; 0 switches it off.
+void InjectWriteFault(int after, int code);
+// Crash simulation: the file change number `k` from now on (1 = the next one) ends the process
+// at once with _exit(kCrashExitCode) before it happens, so that no clean-up code runs; 0
+// switches it off.
 inline constexpr int kCrashExitCode = 86;
 void SetCrashPoint(int k);
-// Called by the file layer before every change of a file, for the crash simulation.
-void BeforeFileChange();
 
 bool FileExists(const std::string& path);
 void EraseFile(const std::string& path);

@@ -310,13 +310,11 @@ TEST_F(CardEntryTest, AFailedSaveStaysInEntryAndTheRetryWorks) {
   EXPECT_EQ(ReadIndexEntry(db, 1).key, "Blues");
 }
 
-TEST_F(CardEntryTest, EditingInANamedDatabaseWithoutFilesFails) {
+TEST_F(CardEntryTest, ANamedDatabaseWithoutFilesHasNoCardToEdit) {
   NameDatabase("leer");
-  Trigger("Editierungsichern1");
-  form->Edit1->setText(QStringLiteral("X"));
-  Click("BitBtn1");
-  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QStringLiteral("Datei nicht gefunden")}));
-  EXPECT_TRUE(form->BitBtn1->isVisibleTo(form.get()));
+  EXPECT_FALSE(ActionEnabled("Editierungsichern1"));
+  EXPECT_TRUE(ActionEnabled("Neueinfgen1"));
+  EXPECT_TRUE(platform.Errors().empty());
   EXPECT_FALSE(std::filesystem::exists(Path("leer.MUS")));
 }
 

@@ -248,13 +248,13 @@ TEST_F(MarkingUiTest, DeletingEveryCardLeavesAnEmptyDatabaseThatTakesANewCard) {
     EXPECT_FALSE(ActionEnabled(a)) << a;
   }
 
-  // Opened again it shows the same; marking and paging to marked cards find nothing.
+  // Opened again it shows the same; marking and paging to marked cards are off.
   platform.Clear();
   Open(db.mus);
   EXPECT_EQ(Counter(), QStringLiteral("0/0"));
-  Trigger("MarkiereKarte1");
-  Trigger("Nchstemarkierte1");
-  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Hinweis: ") + kNoMarked}));
+  EXPECT_FALSE(ActionEnabled("MarkiereKarte1"));
+  EXPECT_FALSE(ActionEnabled("Nchstemarkierte1"));
+  EXPECT_TRUE(platform.shown.empty());
 
   Click("BitBtn9");
   form->Edit1->setText(QStringLiteral("Neu"));

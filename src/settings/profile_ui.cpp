@@ -10,8 +10,8 @@
 #include <QTableWidget>
 
 #include "app/main_window_ui.h"
-#include "app/profile.h"
 #include "app/text_ui.h"
+#include "settings/profile.h"
 #include "store/record_file.h"
 
 namespace {

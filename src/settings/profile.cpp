@@ -1,4 +1,4 @@
-#include "app/profile.h"
+#include "settings/profile.h"
 
 #include "store/cp1252.h"
 #include "store/text_file.h"

@@ -14,8 +14,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "app/profile.h"
 #include "cards/track_dialog_ui.h"
+#include "settings/profile.h"
 #include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
