@@ -323,6 +323,26 @@ std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<Impor
 
 namespace {
 
+// Writes `bytes` at byte `offset` of a file opened with record size 1, leaving out the
+// whole pages of zeros: they stay holes, which read as zeros and cost no writing and no
+// flushing (the empty track lists of a large import are almost all zeros).
+void WriteLeavingZeroPages(RecordFile& out, int64_t offset, std::span<const uint8_t> bytes) {
+  constexpr int64_t kPage = 4096;
+  const auto size = static_cast<int64_t>(bytes.size());
+  int64_t run = 0;  // start of the bytes not yet written, relative to `offset`
+  for (int64_t at = 0; at < size;) {
+    const int64_t page_end = std::min(size, (offset + at) / kPage * kPage + kPage - offset);
+    const bool zeros = (page_end - at) == kPage &&
+                       std::all_of(bytes.begin() + at, bytes.begin() + page_end, [](uint8_t b) { return b == 0; });
+    if (zeros) {
+      if (at > run) out.WriteBlock(offset + run, static_cast<std::size_t>(at - run), bytes.subspan(run, at - run));
+      run = page_end;
+    }
+    at = page_end;
+  }
+  if (size > run) out.WriteBlock(offset + run, static_cast<std::size_t>(size - run), bytes.subspan(run));
+}
+
 // New records at first..first+count-1 of a record file, staged in the change. Up to a few
 // megabytes they are written in place (extending the file); a larger block goes into a new
 // file written beside the old one (its records before and after the block copied), so that
@@ -338,7 +358,8 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
     change.WriteRecord(path, record_size, first, bytes, true);
     return;
   }
-  change.ReplaceFile(path, record_size, [&](RecordFile& out) {
+  const auto size = static_cast<int64_t>(record_size);
+  change.ReplaceFile(path, 1, [&](RecordFile& out) {
     std::optional<RecordFile> old;
     int64_t old_count = 0;
     if (FileExists(path)) {
@@ -351,7 +372,7 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
         const auto n = static_cast<std::size_t>(std::min<int64_t>(kBlockRecords, to - r));
         std::fill(block.begin(), block.end(), 0);
         if (r < old_count) old->ReadBlock(r, n, block);
-        out.WriteBlock(r, n, block);
+        WriteLeavingZeroPages(out, r * size, std::span(block).first(n * record_size));
         r += static_cast<int64_t>(n);
       }
     };
@@ -359,11 +380,17 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
     for (std::size_t i = 0; i < count;) {
       const std::size_t n = std::min(kBlockRecords, count - i);
       for (std::size_t k = 0; k < n; ++k) encode(i + k, block.data() + k * record_size);
-      out.WriteBlock(first + static_cast<int64_t>(i), n, block);
+      WriteLeavingZeroPages(out, (first + static_cast<int64_t>(i)) * size, std::span(block).first(n * record_size));
       i += n;
     }
+    const int64_t end = std::max<int64_t>(first + static_cast<int64_t>(count), old_count);
     copy(first + static_cast<int64_t>(count), old_count);
     if (old) old->Close();
+    // A hole at the end gives the file no length: its last byte, a zero, is written.
+    if (out.RecordCount() < end * size) {
+      const uint8_t zero = 0;
+      out.WriteBlock(end * size - 1, 1, std::span(&zero, 1));
+    }
   });
 }
 

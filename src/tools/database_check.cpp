@@ -58,10 +58,28 @@ class RecordSource {
     }
   }
   int64_t records() const { return whole_ + (tail_.empty() ? 0 : 1); }
+  // Before track list n is checked: fetching the records a few ahead keeps the walk from
+  // waiting for memory. Two steps: the row count first, then the rows it says are used.
+  void PrefetchTrackRows(int64_t n) const {
+    if (!file_.mapped()) return;
+    file_.Prefetch(n + 2 * kAhead, 0);
+    const int64_t ahead = n + kAhead;
+    if (ahead >= whole_) return;
+    const uint8_t* record = file_.mapped_records() + static_cast<std::size_t>(ahead) * kTracksSize;
+    const auto rows = static_cast<std::size_t>(ClampRowCount(GetInt16(record)));
+    for (std::size_t offset = 0; offset <= rows * 26; offset += 64) {
+      file_.Prefetch(ahead, TrackListRecord::kTitleOffset + offset);
+      file_.Prefetch(ahead, TrackListRecord::kPerformerOffset + offset);
+    }
+    for (std::size_t offset = 0; offset <= rows * 6; offset += 64) {
+      file_.Prefetch(ahead, TrackListRecord::kTimeOffset + offset);
+    }
+  }
   const uint8_t* Record(int64_t n) { return n < whole_ ? file_.Record(n) : tail_.data(); }
   void CheckIntact() const { file_.CheckIntact(); }
 
  private:
+  static constexpr int64_t kAhead = 12;
   MappedRecordFile file_;
   int64_t whole_;
   std::vector<uint8_t> tail_;
@@ -279,6 +297,7 @@ void Checker::CheckTracks() {
                                         {"Interpret", TrackPerformerOffset, TrackListRecord::kPerformerCapacity},
                                         {"Zeit", TrackTimeOffset, TrackListRecord::kTimeCapacity}};
   for (int64_t n = 0; n < card_records_; ++n) {
+    tracks.PrefetchTrackRows(n);
     if (first_at_[static_cast<std::size_t>(n)] < 0) continue;
     if (n >= track_records_) {
       Add(DatabaseProblem::Kind::kPastEndOfTracks, db_.dat, "Satz " + std::to_string(n),

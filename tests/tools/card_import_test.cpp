@@ -17,7 +17,7 @@
 namespace musik {
 namespace {
 
-using testing::ReadFileText;
+using testing::ReadBytes;
 
 class CardImportTest : public testing::TempDirTest {};
 
@@ -188,6 +188,34 @@ TEST_F(CardImportTest, NewCardsAreMergedIntoTitleOrder) {
   for (int32_t p = 0; p <= 4; ++p) EXPECT_EQ(ReadIndexEntry(db, p), expected[static_cast<std::size_t>(p)]);
   EXPECT_EQ(ReadCard(db, 6)[CardField::Herausgeber], "Klangwerk");
   EXPECT_EQ(ReadTrackList(db, 6).row_count, 0);
+}
+
+// An import too large to be held in memory writes the .MUS and .DAT anew beside the old ones:
+// the old records stay as they were, every new track list reads back, and the file ends after
+// the last record.
+TEST_F(CardImportTest, ALargeImportKeepsTheOldRecordsAndItsTrackLists) {
+  const std::vector<Track> old_tracks = {{"Eins", "Band", "3:00"}};
+  const CardDatabase db = testing::BuildDatabase(
+      Path("jazz.MUS"), {{.titel = "Adagio", .record_number = 0, .tracks = old_tracks},
+                         {.titel = "Blues", .record_number = 1, .tracks = old_tracks}});
+  const std::vector<uint8_t> old_dat = ReadBytes(db.dat);
+  std::string text = "Album,Artist,Tracks\n";
+  constexpr int kRows = 3001;
+  for (int i = 0; i < kRows; ++i) text += "Karte " + std::to_string(i) + ",Band," + (i % 2 ? "" : "Lied:2:15") + "\n";
+  ImportCards(db, ParseImport(text).cards);
+
+  const std::vector<uint8_t> dat = ReadBytes(db.dat);
+  ASSERT_EQ(dat.size(), (2u + kRows) * TrackListRecord::kSize);
+  EXPECT_TRUE(std::equal(old_dat.begin(), old_dat.end(), dat.begin()));
+  for (int i = 0; i < kRows; ++i) {
+    const TrackListRecord list = ReadTrackList(db, 2 + i);
+    ASSERT_EQ(list.row_count, i % 2 ? 0 : 1) << i;
+    if (i % 2 == 0) {
+      EXPECT_EQ(list.row(1), (Track{"Lied", "", "2:15"}));
+    }
+  }
+  EXPECT_EQ(ReadCard(db, 2 + kRows - 1)[CardField::Titel], "Karte 3000");
+  EXPECT_EQ(ReadLastIndex(db), 2 + kRows - 1);
 }
 
 TEST_F(CardImportTest, ImportIsRefusedWhileAnotherCopyHoldsTheDatabase) {
