@@ -8,6 +8,7 @@
 #include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
+#include "tools/database_repair.h"
 
 namespace musik::testing {
 namespace {
@@ -60,6 +61,23 @@ TEST_F(StartDatabaseTest, ANamedDatabaseAnotherCopyHoldsIsRefusedWithTheNotice) 
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{QString::fromUtf8(kDatabaseBusyNotice)}));
   EXPECT_TRUE(form->Database.mus.empty());
   EXPECT_FALSE(ActionEnabled("LetzteKarte1"));
+  EXPECT_TRUE(platform.Errors().empty());
+}
+
+// A database the repair has mended opens in the window and pages through every card.
+TEST_F(StartDatabaseTest, ARepairedDatabaseOpensAndPagesThrough) {
+  const CardDatabase db = BuildDatabase(Path("kaputt.MUS"), {{.titel = "Zugabe", .record_number = 0},
+                                                             {.titel = "Adagio", .record_number = 1},
+                                                             {.titel = "Blues", .record_number = 2}});
+  WriteLastIndex(db, 9, false);  // beyond the index, and the keys out of order
+  ASSERT_FALSE(RepairDatabase(db).empty());
+  Start(db.mus);
+  std::vector<QString> titles = {form->Edit1->text()};
+  for (int i = 0; i < 2; ++i) {
+    Trigger("Vorwrtsblttern1");
+    titles.push_back(form->Edit1->text());
+  }
+  EXPECT_EQ(titles, (std::vector<QString>{"Adagio", "Blues", "Zugabe"}));
   EXPECT_TRUE(platform.Errors().empty());
 }
 
