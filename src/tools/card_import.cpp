@@ -14,13 +14,11 @@
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
+#include "tools/field_names.h"
 #include "tools/delimited_text.h"
 
 namespace musik {
 namespace {
-
-constexpr const char* kFieldNames[kCardFieldCount] = {"Titel", "Herausgeber", "Klassifizierung", "Bewertung", "Jahr",
-                                                      "Art",   "Preis",       "Gesamtdauer",     "Bemerkung"};
 
 // The column names of the own export, in the order of its fields.
 constexpr std::string_view kOwnColumns[] = {"Titel", "Herausgeber", "Klassifizierung", "Bew",
@@ -45,7 +43,7 @@ class CardMaker {
   void Set(ImportedCard& c, CardField field, std::string_view text) {
     const std::size_t capacity = CardFieldLayout(field).capacity;
     if (text.size() > capacity) {
-      Warn(c.line, std::string(kFieldNames[static_cast<std::size_t>(field)]) + " auf " + std::to_string(capacity) +
+      Warn(c.line, std::string(kCardFieldNames[static_cast<std::size_t>(field)]) + " auf " + std::to_string(capacity) +
                        " Zeichen gekürzt");
     }
     c.card[field] = CutText(text, capacity);

@@ -12,6 +12,7 @@
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
+#include "tools/field_names.h"
 
 namespace musik {
 namespace {
@@ -19,9 +20,6 @@ namespace {
 constexpr std::size_t kEntrySize = IndexEntry::kSize;
 constexpr std::size_t kCardSize = CardRecord::kSize;
 constexpr std::size_t kTracksSize = TrackListRecord::kSize;
-
-constexpr const char* kFieldNames[kCardFieldCount] = {"Titel", "Herausgeber", "Klassifizierung", "Bewertung", "Jahr",
-                                                      "Art",   "Preis",       "Gesamtdauer",     "Bemerkung"};
 
 int64_t FileSize(const std::string& path) {
   RecordFile file(path, 1, RecordFile::Mode::Read);
@@ -277,7 +275,7 @@ void Checker::CheckCards() {
       if (length <= layout.capacity) continue;
       if (fixed.empty()) fixed.assign(record, record + kCardSize);
       fixed[layout.offset] = static_cast<uint8_t>(layout.capacity);
-      Add(DatabaseProblem::Kind::kLengthByte, db_.mus, "Satz " + std::to_string(n) + ", " + kFieldNames[f],
+      Add(DatabaseProblem::Kind::kLengthByte, db_.mus, "Satz " + std::to_string(n) + ", " + kCardFieldNames[f],
           "Längenbyte " + std::to_string(length) + " über der Kapazität " + std::to_string(layout.capacity),
           "begrenzt die Länge auf " + std::to_string(layout.capacity));
     }

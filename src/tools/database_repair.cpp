@@ -46,26 +46,23 @@ std::vector<std::string> RepairDatabase(const CardDatabase& db) {
     StageBackup(change, db.tag);
     done.push_back(db.idx + ".bak, " + db.tag + ".bak: alter Index und alter LastIndex aufbewahrt");
   }
-  if (plan.cards_padding > 0) {
-    const std::vector<uint8_t> zeros(static_cast<std::size_t>(plan.cards_padding), 0);
-    const int64_t size = plan.cards_records * static_cast<int64_t>(CardRecord::kSize) - plan.cards_padding;
-    change.WriteRecord(db.mus, 1, size, zeros);
-    done.push_back(db.mus + ": letzten Satz mit " + std::to_string(plan.cards_padding) + " Nullbytes aufgefüllt");
-  }
-  for (const auto& [n, bytes] : plan.card_fixes) {
-    change.WriteRecord(db.mus, CardRecord::kSize, n, bytes);
-    done.push_back(db.mus + ", Satz " + std::to_string(n) + ": Längenbytes begrenzt");
-  }
-  if (plan.tracks_padding > 0) {
-    const std::vector<uint8_t> zeros(static_cast<std::size_t>(plan.tracks_padding), 0);
-    const int64_t size = plan.tracks_records * static_cast<int64_t>(TrackListRecord::kSize) - plan.tracks_padding;
-    change.WriteRecord(db.dat, 1, size, zeros);
-    done.push_back(db.dat + ": letzten Satz mit " + std::to_string(plan.tracks_padding) + " Nullbytes aufgefüllt");
-  }
-  for (const auto& [n, bytes] : plan.track_fixes) {
-    change.WriteRecord(db.dat, TrackListRecord::kSize, n, bytes);
-    done.push_back(db.dat + ", Satz " + std::to_string(n) + ": Zeilenzahl und Längenbytes begrenzt");
-  }
+  // The records of one file: its partial last record completed, then the clamped records.
+  const auto mend_records = [&](const std::string& path, std::size_t record_size, int64_t records, int64_t padding,
+                                const std::vector<std::pair<int64_t, std::vector<uint8_t>>>& fixes, const char* fixed) {
+    if (padding > 0) {
+      const std::vector<uint8_t> zeros(static_cast<std::size_t>(padding), 0);
+      change.WriteRecord(path, 1, records * static_cast<int64_t>(record_size) - padding, zeros);
+      done.push_back(path + ": letzten Satz mit " + std::to_string(padding) + " Nullbytes aufgefüllt");
+    }
+    for (const auto& [n, bytes] : fixes) {
+      change.WriteRecord(path, record_size, n, bytes);
+      done.push_back(path + ", Satz " + std::to_string(n) + ": " + fixed);
+    }
+  };
+  mend_records(db.mus, CardRecord::kSize, plan.cards_records, plan.cards_padding, plan.card_fixes,
+               "Längenbytes begrenzt");
+  mend_records(db.dat, TrackListRecord::kSize, plan.tracks_records, plan.tracks_padding, plan.track_fixes,
+               "Zeilenzahl und Längenbytes begrenzt");
   if (plan.tracks_extend_to > plan.tracks_records) {
     // An empty track list is all zeros.
     const int64_t added = plan.tracks_extend_to - plan.tracks_records;
