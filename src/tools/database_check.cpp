@@ -55,7 +55,6 @@ class RecordSource {
       raw.Close();
     }
   }
-  int64_t records() const { return whole_ + (tail_.empty() ? 0 : 1); }
   // Before track list n is checked: fetching the records a few ahead keeps the walk from
   // waiting for memory. Two steps: the row count first, then the rows it says are used.
   void PrefetchTrackRows(int64_t n) const {

@@ -165,5 +165,13 @@ TEST_F(CommandLineTest, ExportWritesTheDialogsFileAndThePreviewWritesNothing) {
   EXPECT_NE(unknown.err.find("Unbekanntes Format"), std::string::npos) << unknown.err;
 }
 
+TEST_F(CommandLineTest, TheUtf8ExportHasUtf8TextAndLineFeeds) {
+  const CardDatabase db = testing::BuildDatabase(Path("jazz.MUS"), {{.titel = "\xC4rger", .herausgeber = "S\xFC\xDF"}});
+  const Outcome exported = RunProgram({"export", db.mus, "--utf8", "-o", Path("a.txt")});
+  EXPECT_EQ(exported.code, 0) << exported.err;
+  EXPECT_EQ(ReadFileText(Path("a.txt")),
+            "Titel\tHerausgeber\tKlassifizierung\tBew\tJahr\tArt\tPreis\tDauer\n\u00c4rger\tS\u00fc\u00df\t\t\t\t\t\t\n");
+}
+
 }  // namespace
 }  // namespace musik
