@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <map>
 
 #include "app/german_qt_texts_ui.h"
