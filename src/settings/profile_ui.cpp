@@ -92,7 +92,17 @@ void TForm1::FormActivate() {
   };
   load("spezi.txt", ComboBox2, musik::DefaultRatings());
   load("klassi.txt", ComboBox1, musik::DefaultClassifications());
-  if (!musik::FileExists(musik::kProfileFileName)) return;
+  // The database named on the command line, at its first card, instead of the profile's.
+  const auto open_start_database = [this] {
+    if (!SetDatabasePaths(StartDatabase_)) return;
+    EnableDatabaseCommands();
+    CurrentPosition = 0;
+    ShowCurrentCard();
+  };
+  if (!musik::FileExists(musik::kProfileFileName)) {
+    if (!StartDatabase_.empty()) open_start_database();
+    return;
+  }
 
   SetBusy(true);
   const musik::Profile profile = musik::ReadProfile(musik::kProfileFileName);
@@ -103,6 +113,10 @@ void TForm1::FormActivate() {
   Action(QStringLiteral("Farbe1"))->setChecked(profile.colours);
   if (profile.colours) ApplyColourScheme(true);
   Action(QStringLiteral("Interpretbernehmen1"))->setChecked(profile.carry_over);
+  if (!StartDatabase_.empty()) {
+    open_start_database();
+    return;
+  }
   if (!SetDatabasePaths(profile.mus_path)) return;
   EnableDatabaseCommands();
   // Sets the normal cursor again, also when it fails (through the command guard).
