@@ -26,6 +26,7 @@
 #include "app/target_database_ui.h"
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
+#include "lists/list_commands_ui.h"
 #include "cards/card_save.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -488,6 +489,14 @@ void TForm1::OnTriggered(const char* action_name, void (TForm1::*handler)()) {
   connect(Action(Utf8(action_name)), &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
 }
 
+void TForm1::OnTriggered(const char* action_name, std::function<void()> handler) {
+  connect(Action(Utf8(action_name)), &QAction::triggered, this, [this, handler] { Run(handler); });
+}
+
+void TForm1::OnClicked(QPushButton* button, std::function<void()> handler) {
+  connect(button, &QPushButton::clicked, this, [this, handler] { Run(handler); });
+}
+
 void TForm1::OnClicked(QPushButton* button, void (TForm1::*handler)()) {
   connect(button, &QPushButton::clicked, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
 }
@@ -570,7 +579,7 @@ bool TForm1::OnTrackListPage() const {
 
 // ---- Hints in the status line ----
 
-void TForm1::ShowHintText(const QString& hint) { Label9->setText(hint); }
+void TForm1::ShowStatusText(const QString& text) { Label9->setText(text); }
 
 bool TForm1::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
@@ -583,7 +592,7 @@ bool TForm1::event(QEvent* e) {
         hint = menu->activeAction() != nullptr ? menu->activeAction()->statusTip() : menu->menuAction()->statusTip();
       }
     }
-    ShowHintText(hint);
+    ShowStatusText(hint);
     return true;
   }
   if (e->type() == QEvent::Show && !activated_) {
