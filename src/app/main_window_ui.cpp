@@ -25,9 +25,9 @@
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
+#include "scan/mapped_file.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
-#include "search/mapped_file.h"
 #include "store/store_change.h"
 
 namespace {

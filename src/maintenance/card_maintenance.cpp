@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "search/mapped_file.h"
-#include "search/scan.h"
+#include "scan/mapped_file.h"
+#include "scan/scan.h"
 #include "store/index.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
