@@ -23,8 +23,10 @@
 
 #include "app/combo_box_ui.h"
 #include "app/platform_ui.h"
+#include "app/target_database_ui.h"
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
+#include "cards/card_save.h"
 #include "scan/mapped_file.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -848,12 +850,16 @@ bool TForm1::SetDatabasePaths(const std::string& mus_path) {
 }
 
 void TForm1::NameNewDatabase(bool clear_fields) {
-  const std::optional<QString> chosen = platform_.GetSaveFileName(this, Utf8("Musik-Dateien (*.MUS)"));
-  if (!chosen || chosen->isEmpty()) return;
-  const std::string mus = musik::NewDatabasePath(PathFromQString(*chosen));
-  if (musik::FileExists(mus) && !AskQuestion(Utf8("Die Datei existiert schon! Überschreiben?"))) return;
-  if (!SetDatabasePaths(mus)) return;
+  const std::optional<musik::CardDatabase> target =
+      ChooseTargetDatabase(platform_, this, Database, OpenDatabaseTarget::kAllowed);
+  if (!target || !SetDatabasePaths(target->mus)) return;
   EnableDatabaseCommands();
+  // A name without files has no card to show: nothing of the last database stays on screen,
+  // and paging stays off until the first card is saved.
+  if (musik::IsNewDatabase(Database)) {
+    ShowEmptyDatabase();
+    return;
+  }
   if (!clear_fields) return;
   ClearCardFields();
   CurrentPosition = 0;

@@ -72,6 +72,9 @@ class TForm1 : public QMainWindow {
   Platform& platform() { return platform_; }
 
   // Start-up and settings (settings/profile_ui.cpp).
+  // A database named on the command line: the start-up restore opens it at its first card
+  // instead of the profile's database. Set before the window is first shown.
+  void SetStartDatabase(const std::string& mus_path) { StartDatabase_ = mus_path; }
   void FormActivate();
   void Beenden1Click();
   void Statuszeile1Click();
@@ -221,6 +224,7 @@ class TForm1 : public QMainWindow {
   // Program state.
   musik::CardDatabase Database;
   std::unique_ptr<musik::DatabaseLock> DatabaseLock_;  // held while `Database` is open
+  std::string StartDatabase_;  // SetStartDatabase
   int32_t CurrentPosition = 0;
   musik::CardRecord HeldCard;
   musik::TrackListRecord HeldTracks;

@@ -91,6 +91,8 @@ void TForm1::LeaveCardEntry(bool copy_paste_enabled) {
   BitBtn9->setFocus(Qt::ShortcutFocusReason);
   BitBtn1->hide();
   BitBtn2->hide();
+  // A duplicate's title may have been longer during its entry.
+  Edit1->setMaxLength(static_cast<int>(musik::CardFieldLayout(musik::CardField::Titel).capacity));
   // ComboBox2 is disabled by the caller (SaveCard after the save, AbortCardEntry at once).
   for (QWidget* field : CardFieldControls()) {
     if (field != ComboBox2) field->setEnabled(false);
