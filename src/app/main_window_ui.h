@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "cardfile/card_file.h"
 #include "store/card_database.h"
 #include "store/records.h"
 
@@ -221,19 +222,9 @@ class TForm1 : public QMainWindow {
   // Puts a track's title, performer and time into grid row `row`.
   void SetGridTrack(int row, const musik::Track& track);
 
-  // Program state.
-  musik::CardDatabase Database;
-  std::unique_ptr<musik::DatabaseLock> DatabaseLock_;  // held while `Database` is open
+  // Program state: the card file shown, and the window's own.
+  musik::CardFile& card_file() { return card_file_; }
   std::string StartDatabase_;  // SetStartDatabase
-  int32_t CurrentPosition = 0;
-  musik::CardRecord HeldCard;
-  musik::TrackListRecord HeldTracks;
-  musik::IndexEntry HeldEntry;
-  int32_t LastIndexBuffer = 0;
-  // Whether the window shows a card of the open database: the commands on the current card
-  // need one.
-  bool ShowsCard = false;
-  int16_t EntryMode = 0;
   int16_t FocusedField = 0;
   int16_t SelectedTrackRow = 0;
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
@@ -317,6 +308,7 @@ class TForm1 : public QMainWindow {
   void WireSettings();
 
   Platform& platform_;
+  musik::CardFile card_file_;
   std::map<QString, QAction*> actions_;
   // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
   std::array<std::array<QString, 3>, 102> grid_cells_;

@@ -24,7 +24,7 @@ void TForm1::WireLists() {
 void TForm1::ListeallerKarten1Click() {
   // The layout and the paths go to the dialog, which fills its list before it is shown.
   SetBusy(true);
-  BtnBottomDlg5->FillCardList(ListLayout(), Database);
+  BtnBottomDlg5->FillCardList(ListLayout(), card_file_.Database);
   SetBusy(false);
   ShowListDialog();
 }
@@ -33,7 +33,7 @@ void TForm1::ShowListOfOneValue(const QString& caption, musik::CardField field) 
   const std::optional<std::string> term = AskSearchTerm(caption);
   if (!term) return;
   SetBusy(true);
-  BtnBottomDlg5->FillListOfOneValue(ListLayout(), Database, field, *term);
+  BtnBottomDlg5->FillListOfOneValue(ListLayout(), card_file_.Database, field, *term);
   SetBusy(false);
   ShowListDialog();
 }
@@ -44,7 +44,7 @@ void TForm1::ShowListDialog() {
   // list of one value that of the chosen hit); "Fertig" and the close box leave the card.
   const std::optional<int32_t> chosen = BtnBottomDlg5->TakeChosenPosition();
   if (!chosen) return;
-  CurrentPosition = *chosen;
+  card_file_.CurrentPosition = *chosen;
   ShowCurrentCard();
 }
 

@@ -169,7 +169,7 @@ TEST_F(ListsTest, FertigAndTheCloseBoxLeaveTheCurrentCard) {
   });
   Trigger("ListeallerKarten1");
   EXPECT_EQ(Counter(), QStringLiteral("2/3"));
-  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
   EXPECT_FALSE(std::filesystem::exists(Path("nexa.ueb")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), {}), files_before);
@@ -221,7 +221,7 @@ TEST_F(ListsTest, DatabaseWithoutCardsShowsTheHeadingRowOnly) {
     list.CancelBtn->click();
   });
   Trigger("ListeallerKarten1");
-  EXPECT_EQ(form->CurrentPosition, 0);
+  EXPECT_EQ(form->card_file().CurrentPosition, 0);
   EXPECT_TRUE(platform.shown.empty());
 }
 
