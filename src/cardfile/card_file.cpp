@@ -1,6 +1,6 @@
 #include "cardfile/card_file.h"
 
-#include "search/mapped_file.h"
+#include "scan/mapped_file.h"
 #include "store/store_change.h"
 
 namespace musik {

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/index.h"
 #include "store/io_error.h"
 #include "store/record_file.h"

@@ -7,9 +7,9 @@
 #include "app/platform_ui.h"
 #include "app/target_database_ui.h"
 #include "app/text_ui.h"
+#include "scan/terms.h"
 #include "search/marked_set.h"
 #include "search/marking.h"
-#include "search/terms.h"
 #include "store/store_change.h"
 
 void TForm1::WireMarking() {

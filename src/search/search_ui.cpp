@@ -6,7 +6,7 @@
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "search/search_dialogs_ui.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"

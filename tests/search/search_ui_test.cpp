@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "scan/terms.h"
 #include "search/search_dialogs_ui.h"
-#include "search/terms.h"
 #include "store/card_database.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
