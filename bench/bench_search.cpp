@@ -5,8 +5,10 @@
 // Arguments: the collection's card count, then the term: 2, 4 or 6 for a term of that many
 // letters that occurs nowhere (every card is visited and tested), 0 for a term that occurs
 // in (nearly) every card, counted hit by hit through one held scan as marking does it.
-// Compare each search with BM_CStreamRead of the files it reads (1: .IDX; 2: .IDX and
-// .MUS; 3: .IDX and .DAT) in the same run.
+// Each search is reported as a ratio to BM_Floor of the bytes it reads (floor.h) in the
+// same run: 0 the .IDX (title search), 1 .IDX and .MUS (field and whole-card searches),
+// 3 .IDX and the used rows of the .DAT (track-list search). BM_CStreamRead copies the
+// same files with read() (1: .IDX; 2: .IDX and .MUS; 3: .IDX and .DAT), for comparison.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "collection.h"
+#include "floor.h"
 #include "search/scan.h"
 
 namespace {
@@ -181,7 +184,25 @@ void BM_TrackListInRecordOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackListInRecordOrder)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-// The reference: the files a search reads, read front to back with read() in blocks of
+// The floor: the bytes a search must read, read and summed in place (floor.h).
+void BM_Floor(benchmark::State& state) {
+  const auto& db = Collection(static_cast<int>(state.range(0)));
+  const auto what = static_cast<musik::bench::FloorBytes>(state.range(1));
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const musik::bench::FloorRead read = musik::bench::ReadFloor(db, what);
+    benchmark::DoNotOptimize(read.sum);
+    bytes += read.bytes;
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_Floor)
+    ->ArgsProduct({{20000, 200000},
+                   {static_cast<int>(musik::bench::FloorBytes::kIndex), static_cast<int>(musik::bench::FloorBytes::kCards),
+                    static_cast<int>(musik::bench::FloorBytes::kUsedTracks)}})
+    ->Unit(benchmark::kMillisecond);
+
+// A read() copy of the files a search reads, read front to back with read() in blocks of
 // 64 KiB, one byte of each 64 summed so that every block is used.
 void BM_CStreamRead(benchmark::State& state) {
   const auto& db = Collection(static_cast<int>(state.range(0)));
