@@ -1,5 +1,6 @@
 #include "floor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "search/mapped_file.h"
@@ -40,7 +41,11 @@ FloorRead ReadFloor(const CardDatabase& db, FloorBytes what) {
       read.sum += Sum(base, count * CardRecord::kSize);
       read.bytes += static_cast<int64_t>(count * CardRecord::kSize);
     } else {
-      for (std::size_t r = 0; r < count; ++r) read.sum += GetInt16(base + r * CardRecord::kSize) != 0;
+      // Each flag is in a cache line of its own, fetched a few cards ahead.
+      for (std::size_t r = 0; r < count; ++r) {
+        __builtin_prefetch(base + std::min(r + 16, count - 1) * CardRecord::kSize);
+        read.sum += GetInt16(base + r * CardRecord::kSize) != 0;
+      }
       read.bytes += static_cast<int64_t>(count * 2);
     }
   } else if (what == FloorBytes::kUsedTracks) {

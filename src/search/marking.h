@@ -1,6 +1,7 @@
 // Marking: the marked flag of one card, of the cards found by a field or track-list test, of all cards, and paging to marked cards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,8 @@ namespace musik {
 
 inline constexpr int16_t kMarked = 1;
 inline constexpr int16_t kNotMarked = 0;
+// The flag is the first two bytes of a card: a test of the flag alone reads no more.
+inline constexpr std::size_t kFlagBytes = 2;
 
 // Sets the flag of the card at `position` (one read-modify-write of its 388-byte record; the
 // other bytes stay as they are) and returns the card as it is now stored.
