@@ -218,10 +218,7 @@ void CardScan::PrefetchUsedRows(int64_t record, int64_t count) {
 }
 
 void CardScan::PrefetchRecord(int32_t record, ScanFiles prefetch, std::size_t card_bytes) {
-  if (prefetch.cards && cards_) {
-    for (std::size_t offset = 0; offset < card_bytes; offset += 64) cards_->Prefetch(record, offset);
-    cards_->Prefetch(record, card_bytes - 1);
-  }
+  if (prefetch.cards && cards_) cards_->PrefetchFirst(record, card_bytes);
   if (prefetch.tracks && tracks_) {
     // The row count and the first rows of titles and performers.
     for (std::size_t offset = 0; offset < 192; offset += 64) {

@@ -381,8 +381,7 @@ RecordBits CardScan::TestEveryRecord(ScanFiles file, const Test& test, std::size
     } else if (tested < CardRecord::kSize) {
       // A few bytes of each card: the hardware's own prefetch of the whole file would bring
       // the rest of each card too.
-      cards_->Prefetch(r + kRecordPrefetchAhead, 0);
-      if (tested > 64) cards_->Prefetch(r + kRecordPrefetchAhead, tested - 1);
+      cards_->PrefetchFirst(r + kRecordPrefetchAhead, tested);
     }
     if (test(base + static_cast<std::size_t>(r) * size)) passed.Set(r);
     // Zeros read from a page cut off under the pass never reach a result: the check comes

@@ -248,13 +248,15 @@ std::size_t FindInSlots(std::string_view term, const uint8_t* block, std::size_t
     const auto letter_bit = [](uint8_t c) -> uint8_t { return c >= 'a' && c <= 'z' ? 0x20 : 0; };
     const detail::Lead lead{w[0], m > 1 ? w[1] : uint8_t{0}, letter_bit(w[0]), m > 1 ? letter_bit(w[1]) : uint8_t{0},
                             m > 1 ? std::size_t{2} : std::size_t{1}};
+    // The rest of the term first, which mostly fails at its first byte; then the slot,
+    // which takes a few lookups.
     const auto confirm = [&](std::size_t i) {
-      const Slot s = slot_of(i);
-      if (i < s.begin || i + m > s.begin + s.length) return false;
+      if (i + m > size) return false;
       for (std::size_t k = lead.width; k < m; ++k) {
         if (fold[block[i + k]] != w[k]) return false;
       }
-      return true;
+      const Slot s = slot_of(i);
+      return i >= s.begin && i + m <= s.begin + s.length;
     };
     std::size_t i = 0;
     std::size_t found = kNone;
