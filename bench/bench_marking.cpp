@@ -1,4 +1,4 @@
-// Marking and the marked set on a collection of 200,000 cards, with the files in the page
+// Marking and the marked set on a collection of 200,000 cards ($MUSIK_BENCH_CARDS if set), with the files in the page
 // cache (each benchmark runs its operation once before it is timed). The operations that write
 // run on a copy of the collection's .MUS, .IDX and .TAG files beside it. Each figure is
 // reported as a ratio to BM_Floor (floor.h) of the bytes it reads, or to BM_FloorMarkWrite
@@ -24,8 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+int Cards() {
+  static const int cards = musik::bench::CardsOr(200000);
+  return cards;
+}
+
 const musik::CardDatabase& Collection() {
-  static const musik::CardDatabase db = musik::bench::EnsureCollection(200000);
+  static const musik::CardDatabase db = musik::bench::EnsureCollection(Cards());
   return db;
 }
 
@@ -135,7 +140,7 @@ void BM_DeleteMarkedCardsTenPercent(benchmark::State& state) {
     restore();
     state.ResumeTiming();
     const int32_t kept = musik::DeleteMarkedCards(db);
-    if (kept != 180000) state.SkipWithError("not 10 % deleted");
+    if (kept != Cards() - (Cards() + 9) / 10) state.SkipWithError("not 10 % deleted");
   }
 }
 BENCHMARK(BM_DeleteMarkedCardsTenPercent)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,4 @@
-// Scans of generated collections of 20,000 and 200,000 cards, with the files in the page
+// Scans of generated collections of 20,000 and 200,000 cards (and $MUSIK_BENCH_CARDS if set), with the files in the page
 // cache (each benchmark runs once before it is timed), beside a plain C streaming read of
 // the same files as the reference.
 //
@@ -24,6 +24,7 @@
 #include "collection.h"
 #include "floor.h"
 #include "search/scan.h"
+#include "search/slot_search.h"
 
 namespace {
 
@@ -85,8 +86,15 @@ int64_t CountHits(const musik::CardDatabase& db, int32_t last, musik::ScanFiles 
   return hits;
 }
 
+// The collection sizes: 20,000, 200,000 and the count in $MUSIK_BENCH_CARDS.
+std::vector<int64_t> Sizes() {
+  std::vector<int64_t> sizes{20000, 200000};
+  if (const int more = musik::bench::CardsOr(0); more > 0) sizes.push_back(more);
+  return sizes;
+}
+
 void Arguments(benchmark::internal::Benchmark* b) {
-  for (const int cards : {20000, 200000}) {
+  for (const int64_t cards : Sizes()) {
     for (const int term : {2, 4, 6, 0}) b->Args({cards, term});
   }
 }
@@ -137,6 +145,25 @@ void BM_WholeCardSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeCardSearch)->Apply(Arguments)->Unit(benchmark::kMillisecond);
 
+// The hits of the term in every card noted as marking notes hits: every card tested front
+// to back, then the index walked for the cards it names.
+void BM_WholeCardHitsInRecordOrder(benchmark::State& state) {
+  const auto& db = Collection(static_cast<int>(state.range(0)));
+  const int32_t last = musik::ReadLastIndex(db);
+  const musik::TermMatcher every("19,90");
+  int64_t hits = 0;
+  for (auto _ : state) {
+    musik::CardScan scan(db, last, {.cards = true});
+    const musik::RecordBits passed = scan.TestEveryRecord(
+        {.cards = true}, [&](const uint8_t* card) { return musik::slot_search::FieldsContain(card, every.folded()); });
+    hits = 0;
+    scan.ForEach(0, [&](const musik::ScanItem& item) { hits += passed.Passed(item.record_number()) ? 1 : 0; }, {});
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(BM_WholeCardHitsInRecordOrder)->ArgsProduct({Sizes()})->Unit(benchmark::kMillisecond);
+
 void BM_TrackListSearch(benchmark::State& state) {
   const auto& db = Collection(static_cast<int>(state.range(0)));
   const int32_t last = musik::ReadLastIndex(db);
@@ -167,7 +194,7 @@ void BM_ForEachCard(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
 }
-BENCHMARK(BM_ForEachCard)->ArgsProduct({{20000, 200000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForEachCard)->ArgsProduct({Sizes(), {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The whole-card and track-list tests in record order, for comparison with title order.
 void BM_TrackListInRecordOrder(benchmark::State& state) {
@@ -197,7 +224,7 @@ void BM_Floor(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_Floor)
-    ->ArgsProduct({{20000, 200000},
+    ->ArgsProduct({Sizes(),
                    {static_cast<int>(musik::bench::FloorBytes::kIndex), static_cast<int>(musik::bench::FloorBytes::kCards),
                     static_cast<int>(musik::bench::FloorBytes::kUsedTracks)}})
     ->Unit(benchmark::kMillisecond);
