@@ -379,8 +379,8 @@ RecordBits CardScan::TestEveryRecord(ScanFiles file, const Test& test, std::size
     if (file.tracks) {
       PrefetchUsedRows(r, count);
     } else if (tested < CardRecord::kSize) {
-      // A few bytes of each card: the hardware's own prefetch of the whole file would bring
-      // the rest of each card too.
+      // Only the first bytes of each card are read, a cache line or two of its seven: they
+      // are fetched a few cards ahead so that the pass does not wait for each one.
       cards_->PrefetchFirst(r + kRecordPrefetchAhead, tested);
     }
     if (test(base + static_cast<std::size_t>(r) * size)) passed.Set(r);
