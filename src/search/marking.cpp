@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "search/slot_search.h"
@@ -14,8 +13,8 @@ namespace {
 
 // Cards per write of the flag rewrite at most: 1024 × 388 bytes, about 390 KiB.
 constexpr std::size_t kCardBlock = 1024;
-// Unnamed records between two named ones that end a write: 32 × 388 bytes, about 12 KiB,
-// cost about as much to copy twice as a read and a write call of their own.
+// Unnamed records between two named ones that end a write: a shorter gap (at most 12 KiB)
+// is read and written back with the run instead of costing two calls more.
 constexpr std::size_t kRunGap = 32;
 
 int16_t NewFlag(MarkChange change, int16_t old) {
@@ -103,24 +102,37 @@ std::optional<int32_t> FindMarkedCard(const CardDatabase& db, int32_t last_index
   return scan.FindPrevRecordMatch(current - 1, {.cards = true}, marked, kFlagBytes);
 }
 
-// The hits are noted first, then the flags are written in record order (RewriteFlags). A
-// crash or a failed write may leave some of the hits marked and the others not.
+namespace {
+
+// Marks the card of every position whose item `hit` accepts: the hits are noted in index
+// order, then the flags written in record order (RewriteFlags). A crash or a failed write may
+// leave some of the hits marked and the others not. Returns the number of positions hit.
+template <class Hit>
+int32_t MarkHits(CardScan& scan, RecordFile& mus, const Hit& hit) {
+  NamedRecords hits(mus.RecordCount());
+  int32_t count = 0;
+  scan.ForEach(
+      0,
+      [&](const ScanItem& item) {
+        if (!hit(item)) return;
+        hits.Add(item.record_number());
+        ++count;
+      },
+      ScanFiles{});
+  RewriteFlags(mus, hits, MarkChange::kSet);
+  return count;
+}
+
+}  // namespace
+
 int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms) {
   const TwoTermMatcher matcher(terms);
   CardScan scan(db, last_index, {.cards = true});
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
-  NamedRecords hits(mus.RecordCount());
-  int32_t written = 0;
+  int32_t marked = 0;
   if (which == SearchedText::kKey) {
     // The key is in the index: no card is read.
-    scan.ForEach(
-        0,
-        [&](const ScanItem& item) {
-          if (!matcher.Matches(item.key())) return;
-          hits.Add(item.record_number());
-          ++written;
-        },
-        ScanFiles{});
+    marked = MarkHits(scan, mus, [&](const ScanItem& item) { return matcher.Matches(item.key()); });
   } else {
     // The field of every card, front to back, then the index walked for the cards it names.
     const FieldLayout field = CardFieldLayout(CardFieldOf(which));
@@ -128,41 +140,23 @@ int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText whi
         {.cards = true},
         [&](const uint8_t* card) { return matcher.Matches(GetTextView(card + field.offset, field.capacity)); },
         field.offset + 1 + field.capacity);
-    scan.ForEach(
-        0,
-        [&](const ScanItem& item) {
-          if (!passed.Passed(item.record_number())) return;
-          hits.Add(item.record_number());
-          ++written;
-        },
-        ScanFiles{});
+    marked = MarkHits(scan, mus, [&](const ScanItem& item) { return passed.Passed(item.record_number()); });
   }
-  RewriteFlags(mus, hits, MarkChange::kSet);
   mus.Close();
-  return written;
+  return marked;
 }
 
 int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_view term) {
   const TermMatcher matcher(term);
   CardScan scan(db, last_index, {.cards = true, .tracks = true});
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
-  NamedRecords hits(mus.RecordCount());
-  int32_t written = 0;
   // The track lists front to back, then the index walked for the cards it names.
   const RecordBits passed = scan.TestEveryRecord({.tracks = true}, [&](const uint8_t* tracks) {
     return slot_search::RowsContain(tracks, ClampRowCount(GetInt16(tracks)), matcher.folded());
   });
-  scan.ForEach(
-      0,
-      [&](const ScanItem& item) {
-        if (!passed.Passed(item.record_number())) return;
-        hits.Add(item.record_number());
-        ++written;
-      },
-      ScanFiles{});
-  RewriteFlags(mus, hits, MarkChange::kSet);
+  const int32_t marked = MarkHits(scan, mus, [&](const ScanItem& item) { return passed.Passed(item.record_number()); });
   mus.Close();
-  return written;
+  return marked;
 }
 
 void SetAllMarks(const CardDatabase& db, int32_t last_index, MarkChange change) {

@@ -42,6 +42,7 @@ enum class Method {
   kBytes,    // one byte per step, anywhere
   kFastest,  // the method chosen at run time (ChosenMethod), the default
 };
+// The widest method that every processor the program is built for has.
 #if defined(__SSE2__)
 inline constexpr Method kBest = Method::kSse2;
 #else
