@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "collection.h"
+#include "search/mapped_file.h"
 #include "floor.h"
 #include "search/scan.h"
 #include "search/slot_search.h"
@@ -144,6 +145,47 @@ void BM_WholeCardSearch(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_WholeCardSearch)->Apply(Arguments)->Unit(benchmark::kMillisecond);
+
+// The whole-card search for a two-letter term found nowhere (no candidate to confirm:
+// the steps alone) with each method of the slot search
+// (argument 1: 0 AVX2, 1 SSE2, 2 words, as slot_search::Method numbers them).
+void BM_WholeCardSearchByMethod(benchmark::State& state) {
+  const auto& db = Collection(static_cast<int>(state.range(0)));
+  const int32_t last = musik::ReadLastIndex(db);
+  const auto method = static_cast<musik::slot_search::Method>(state.range(1));
+  if (method == musik::slot_search::Method::kAvx2 && !musik::slot_search::HasAvx2()) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  const musik::slot_search::Method before = musik::slot_search::ChooseMethod(method);
+  for (auto _ : state) benchmark::DoNotOptimize(musik::FindNextWholeCardMatch(db, last, 0, Missing(2)));
+  musik::slot_search::ChooseMethod(before);
+}
+BENCHMARK(BM_WholeCardSearchByMethod)->ArgsProduct({Sizes(), {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// The kernel alone: the nine fields of 512 cards (200 KB, in the processor's cache) searched
+// for a two-letter term found nowhere, with one method of the slot search.
+template <musik::slot_search::Method kMethod>
+void BM_FieldsContainInCache(benchmark::State& state) {
+  const auto& db = Collection(20000);
+  musik::MappedRecordFile cards(db.mus, musik::CardRecord::kSize);
+  constexpr int kCards = 512;
+  const musik::TermMatcher term(Missing(2));
+  for (auto _ : state) {
+    int hits = 0;
+    for (int r = 0; r < kCards; ++r) {
+      hits += musik::slot_search::FieldsContain<kMethod>(cards.mapped_records() + r * musik::CardRecord::kSize,
+                                                        term.folded());
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetBytesProcessed(state.iterations() * kCards * static_cast<int64_t>(musik::CardRecord::kSize));
+}
+#if defined(MUSIK_SLOT_SEARCH_AVX2)
+BENCHMARK(BM_FieldsContainInCache<musik::slot_search::Method::kAvx2>);
+#endif
+BENCHMARK(BM_FieldsContainInCache<musik::slot_search::Method::kSse2>);
+BENCHMARK(BM_FieldsContainInCache<musik::slot_search::Method::kWords>);
 
 // The hits of the term in every card noted as marking notes hits: every card tested front
 // to back, then the index walked for the cards it names.
