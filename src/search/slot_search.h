@@ -60,16 +60,20 @@ inline bool HasAvx2() {
 }
 
 namespace detail {
-inline Method chosen = HasAvx2() ? Method::kAvx2 : kBest;
+// Set on first use, so that no search can run before the processor was asked.
+inline Method& Chosen() {
+  static Method chosen = HasAvx2() ? Method::kAvx2 : kBest;
+  return chosen;
+}
 }  // namespace detail
 
 // The method that Method::kFastest stands for: AVX2 where the processor has it, else kBest.
-inline Method ChosenMethod() { return detail::chosen; }
+inline Method ChosenMethod() { return detail::Chosen(); }
 // Makes kFastest stand for another method, one the processor has (else nothing changes),
 // to compare the methods on the same scans; returns the method chosen before.
 inline Method ChooseMethod(Method method) {
-  const Method before = detail::chosen;
-  if (method != Method::kFastest && (method != Method::kAvx2 || HasAvx2())) detail::chosen = method;
+  const Method before = detail::Chosen();
+  if (method != Method::kFastest && (method != Method::kAvx2 || HasAvx2())) detail::Chosen() = method;
   return before;
 }
 
