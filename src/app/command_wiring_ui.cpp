@@ -1,10 +1,13 @@
 // The wiring of the subsystems' commands: each commands class is created once with the card
 // file, the platform and the window, and its handlers are connected to their menu items and
 // buttons by name.
+#include <QAction>
+
 #include "app/main_window_ui.h"
 #include "lists/list_commands_ui.h"
 #include "search/marking_commands_ui.h"
 #include "search/search_commands_ui.h"
+#include "settings/settings_commands_ui.h"
 
 void TForm1::WireLists() {
   lists_ = std::make_unique<ListCommands>(card_file_, platform_, *this,
@@ -53,4 +56,26 @@ void TForm1::WireMarking() {
   OnTriggered("MarkierteKarteninDatei1", [&marking] { marking.MarkierteKarteninDatei1Click(); });
   OnTriggered("Nchstemarkierte1", [&marking] { marking.Nchstemarkierte1Click(); });
   OnTriggered("Vorherigemarkierte1", [&marking] { marking.Vorherigemarkierte1Click(); });
+}
+
+void TForm1::WireSettings() {
+  settings_ = std::make_unique<SettingsCommands>(card_file_, *this);
+  KeepBackgroundsOfColourScheme();
+  SettingsCommands& settings = *settings_;
+  OnTriggered("MatchCodeTitelUntertitel1", [&settings] { settings.MatchCodeTitelUntertitel1Click(); });
+  OnTriggered("TitelUntertitelAutor1", [&settings] { settings.TitelUntertitelAutor1Click(); });
+  OnTriggered("TitelAutorSachgebiet1", [&settings] { settings.TitelAutorSachgebiet1Click(); });
+  OnTriggered("Beenden1", [&settings] { settings.Beenden1Click(); });
+  // The three switches: the handler toggles the check mark itself, so the flip the menu makes
+  // to a checkable item is undone first.
+  auto toggle = [this](const char* name, std::function<void()> handler) {
+    QAction* item = Action(QString::fromUtf8(name));
+    OnTriggered(name, [item, handler] {
+      item->setChecked(!item->isChecked());
+      handler();
+    });
+  };
+  toggle("Statuszeile1", [&settings] { settings.Statuszeile1Click(); });
+  toggle("Farbe1", [&settings] { settings.Farbe1Click(); });
+  toggle("Interpretbernehmen1", [&settings] { settings.Interpretbernehmen1Click(); });
 }

@@ -30,6 +30,7 @@
 #include "search/marking.h"
 #include "search/marking_commands_ui.h"
 #include "search/search_commands_ui.h"
+#include "settings/settings_commands_ui.h"
 #include "cards/card_save.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -603,7 +604,7 @@ bool TForm1::event(QEvent* e) {
     // The start-up restore runs once, right after the window is first shown. It does not wait
     // for the window to become active: without a window manager, or with focus-stealing
     // prevention, that may never happen.
-    QTimer::singleShot(0, this, [this] { Run([this] { FormActivate(); }); });
+    QTimer::singleShot(0, this, [this] { Run([this] { settings_->FormActivate(); }); });
   }
   return QMainWindow::event(e);
 }

@@ -34,6 +34,7 @@ class TBtnBottomDlg3;
 class ListCommands;
 class SearchCommands;
 class MarkingCommands;
+class SettingsCommands;
 
 namespace musik {
 class DatabaseLock;
@@ -74,21 +75,13 @@ class TForm1 : public QMainWindow, public CardWindow {
   QString CurrentHelpFile() const override { return HelpFile; }
   void ShowStatusText(const QString& text) override;
 
-  // Start-up and settings (settings/profile_ui.cpp).
-  // A database named on the command line: the start-up restore opens it at its first card
-  // instead of the profile's database. Set before the window is first shown.
-  void SetStartDatabase(const std::string& mus_path) { StartDatabase_ = mus_path; }
-  void FormActivate();
-  void Beenden1Click();
-  void Statuszeile1Click();
-  void Farbe1Click();
-  void Interpretbernehmen1Click();
-  void ApplyColourScheme(bool on);
+  // The checked list layout, from the settings.
   int ListLayout() const override;
-  void SetListLayout(int layout);
-  void MatchCodeTitelUntertitel1Click();
-  void TitelUntertitelAutor1Click();
-  void TitelAutorSachgebiet1Click();
+  // The settings' display (app/settings_display_ui.cpp).
+  bool OpenShownDatabase(const std::string& mus_path) override;
+  void AddChoices(musik::CardField field, const std::vector<std::string>& choices) override;
+  void ShowStatusLine(bool visible) override;
+  void ApplyColourScheme(bool on) override;
 
   // Naming and opening a database.
   void NeueDateianlegen1Click();
@@ -141,6 +134,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   ListCommands& lists() { return *lists_; }
   SearchCommands& search() { return *search_; }
   MarkingCommands& marking() { return *marking_; }
+  SettingsCommands& settings() { return *settings_; }
 
   // Printing (print/print_ui.cpp): the printouts of cards, lists and the cassette inlay, and
   // the choice of printer. The current printer of the run is kept in a class of its own.
@@ -178,7 +172,6 @@ class TForm1 : public QMainWindow, public CardWindow {
 
   // Program state: the card file shown, and the window's own.
   musik::CardFile& card_file() { return card_file_; }
-  std::string StartDatabase_;  // SetStartDatabase
   int16_t FocusedField = 0;
   int16_t SelectedTrackRow = 0;
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
@@ -259,12 +252,15 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireSettings();
   void WireLists();
   void WireMarking();
+  // Fixes the backgrounds that the colour scheme's window colour must not reach.
+  void KeepBackgroundsOfColourScheme();
 
   Platform& platform_;
   musik::CardFile card_file_;
   std::unique_ptr<ListCommands> lists_;
   std::unique_ptr<SearchCommands> search_;
   std::unique_ptr<MarkingCommands> marking_;
+  std::unique_ptr<SettingsCommands> settings_;
   std::map<QString, QAction*> actions_;
   // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
   std::array<std::array<QString, 3>, 102> grid_cells_;

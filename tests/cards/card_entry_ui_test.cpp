@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "settings/settings_commands_ui.h"
 #include "store/card_database.h"
 #include "store/index.h"
 #include "store/io_error.h"
@@ -195,7 +196,7 @@ TEST_F(CardEntryTest, TypedTextInTheComboBoxesIsStoredAsTyped) {
   // is stored as typed, whether the field is left by Tab or the card saved by Enter.
   WriteFileText("klassi.txt", "Klassifizierungen\r\nVolksmusik\r\nJazz\r\nKlassik\r\n");
   WriteFileText("spezi.txt", "Bewertungen\r\nsehr gut\r\ngut\r\n");
-  form->Run([this] { form->FormActivate(); });
+  form->Run([this] { form->settings().FormActivate(); });
   NameDatabase("neu");
   form->show();
   form->activateWindow();
