@@ -27,6 +27,8 @@
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
 #include "lists/list_commands_ui.h"
+#include "print/print_commands_ui.h"
+#include "export/export_commands_ui.h"
 #include "cards/card_save.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
