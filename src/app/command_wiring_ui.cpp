@@ -4,10 +4,12 @@
 #include <QAction>
 
 #include "app/main_window_ui.h"
+#include "export/export_commands_ui.h"
 #include "lists/list_commands_ui.h"
 #include "search/marking_commands_ui.h"
 #include "search/search_commands_ui.h"
 #include "settings/settings_commands_ui.h"
+#include "print/print_commands_ui.h"
 
 void TForm1::WireLists() {
   lists_ = std::make_unique<ListCommands>(card_file_, platform_, *this,
@@ -78,4 +80,24 @@ void TForm1::WireSettings() {
   toggle("Statuszeile1", [&settings] { settings.Statuszeile1Click(); });
   toggle("Farbe1", [&settings] { settings.Farbe1Click(); });
   toggle("Interpretbernehmen1", [&settings] { settings.Interpretbernehmen1Click(); });
+}
+
+void TForm1::WirePrinting() {
+  printing_ = std::make_unique<PrintCommands>(card_file_, platform_, *this,
+                                              [this](const QString& caption) { return search_->AskSearchTerm(caption); });
+  PrintCommands& printing = *printing_;
+  OnTriggered("Karteikarte1", [&printing] { printing.Karteikarte1Click(); });
+  OnTriggered("AlleKartendrucken1", [&printing] { printing.AlleKartendrucken1Click(); });
+  OnTriggered("alleMarkiertendrucken1", [&printing] { printing.alleMarkiertendrucken1Click(); });
+  OnTriggered("ListeallerKarten2", [&printing] { printing.ListeallerKarten2Click(); });
+  OnTriggered("Listedermarkierten1", [&printing] { printing.Listedermarkierten1Click(); });
+  OnTriggered("Alleeines1", [&printing] { printing.Alleeines1Click(); });
+  OnTriggered("Cassetteneinlage1", [&printing] { printing.Cassetteneinlage1Click(); });
+  OnTriggered("Druckereinstellen1", [&printing] { printing.Druckereinstellen1Click(); });
+}
+
+void TForm1::WireExport() {
+  exporting_ = std::make_unique<ExportCommands>(card_file_, platform_, *this);
+  ExportCommands& exporting = *exporting_;
+  OnTriggered("Exportieren1", [&exporting] { exporting.Exportieren1Click(); });
 }

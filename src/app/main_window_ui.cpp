@@ -31,6 +31,8 @@
 #include "search/marking_commands_ui.h"
 #include "search/search_commands_ui.h"
 #include "settings/settings_commands_ui.h"
+#include "print/print_commands_ui.h"
+#include "export/export_commands_ui.h"
 #include "cards/card_save.h"
 #include "store/io_error.h"
 #include "store/record_file.h"

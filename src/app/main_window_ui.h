@@ -35,6 +35,8 @@ class ListCommands;
 class SearchCommands;
 class MarkingCommands;
 class SettingsCommands;
+class PrintCommands;
+class ExportCommands;
 
 namespace musik {
 class DatabaseLock;
@@ -136,19 +138,8 @@ class TForm1 : public QMainWindow, public CardWindow {
   MarkingCommands& marking() { return *marking_; }
   SettingsCommands& settings() { return *settings_; }
 
-  // Printing (print/print_ui.cpp): the printouts of cards, lists and the cassette inlay, and
-  // the choice of printer. The current printer of the run is kept in a class of its own.
-  void WirePrinting();
-  bool TestPrinter();
-  void Karteikarte1Click();
-  void AlleKartendrucken1Click();
-  void alleMarkiertendrucken1Click();
-  void ListeallerKarten2Click();
-  void Listedermarkierten1Click();
-  void Alleeines1Click();
-  void Cassetteneinlage1Click();
-  void Druckereinstellen1Click();
-  std::shared_ptr<class Printer> CurrentPrinter;
+  PrintCommands& printing() { return *printing_; }
+  ExportCommands& exporting() { return *exporting_; }
 
   // Card file maintenance (maintenance/maintenance_ui.cpp).
   void WireMaintenance();
@@ -254,6 +245,8 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireMarking();
   // Fixes the backgrounds that the colour scheme's window colour must not reach.
   void KeepBackgroundsOfColourScheme();
+  void WirePrinting();
+  void WireExport();
 
   Platform& platform_;
   musik::CardFile card_file_;
@@ -261,29 +254,28 @@ class TForm1 : public QMainWindow, public CardWindow {
   std::unique_ptr<SearchCommands> search_;
   std::unique_ptr<MarkingCommands> marking_;
   std::unique_ptr<SettingsCommands> settings_;
+  std::unique_ptr<PrintCommands> printing_;
+  std::unique_ptr<ExportCommands> exporting_;
   std::map<QString, QAction*> actions_;
   // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
   std::array<std::array<QString, 3>, 102> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
 
-  // ---- ASCII export and accessories (export/export_ui.cpp, extras/*_ui.cpp) ----
+  // ---- Accessories (extras/*_ui.cpp) ----
  public:
-  void Exportieren1Click();
   void BitBtn6Click();
   void BitBtn7Click();
   void BitBtn8Click();
   void Kalender1Click();
   void ber1Click();
   void Player1Click();
-  class TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
   class TBtnBottomDlg* BtnBottomDlg = nullptr;
   class TForm2* Form2 = nullptr;
   class TForm3* Form3 = nullptr;
   class TForm4* Form4 = nullptr;
 
  private:
-  void WireExport();
   void WireClipboard();
   void WireAccessories();
 };
