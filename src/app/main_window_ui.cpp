@@ -175,8 +175,6 @@ QKeySequence KeyFor(const char* german) {
   return QKeySequence::fromString(keys, QKeySequence::PortableText);
 }
 
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
-
 constexpr int kClientWidth = 626;
 constexpr int kClientHeight = 434;
 
