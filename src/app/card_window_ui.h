@@ -32,7 +32,8 @@ class CardWindow {
   virtual void ShowNotice(const QString& text) = 0;
   virtual bool AskQuestion(const QString& text) = 0;
   virtual void SetBusy(bool busy) = 0;
-  // Runs a command: an I/O error ends it with the error box and the normal cursor.
+  // Runs a command: an I/O error ends it with the error box and the normal cursor, a database
+  // another copy of the program holds with the notice that says so.
   virtual void Run(const std::function<void()>& command) = 0;
 
   // The menu command of that name; whether the page "Titelverz." is in front.

@@ -502,6 +502,8 @@ void TForm1::OnClicked(QPushButton* button, void (TForm1::*handler)()) {
 void TForm1::Run(const std::function<void()>& command) {
   try {
     command();
+  } catch (const musik::DatabaseBusy&) {
+    ShowNotice(Utf8(musik::kDatabaseBusyNotice));
   } catch (const musik::IoError& e) {
     SetBusy(false);
     platform_.ShowError(this, QString::fromStdString(e.what()));
@@ -833,21 +835,16 @@ void TForm1::Sachgebiet1Click() { JumpTo(Memo1); }
 
 // ---- Naming and opening a database ----
 
-bool TForm1::SetDatabasePaths(const std::string& mus_path) {
-  try {
-    card_file_.Open(mus_path);
-  } catch (const musik::DatabaseBusy&) {
-    ShowNotice(Utf8(musik::kDatabaseBusyNotice));
-    return false;
-  }
+void TForm1::SetDatabasePaths(const std::string& mus_path) {
+  card_file_.Open(mus_path);
   setWindowTitle(PathToQString(mus_path) + Utf8(kProgramTitle));
-  return true;
 }
 
 void TForm1::NameNewDatabase(bool clear_fields) {
   const std::optional<musik::CardDatabase> target =
       ChooseTargetDatabase(platform_, this, card_file_.Database, OpenDatabaseTarget::kAllowed);
-  if (!target || !SetDatabasePaths(target->mus)) return;
+  if (!target) return;
+  SetDatabasePaths(target->mus);
   EnableDatabaseCommands();
   // A name without files has no card to show: nothing of the last database stays on screen,
   // and paging stays off until the first card is saved.
@@ -866,7 +863,7 @@ void TForm1::BitBtn3Click() { NameNewDatabase(false); }
 void TForm1::OpenDatabase() {
   const std::optional<QString> chosen = platform_.GetOpenFileName(this, Utf8("Musikdatenbanken (*.MUS *.mus)"));
   if (!chosen || chosen->isEmpty()) return;
-  if (!SetDatabasePaths(musik::OpenDatabasePath(PathFromQString(*chosen)))) return;
+  SetDatabasePaths(musik::OpenDatabasePath(PathFromQString(*chosen)));
   EnableDatabaseCommands();
   card_file_.CurrentPosition = 0;
   ShowCurrentCard();

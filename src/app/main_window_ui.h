@@ -61,13 +61,14 @@ class TForm1 : public QMainWindow, public CardWindow {
   void EnableDatabaseCommands();
   void DisableCommandsForCardEntry();
   void EnableCommandsAfterCardEntry();
-  // Takes the database's lock and sets the four paths and the caption; false (after the
-  // notice) when another copy of the program has it open, and nothing changes.
-  bool SetDatabasePaths(const std::string& mus_path);
+  // Takes the database's lock and sets the four paths and the caption; DatabaseBusy (which
+  // Run shows as its notice) when another copy of the program has it open, and nothing changes.
+  void SetDatabasePaths(const std::string& mus_path);
   void ShowCurrentCard() override;
   void ClearCardFields() override;
   void SetBusy(bool busy) override;
-  // Runs a command: an I/O error ends it with the error box and the normal cursor.
+  // Runs a command: an I/O error ends it with the error box and the normal cursor, a database
+  // another copy of the program holds with the notice that says so.
   void Run(const std::function<void()>& command) override;
 
   QAction* Action(const QString& name) const override;

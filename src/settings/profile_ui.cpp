@@ -94,7 +94,7 @@ void TForm1::FormActivate() {
   load("klassi.txt", ComboBox1, musik::DefaultClassifications());
   // The database named on the command line, at its first card, instead of the profile's.
   const auto open_start_database = [this] {
-    if (!SetDatabasePaths(StartDatabase_)) return;
+    SetDatabasePaths(StartDatabase_);
     EnableDatabaseCommands();
     card_file_.CurrentPosition = 0;
     ShowCurrentCard();
@@ -117,7 +117,7 @@ void TForm1::FormActivate() {
     open_start_database();
     return;
   }
-  if (!SetDatabasePaths(profile.mus_path)) return;
+  SetDatabasePaths(profile.mus_path);
   EnableDatabaseCommands();
   // Sets the normal cursor again, also when it fails (through the command guard).
   ShowCurrentCard();

@@ -475,6 +475,18 @@ TEST_F(MainWindowTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOw
   EXPECT_THROW(DatabaseLock(DatabasePathsFor(Path("alt.MUS"))), DatabaseBusy);
 }
 
+// Every command runs through the guard: a database another copy holds ends it with the
+// notice, not the error box, and with the normal cursor.
+TEST_F(MainWindowTest, ACommandThatFindsADatabaseBusyEndsWithTheNoticeAndTheNormalCursor) {
+  form->Run([&] {
+    form->SetBusy(true);
+    throw DatabaseBusy();
+  });
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{QString::fromUtf8(kDatabaseBusyNotice)}));
+  EXPECT_TRUE(platform.Errors().empty());
+  EXPECT_FALSE(platform.busy);
+}
+
 TEST_F(MainWindowTest, OpeningAnotherDatabaseLetsGoOfTheFilesOfTheLastOne) {
   const CardDatabase alt = BuildDatabase(Path("alt.MUS"), {{"Alt", 0, {{"Eins", "Anna", "1:00"}}}});
   BuildDatabase(Path("rock.MUS"), {{"Rock", 0}});
