@@ -49,4 +49,6 @@ class CardWindow {
   virtual QString FieldText(musik::CardField field) const = 0;
   virtual void SetFieldText(musik::CardField field, const QString& text) = 0;
   virtual std::array<std::string, musik::kCardFieldCount> StoredFieldTexts() const = 0;
+  // Sets the help file of the run (CurrentHelpFile).
+  virtual void SetHelpFile(const QString& help_file) = 0;
 };

@@ -27,6 +27,8 @@
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
 #include "lists/list_commands_ui.h"
+#include "extras/accessories_commands_ui.h"
+#include "extras/clipboard_commands_ui.h"
 #include "cards/card_save.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -607,10 +609,8 @@ bool TForm1::event(QEvent* e) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusIn) {
-    const std::array<QObject*, 7> fields = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Memo1};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i] == watched) FocusedField = static_cast<int16_t>(i + 1);
-    }
+    // The clipboard buttons work on the card field that last received the focus.
+    if (clipboard_) clipboard_->FieldEntered(watched);
   } else if (e->type() == QEvent::KeyPress && qobject_cast<QMenu*>(watched) != nullptr) {
     // F1 on a highlighted menu item opens the help at that item's context.
     auto* key = static_cast<QKeyEvent*>(e);

@@ -34,6 +34,8 @@ class TBtnBottomDlg2;
 class TBtnBottomDlg3;
 class TBtnBottomDlg4;
 class ListCommands;
+class AccessoriesCommands;
+class ClipboardCommands;
 
 namespace musik {
 class DatabaseLock;
@@ -76,6 +78,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   Platform& platform() { return platform_; }
   QWidget* window_widget() override { return this; }
   QString CurrentHelpFile() const override { return HelpFile; }
+  void SetHelpFile(const QString& help_file) override { HelpFile = help_file; }
   void ShowStatusText(const QString& text) override;
 
   // Start-up and settings (settings/profile_ui.cpp).
@@ -184,6 +187,8 @@ class TForm1 : public QMainWindow, public CardWindow {
 
   // The subsystems' commands, each with its dialogs and state.
   ListCommands& lists() { return *lists_; }
+  AccessoriesCommands& accessories() { return *accessories_; }
+  ClipboardCommands& clipboard() { return *clipboard_; }
 
   // Printing (print/print_ui.cpp): the printouts of cards, lists and the cassette inlay, and
   // the choice of printer. The current printer of the run is kept in a class of its own.
@@ -222,7 +227,6 @@ class TForm1 : public QMainWindow, public CardWindow {
   // Program state: the card file shown, and the window's own.
   musik::CardFile& card_file() { return card_file_; }
   std::string StartDatabase_;  // SetStartDatabase
-  int16_t FocusedField = 0;
   int16_t SelectedTrackRow = 0;
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
 
@@ -306,33 +310,25 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireSearch();
   void WireSettings();
   void WireLists();
+  void WireClipboard();
+  void WireAccessories();
 
   Platform& platform_;
   musik::CardFile card_file_;
   std::unique_ptr<ListCommands> lists_;
+  std::unique_ptr<AccessoriesCommands> accessories_;
+  std::unique_ptr<ClipboardCommands> clipboard_;
   std::map<QString, QAction*> actions_;
   // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
   std::array<std::array<QString, 3>, 102> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
 
-  // ---- ASCII export and accessories (export/export_ui.cpp, extras/*_ui.cpp) ----
+  // ---- ASCII export (export/export_ui.cpp) ----
  public:
   void Exportieren1Click();
-  void BitBtn6Click();
-  void BitBtn7Click();
-  void BitBtn8Click();
-  void Kalender1Click();
-  void ber1Click();
-  void Player1Click();
   class TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
-  class TBtnBottomDlg* BtnBottomDlg = nullptr;
-  class TForm2* Form2 = nullptr;
-  class TForm3* Form3 = nullptr;
-  class TForm4* Form4 = nullptr;
 
  private:
   void WireExport();
-  void WireClipboard();
-  void WireAccessories();
 };

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "extras/clipboard_commands_ui.h"
 #include "scan/scan.h"
 #include "store/store_change.h"
 #include "support/db_builder.h"
@@ -535,16 +536,16 @@ TEST_F(MainWindowTest, FocusedFieldFollowsTheEditsButNotTheComboBoxes) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   for (QWidget* w : form->CardFieldControls()) w->setEnabled(true);
-  EXPECT_EQ(form->FocusedField, 0);
+  EXPECT_EQ(form->clipboard().FocusedField, 0);
   form->Edit4->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(form->FocusedField, 4);
+  EXPECT_EQ(form->clipboard().FocusedField, 4);
   form->ComboBox1->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(form->FocusedField, 4);
+  EXPECT_EQ(form->clipboard().FocusedField, 4);
   form->Memo1->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(form->FocusedField, 7);
+  EXPECT_EQ(form->clipboard().FocusedField, 7);
 
   // Tab walks the fields in the order of the card.
   const auto fields = form->CardFieldControls();
