@@ -11,6 +11,13 @@
 #include "settings/settings_commands_ui.h"
 #include "print/print_commands_ui.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "lists/list_commands_ui.h"
+#include "extras/accessories_commands_ui.h"
+#include "extras/clipboard_commands_ui.h"
+
 void TForm1::WireLists() {
   lists_ = std::make_unique<ListCommands>(card_file_, platform_, *this,
                                           [this](const QString& caption) { return search_->AskSearchTerm(caption); });
@@ -100,4 +107,21 @@ void TForm1::WireExport() {
   exporting_ = std::make_unique<ExportCommands>(card_file_, platform_, *this);
   ExportCommands& exporting = *exporting_;
   OnTriggered("Exportieren1", [&exporting] { exporting.Exportieren1Click(); });
+}
+
+void TForm1::WireClipboard() {
+  clipboard_ = std::make_unique<ClipboardCommands>(*this,
+                                                   ClipboardCommands::Fields{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Memo1});
+  ClipboardCommands& clipboard = *clipboard_;
+  OnClicked(BitBtn6, [&clipboard] { clipboard.BitBtn6Click(); });
+  OnClicked(BitBtn7, [&clipboard] { clipboard.BitBtn7Click(); });
+  OnClicked(BitBtn8, [&clipboard] { clipboard.BitBtn8Click(); });
+}
+
+void TForm1::WireAccessories() {
+  accessories_ = std::make_unique<AccessoriesCommands>(platform_, *this);
+  AccessoriesCommands& accessories = *accessories_;
+  OnTriggered("Player1", [&accessories] { accessories.Player1Click(); });
+  OnTriggered("Kalender1", [&accessories] { accessories.Kalender1Click(); });
+  OnTriggered("ber1", [&accessories] { accessories.ber1Click(); });
 }

@@ -37,6 +37,8 @@ class MarkingCommands;
 class SettingsCommands;
 class PrintCommands;
 class ExportCommands;
+class AccessoriesCommands;
+class ClipboardCommands;
 
 namespace musik {
 class DatabaseLock;
@@ -61,13 +63,14 @@ class TForm1 : public QMainWindow, public CardWindow {
   void EnableDatabaseCommands();
   void DisableCommandsForCardEntry();
   void EnableCommandsAfterCardEntry();
-  // Takes the database's lock and sets the four paths and the caption; false (after the
-  // notice) when another copy of the program has it open, and nothing changes.
-  bool SetDatabasePaths(const std::string& mus_path);
+  // Takes the database's lock and sets the four paths and the caption; DatabaseBusy (which
+  // Run shows as its notice) when another copy of the program has it open, and nothing changes.
+  void SetDatabasePaths(const std::string& mus_path);
   void ShowCurrentCard() override;
   void ClearCardFields() override;
   void SetBusy(bool busy) override;
-  // Runs a command: an I/O error ends it with the error box and the normal cursor.
+  // Runs a command: an I/O error ends it with the error box and the normal cursor, a database
+  // another copy of the program holds with the notice that says so.
   void Run(const std::function<void()>& command) override;
 
   QAction* Action(const QString& name) const override;
@@ -75,12 +78,13 @@ class TForm1 : public QMainWindow, public CardWindow {
   Platform& platform() { return platform_; }
   QWidget* window_widget() override { return this; }
   QString CurrentHelpFile() const override { return HelpFile; }
+  void SetHelpFile(const QString& help_file) override { HelpFile = help_file; }
   void ShowStatusText(const QString& text) override;
 
   // The checked list layout, from the settings.
   int ListLayout() const override;
   // The settings' display (app/settings_display_ui.cpp).
-  bool OpenShownDatabase(const std::string& mus_path) override;
+  void OpenShownDatabase(const std::string& mus_path) override;
   void AddChoices(musik::CardField field, const std::vector<std::string>& choices) override;
   void ShowStatusLine(bool visible) override;
   void ApplyColourScheme(bool on) override;
@@ -137,6 +141,8 @@ class TForm1 : public QMainWindow, public CardWindow {
   SearchCommands& search() { return *search_; }
   MarkingCommands& marking() { return *marking_; }
   SettingsCommands& settings() { return *settings_; }
+  AccessoriesCommands& accessories() { return *accessories_; }
+  ClipboardCommands& clipboard() { return *clipboard_; }
 
   PrintCommands& printing() { return *printing_; }
   ExportCommands& exporting() { return *exporting_; }
@@ -163,7 +169,6 @@ class TForm1 : public QMainWindow, public CardWindow {
 
   // Program state: the card file shown, and the window's own.
   musik::CardFile& card_file() { return card_file_; }
-  int16_t FocusedField = 0;
   int16_t SelectedTrackRow = 0;
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
 
@@ -247,6 +252,8 @@ class TForm1 : public QMainWindow, public CardWindow {
   void KeepBackgroundsOfColourScheme();
   void WirePrinting();
   void WireExport();
+  void WireClipboard();
+  void WireAccessories();
 
   Platform& platform_;
   musik::CardFile card_file_;
@@ -256,26 +263,12 @@ class TForm1 : public QMainWindow, public CardWindow {
   std::unique_ptr<SettingsCommands> settings_;
   std::unique_ptr<PrintCommands> printing_;
   std::unique_ptr<ExportCommands> exporting_;
+  std::unique_ptr<AccessoriesCommands> accessories_;
+  std::unique_ptr<ClipboardCommands> clipboard_;
   std::map<QString, QAction*> actions_;
   // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
   std::array<std::array<QString, 3>, 102> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
 
-  // ---- Accessories (extras/*_ui.cpp) ----
- public:
-  void BitBtn6Click();
-  void BitBtn7Click();
-  void BitBtn8Click();
-  void Kalender1Click();
-  void ber1Click();
-  void Player1Click();
-  class TBtnBottomDlg* BtnBottomDlg = nullptr;
-  class TForm2* Form2 = nullptr;
-  class TForm3* Form3 = nullptr;
-  class TForm4* Form4 = nullptr;
-
- private:
-  void WireClipboard();
-  void WireAccessories();
 };
