@@ -1,8 +1,10 @@
-// How the program's dialogs look and where they open: the design font and the screen's centre.
+// How the program's dialogs look and where they open: the design font, the screen's centre,
+// and F1 for their help button.
 #pragma once
 
 #include <QFont>
 
+class QAbstractButton;
 class QWidget;
 
 // "MS Sans Serif" at the given pixel size. Linux desktops rarely have it, and the usual
@@ -13,3 +15,6 @@ QFont DesignFont(int pixel_size, bool bold);
 // Moves a window that is about to be shown to the centre of its screen (not over its parent,
 // where Qt puts a dialog). The frame counts once the window system has told its size.
 void CentreOnScreen(QWidget* window);
+
+// F1 in the dialog presses its help button, so that both open the same topic.
+void HelpOnF1(QWidget* dialog, QAbstractButton* help_button);

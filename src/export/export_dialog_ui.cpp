@@ -81,6 +81,7 @@ TBtnBottomDlg6::TBtnBottomDlg6(TForm1& form)
   });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpBtn, &QPushButton::clicked, this, [this] { form_.Run([this] { HelpBtnClick(); }); });
+  HelpOnF1(this, HelpBtn);
 }
 
 void TBtnBottomDlg6::showEvent(QShowEvent* e) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "app/dialog_look_ui.h"
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 
@@ -74,6 +75,7 @@ TForm2::TForm2(TForm1& form, musik::CdDevice& device, musik::SoundOutput& output
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setAutoDefault(false);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { form_.Run([this] { BitBtn1Click(); }); });
+  HelpOnF1(this, BitBtn1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 10, 10, 10);

@@ -126,6 +126,7 @@ TBtnBottomDlg5::TBtnBottomDlg5(QWidget* parent)
   connect(OKBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::CancelBtnClick);
   connect(HelpBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::helpRequested);
+  HelpOnF1(this, HelpBtn);
   setTabOrder(StringGrid1, OKBtn);
   setTabOrder(OKBtn, CancelBtn);
   setTabOrder(CancelBtn, HelpBtn);
