@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 
 #include "app/dialog_look_ui.h"
@@ -96,8 +97,11 @@ void TForm2::OnButton(QPushButton* button, void (TForm2::*command)()) {
   });
 }
 
+// Minimizing and restoring the window send spontaneous hide and show events from the window
+// system; only opening and closing the player open and stop the device.
 void TForm2::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  if (e->spontaneous()) return;
   // The device is opened once the window is up, so that an error box appears over it.
   QTimer::singleShot(0, this, [this] {
     if (isVisible()) form_.Run([this] { FormActivate(); });
@@ -106,6 +110,7 @@ void TForm2::showEvent(QShowEvent* e) {
 
 void TForm2::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
+  if (e->spontaneous()) return;
   form_.Run([this] { FormDeactivate(); });
 }
 
