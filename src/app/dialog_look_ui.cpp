@@ -1,10 +1,14 @@
 #include "app/dialog_look_ui.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QShortcut>
 #include <QStringList>
+#include <QStyle>
+#include <QTableView>
 #include <QWidget>
 
 QFont DesignFont(int pixel_size, bool bold) {
@@ -25,4 +29,26 @@ void CentreOnScreen(QWidget* window) {
 void HelpOnF1(QWidget* dialog, QAbstractButton* help_button) {
   auto* key = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
   QObject::connect(key, &QShortcut::activated, help_button, &QAbstractButton::click);
+}
+
+int CellWidthFor(const QTableView* grid, const QString& text) {
+  // The item delegate keeps this margin on either side of a cell's text.
+  const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+  return QFontMetrics(grid->font()).horizontalAdvance(text) + 2 * margin + (grid->showGrid() ? 1 : 0);
+}
+
+int ColumnAreaWidth(const QTableView* grid) {
+  return grid->width() - 2 * grid->frameWidth() - grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+}
+
+void StretchFirstColumn(QTableView* grid, const std::vector<int>& widths) {
+  QHeaderView* heads = grid->horizontalHeader();
+  heads->setStretchLastSection(false);
+  heads->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const int column = static_cast<int>(i) + 1;
+    heads->setSectionResizeMode(column, QHeaderView::Fixed);
+    heads->resizeSection(column, widths[i]);
+  }
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

@@ -85,7 +85,6 @@ TEST_F(ListsTest, DialogHasItsSizeControlsTextsAndHints) {
   EXPECT_EQ(list.Bevel1->geometry(), QRect(8, 8, 545, 329));
   EXPECT_EQ(list.StringGrid1->geometry(), QRect(16, 16, 529, 313));
   EXPECT_EQ(list.StringGrid1->model()->columnCount(), 3);
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(list.StringGrid1->columnWidth(c), 250);
   EXPECT_TRUE(list.StringGrid1->verticalHeader()->isHidden());
   EXPECT_FALSE(list.StringGrid1->horizontalHeader()->isHidden());
   EXPECT_EQ(list.StringGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -151,6 +150,55 @@ TEST_F(ListsTest, LayoutChangedBetweenTwoShowings) {
   });
   Trigger("ListeallerKarten1");
   EXPECT_TRUE(platform.shown.empty());
+}
+
+// All three columns lie inside the grid in every layout: the title column is the widest, Art
+// and Jahr show their texts whole, and Strg+Ende does not scroll the titles away.
+TEST_F(ListsTest, AllThreeColumnsLieInsideTheGridInEveryLayout) {
+  const std::string long_text(50, 'W');
+  std::vector<ListCard> cards;
+  for (int i = 0; i < 40; ++i) {
+    cards.push_back({long_text.substr(0, 48) + std::to_string(10 + i), i, long_text, "Kassett", std::string(25, 'M'),
+                     "1999"});
+  }
+  BuildListDatabase(Path("w.MUS"), cards);
+  Open(Path("w.MUS"));
+  struct Case {
+    const char* item;
+    std::vector<int> whole_columns;  // the columns of Art and Jahr
+  };
+  const Case cases[] = {{"MatchCodeTitelUntertitel1", {2}}, {"TitelUntertitelAutor1", {1}}, {"TitelAutorSachgebiet1", {1, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Trigger(c.item);
+    QueueList([&](TBtnBottomDlg5& list) {
+      list.show();
+      QApplication::processEvents();
+      QTableView* grid = list.StringGrid1;
+      const QHeaderView* heads = grid->horizontalHeader();
+      const int viewport = grid->viewport()->width();
+      ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+      for (int column = 0; column < 3; ++column) {
+        EXPECT_GE(heads->sectionViewportPosition(column), 0) << column;
+        EXPECT_LE(heads->sectionViewportPosition(column) + heads->sectionSize(column), viewport) << column;
+      }
+      EXPECT_GT(heads->sectionSize(0), heads->sectionSize(1));
+      EXPECT_GT(heads->sectionSize(0), heads->sectionSize(2));
+      const QFontMetrics metrics(grid->font());
+      for (int column : c.whole_columns) {
+        for (const QString& text : {list.Cell(0, column), list.Cell(1, column)}) {
+          EXPECT_GE(heads->sectionSize(column), metrics.horizontalAdvance(text) + 4) << text.toStdString();
+        }
+      }
+      QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+      EXPECT_EQ(grid->currentIndex().column(), 2);
+      EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+      EXPECT_EQ(heads->sectionViewportPosition(0), 0);
+      list.hide();
+    });
+    Trigger("ListeallerKarten1");
+  }
+  EXPECT_TRUE(platform.Errors().empty());
 }
 
 TEST_F(ListsTest, FertigAndTheCloseBoxLeaveTheCurrentCard) {
@@ -356,7 +404,7 @@ TEST_F(ListsTest, RealModalRunFocusKeysAndHelp) {
       EXPECT_EQ(row_of(), 3);
       QTest::keyClick(grid, Qt::Key_End);
       EXPECT_EQ(column_of(), 2);
-      EXPECT_GT(grid->horizontalScrollBar()->value(), 0);  // the third column scrolled into view
+      EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);  // the third column is in view with the titles
       QTest::keyClick(grid, Qt::Key_Home);
       EXPECT_EQ(column_of(), 0);
       QTest::keyClick(grid, Qt::Key_Up);
