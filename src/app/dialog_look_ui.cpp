@@ -23,7 +23,12 @@ QFont DesignFont(int pixel_size, bool bold) {
 void CentreOnScreen(QWidget* window) {
   const QScreen* s = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
   if (s == nullptr) return;
-  window->move(s->availableGeometry().center() - QRect(QPoint(), window->frameGeometry().size()).center());
+  // The window's own area is centred by its own size. A window manager tells the frame only
+  // once the window has been shown, so centring the frame put the first opening elsewhere
+  // than the later ones.
+  QRect area(QPoint(), window->size());
+  area.moveCenter(s->availableGeometry().center());
+  window->setGeometry(area);
 }
 
 void HelpOnF1(QWidget* dialog, QAbstractButton* help_button) {

@@ -16,7 +16,7 @@ class QWidget;
 QFont DesignFont(int pixel_size, bool bold);
 
 // Moves a window that is about to be shown to the centre of its screen (not over its parent,
-// where Qt puts a dialog). The frame counts once the window system has told its size.
+// where Qt puts a dialog), at the same place at every opening.
 void CentreOnScreen(QWidget* window);
 
 // F1 in the dialog presses its help button, so that both open the same topic.

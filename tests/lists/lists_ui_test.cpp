@@ -201,6 +201,31 @@ TEST_F(ListsTest, AllThreeColumnsLieInsideTheGridInEveryLayout) {
   EXPECT_TRUE(platform.Errors().empty());
 }
 
+// The list dialog opens at one place every time, centred on the screen by its own size, also
+// after the user dragged it away.
+TEST_F(ListsTest, OpensAtTheSamePlaceEveryTime) {
+  BuildThree();
+  Open(Path("a.MUS"));
+  std::vector<QRect> places;
+  for (int i = 0; i < 3; ++i) {
+    QueueList([&](TBtnBottomDlg5& list) {
+      list.show();
+      QApplication::processEvents();
+      places.push_back(list.geometry());
+      list.move(list.pos() + QPoint(40, 30));
+      QApplication::processEvents();
+      list.hide();
+    });
+    Trigger("ListeallerKarten1");
+  }
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_EQ(places[1], places[0]);
+  EXPECT_EQ(places[2], places[0]);
+  const QPoint centre = form->BtnBottomDlg5->screen()->availableGeometry().center();
+  EXPECT_LE((places[0].center() - centre).manhattanLength(), 1);
+  EXPECT_TRUE(platform.Errors().empty());
+}
+
 TEST_F(ListsTest, FertigAndTheCloseBoxLeaveTheCurrentCard) {
   BuildThree();
   Open(Path("a.MUS"));
