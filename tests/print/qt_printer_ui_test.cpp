@@ -16,6 +16,7 @@
 #include "print/printer_ui.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
+#include "support/modal_ui.h"
 
 namespace musik::testing {
 namespace {
@@ -241,6 +242,19 @@ TEST_F(QtPrinterTest, SetupShowsThePrintDialogOverTheCurrentPrinter) {
   });
   Trigger("Druckereinstellen1");
   EXPECT_EQ(shared->printer().outputFileName(), before);
+}
+
+// The real dialog, run by Qt: it is captioned for choosing the printer, not for printing.
+TEST_F(QtPrinterTest, SetupDialogIsCaptionedDruckerEinrichten) {
+  QtPlatform qt_platform;
+  QString caption;
+  WhenModal([&](QWidget* modal) {
+    caption = modal->windowTitle();
+    EXPECT_EQ(modal->objectName(), QStringLiteral("PrinterSetupDialog1"));
+    modal->close();
+  });
+  printer.Setup(nullptr, qt_platform);
+  EXPECT_EQ(caption, QStringLiteral("Drucker einrichten"));
 }
 
 TEST_F(QtPrinterTest, WithoutAPrinterTheJobsGoToAPdfInTheDocumentsFolder) {
