@@ -52,8 +52,12 @@ class TForm1 : public QMainWindow {
   // Operations shared by all commands.
   void ShowNotice(const QString& text);
   bool AskQuestion(const QString& text);
+  // The commands' states come from the menu table: what each needs and whether it stays on
+  // during card entry.
   void DisableDatabaseCommands();
   void EnableDatabaseCommands();
+  void DisableCommandsForCardEntry();
+  void EnableCommandsAfterCardEntry();
   // Takes the database's lock and sets the four paths and the caption; false (after the
   // notice) when another copy of the program has it open, and nothing changes.
   bool SetDatabasePaths(const std::string& mus_path);
@@ -67,7 +71,10 @@ class TForm1 : public QMainWindow {
   bool OnTrackListPage() const;
   Platform& platform() { return platform_; }
 
-  // Start-up and settings (app/profile_ui.cpp).
+  // Start-up and settings (settings/profile_ui.cpp).
+  // A database named on the command line: the start-up restore opens it at its first card
+  // instead of the profile's database. Set before the window is first shown.
+  void SetStartDatabase(const std::string& mus_path) { StartDatabase_ = mus_path; }
   void FormActivate();
   void Beenden1Click();
   void Statuszeile1Click();
@@ -217,11 +224,15 @@ class TForm1 : public QMainWindow {
   // Program state.
   musik::CardDatabase Database;
   std::unique_ptr<musik::DatabaseLock> DatabaseLock_;  // held while `Database` is open
+  std::string StartDatabase_;  // SetStartDatabase
   int32_t CurrentPosition = 0;
   musik::CardRecord HeldCard;
   musik::TrackListRecord HeldTracks;
   musik::IndexEntry HeldEntry;
   int32_t LastIndexBuffer = 0;
+  // Whether the window shows a card of the open database: the commands on the current card
+  // need one.
+  bool ShowsCard = false;
   int16_t EntryMode = 0;
   int16_t FocusedField = 0;
   int16_t SelectedTrackRow = 0;
@@ -289,6 +300,8 @@ class TForm1 : public QMainWindow {
   void OnTriggered(const char* action_name, void (TForm1::*handler)());
   void OnClicked(QPushButton* button, void (TForm1::*handler)());
   void SetEnabled(std::initializer_list<const char*> names, bool enabled);
+  void SetCommandsEnabled(bool enabled, const std::function<bool(unsigned needs)>& which);
+  void SetCardCommandsEnabled(bool enabled);
   void ShowHintText(const QString& hint);
   void OpenDatabase();
   void NameNewDatabase(bool clear_fields);

@@ -5,6 +5,7 @@
 
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
+#include "app/target_database_ui.h"
 #include "app/text_ui.h"
 #include "search/marked_set.h"
 #include "search/marking.h"
@@ -101,21 +102,19 @@ void TForm1::DeleteMarkedCards() {
 }
 
 void TForm1::CopyMarkedCards() {
-  const std::optional<QString> chosen = platform().GetSaveFileName(this, QStringLiteral("Musik-Dateien (*.MUS)"));
-  if (!chosen || chosen->isEmpty()) return;
-  const musik::CardDatabase target = musik::DatabasePathsFor(musik::NewDatabasePath(PathFromQString(*chosen)));
+  const std::optional<musik::CardDatabase> target =
+      ChooseTargetDatabase(platform(), this, Database, OpenDatabaseTarget::kRefused);
+  if (!target) return;
   SetBusy(true);
-  musik::CopyOutcome outcome;
   try {
-    outcome = musik::CopyMarkedCards(Database, target);
+    // The target is neither the open database nor held by another copy, as just checked;
+    // another copy may still take it in between.
+    musik::CopyMarkedCards(Database, *target);
   } catch (const musik::DatabaseBusy& busy) {
     ShowNotice(QString::fromUtf8(busy.what()));
     return;
   }
   SetBusy(false);
-  if (outcome == musik::CopyOutcome::kTargetIsOpen) {
-    ShowNotice(QStringLiteral("Die aktuelle Datei kann nicht überschrieben werden!"));
-  }
 }
 
 void TForm1::MarkiereKarte1Click() { SetCurrentMark(musik::kMarked); }

@@ -375,23 +375,18 @@ TEST_F(MainWindowTest, NamingANewDatabase) {
   Open(Path("alt.MUS"));
   Click("BitBtn13");
 
-  // The tool-bar button keeps the shown fields and the position.
+  // The tool-bar button and the menu item set the paths; no file is created.
   platform.file_names.push_back(QString::fromStdString(Path("neu")));
   Click("BitBtn3");
   EXPECT_EQ(form->Database.mus, Path("neu.MUS"));
   EXPECT_EQ(form->Database.dat, Path("neu.DAT"));
   EXPECT_EQ(form->windowTitle(), QString::fromStdString(Path("neu.MUS")) + QString::fromUtf8(" - Klangora Musik für Windows 2.0"));
-  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Zwei"));
-  EXPECT_EQ(form->CurrentPosition, 1);
-
-  // The menu item clears them and starts at position 0; no file is created.
   platform.file_names.push_back(QString::fromStdString(Path("leer")));
   Trigger("NeueDateianlegen1");
   EXPECT_EQ(form->Database.mus, Path("leer.MUS"));
-  EXPECT_EQ(form->Edit1->text(), QString());
   EXPECT_EQ(form->CurrentPosition, 0);
-  EXPECT_EQ(Counter(), QStringLiteral("2/2"));  // the counter keeps what it showed
   EXPECT_FALSE(std::filesystem::exists(Path("leer.MUS")));
+  EXPECT_FALSE(std::filesystem::exists(Path("neu.MUS")));
   EXPECT_TRUE(ActionEnabled("Neueinfgen1"));
   EXPECT_TRUE(platform.shown.empty());
 
@@ -407,6 +402,43 @@ TEST_F(MainWindowTest, NamingANewDatabase) {
   EXPECT_EQ(form->Database.mus, Path("alt.MUS"));
   EXPECT_EQ(ReadBytes(Path("alt.TAG")), (std::vector<uint8_t>{1, 0, 0, 0}));  // its cards stay
   EXPECT_EQ(platform.file_filters.back(), QStringLiteral("Musik-Dateien (*.MUS)"));
+}
+
+TEST_F(MainWindowTest, ANewNameWithoutFilesShowsTheEmptyViewUntilTheFirstCardIsSaved) {
+  for (const char* command : {"NeueDateianlegen1", "BitBtn3"}) {
+    SCOPED_TRACE(command);
+    const std::string base = std::string("neu_") + command;
+    BuildDatabase(Path("alt.MUS"), {{"Alt", 0}, {"Zwei", 1, {{"Eins", "Anna", "1:00"}}, 1, "Tonhaus"}, {"Zzz", 2}});
+    Open(Path("alt.MUS"));
+    Click("BitBtn13");
+    ASSERT_TRUE(form->CheckBox1->isChecked());
+    platform.file_names.push_back(QString::fromStdString(Path(base)));
+    if (std::string(command) == "BitBtn3") {
+      Click(command);
+    } else {
+      Trigger(command);
+    }
+    EXPECT_EQ(form->Database.mus, Path(base + ".MUS"));
+    EXPECT_EQ(Counter(), QStringLiteral("0/0"));
+    for (std::size_t i = 0; i < kCardFieldCount; ++i) EXPECT_EQ(form->FieldText(static_cast<CardField>(i)), QString()) << i;
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_EQ(form->GridRowCount(), 2);
+    EXPECT_EQ(form->StringGrid1->item(0, 0)->text(), QString());
+    for (const char* b : {"BitBtn11", "BitBtn12", "BitBtn13", "BitBtn14"}) EXPECT_FALSE(ButtonEnabled(b)) << b;
+    for (const char* a : {"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}) {
+      EXPECT_FALSE(ActionEnabled(a)) << a;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path(base + ".MUS")));
+
+    // The first card creates the files and is shown.
+    Click("BitBtn9");
+    form->Edit1->setText(QStringLiteral("Erste"));
+    Click("BitBtn1");
+    EXPECT_EQ(Counter(), QStringLiteral("1/1"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Erste"));
+    EXPECT_EQ(ReadLastIndex(DatabasePathsFor(Path(base + ".MUS"))), 0);
+    EXPECT_TRUE(platform.shown.empty());
+  }
 }
 
 TEST_F(MainWindowTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOwn) {
@@ -467,14 +499,22 @@ TEST_F(MainWindowTest, OpeningAnotherDatabaseLetsGoOfTheFilesOfTheLastOne) {
 }
 
 TEST_F(MainWindowTest, PagesSwitchWithF6AndF7AndFocusJumpsNeedEntry) {
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   Trigger("Bemerkung1");  // caption "Titel&verzeichnis"
   EXPECT_EQ(form->TabbedNotebook1->tabText(form->TabbedNotebook1->currentIndex()), QStringLiteral("Titelverz."));
   EXPECT_TRUE(form->OnTrackListPage());
+  // Outside card entry the target fields are disabled: a jump leaves the page and the focus.
+  form->StringGrid1->setFocus();
+  for (const char* jump : {"Titel1", "Autor1", "Sachgebiet1"}) {
+    Trigger(jump);
+    EXPECT_TRUE(form->OnTrackListPage()) << jump;
+    EXPECT_EQ(QApplication::focusWidget(), form->StringGrid1) << jump;
+  }
   Trigger("Titelverzeichnis1");  // caption "Sta&mmdaten"
   EXPECT_EQ(form->TabbedNotebook1->currentIndex(), 0);
   EXPECT_FALSE(form->OnTrackListPage());
-  Trigger("Titel1");
-  Trigger("Sachgebiet1");
   EXPECT_TRUE(platform.shown.empty());
 }
 

@@ -178,6 +178,18 @@ TEST_F(CardEntryTest, FieldsAreLimitedWhileTypingAndCutWhenStored) {
   EXPECT_EQ(form->Edit3->text(), QStringLiteral("1990"));
 }
 
+TEST_F(CardEntryTest, ACharacterOutsideTheCodePageIsStoredAsOneQuestionMark) {
+  // U+1F3B8 (guitar) lies beyond U+FFFF: one character, one "?"; Œ and € have bytes of their own.
+  NameDatabase("neu");
+  EnterCard(QString::fromUtf8("Rock \U0001F3B8 \u0152\u20AC"), QString::fromUtf8("\U0001F3B8\U0001F3B8x"));
+  const CardDatabase db = DatabasePathsFor(Path("neu.MUS"));
+  const CardRecord card = ReadCard(db, 0);
+  EXPECT_EQ(card[CardField::Titel], "Rock ? \x8C\x80");
+  EXPECT_EQ(card[CardField::Herausgeber], "??x");
+  EXPECT_EQ(ReadIndexEntry(db, 0).key, "Rock ? \x8C\x80");
+  EXPECT_EQ(form->Edit1->text(), QString::fromUtf8("Rock ? \u0152\u20AC"));
+}
+
 TEST_F(CardEntryTest, TypedTextInTheComboBoxesIsStoredAsTyped) {
   // The choices are suggestions: a typed prefix of a choice, or a choice in other letter case,
   // is stored as typed, whether the field is left by Tab or the card saved by Enter.
@@ -298,13 +310,11 @@ TEST_F(CardEntryTest, AFailedSaveStaysInEntryAndTheRetryWorks) {
   EXPECT_EQ(ReadIndexEntry(db, 1).key, "Blues");
 }
 
-TEST_F(CardEntryTest, EditingInANamedDatabaseWithoutFilesFails) {
+TEST_F(CardEntryTest, ANamedDatabaseWithoutFilesHasNoCardToEdit) {
   NameDatabase("leer");
-  Trigger("Editierungsichern1");
-  form->Edit1->setText(QStringLiteral("X"));
-  Click("BitBtn1");
-  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QStringLiteral("Datei nicht gefunden")}));
-  EXPECT_TRUE(form->BitBtn1->isVisibleTo(form.get()));
+  EXPECT_FALSE(ActionEnabled("Editierungsichern1"));
+  EXPECT_TRUE(ActionEnabled("Neueinfgen1"));
+  EXPECT_TRUE(platform.Errors().empty());
   EXPECT_FALSE(std::filesystem::exists(Path("leer.MUS")));
 }
 

@@ -337,6 +337,32 @@ TEST_F(MaintenanceTest, DuplicateOfA45CharacterTitleIsSavedCutTo50) {
   EXPECT_TRUE(ActionEnabled("Duplizieren1"));
 }
 
+TEST_F(MaintenanceTest, DuplicateTitleFieldHoldsTheAppendedTextUntilTheEntryEnds) {
+  const std::string title(45, 'T');
+  Start({{title, 0}, {"Zzz", 1}});
+  Trigger("Duplizieren1");
+  EXPECT_EQ(form->Edit1->text(), QString::fromStdString(title + " (DUPLIKAT)"));
+  // The user shortens the title by six characters: the whole appended text is saved.
+  QTest::keyClick(form->Edit1, Qt::Key_Home);
+  for (int i = 0; i < 6; ++i) QTest::keyClick(form->Edit1, Qt::Key_Delete);
+  Click("BitBtn1");
+  const std::string saved = title.substr(6) + " (DUPLIKAT)";
+  EXPECT_EQ(ReadCard(db, 2)[CardField::Titel], saved);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{saved, title, "Zzz"}));
+
+  // After the duplicate, saved or abandoned, the field takes 50 characters again.
+  Trigger("Duplizieren1");
+  Click("BitBtn2");
+  for (const char* command : {"Editierungsichern1", "Neueinfgen1"}) {
+    Trigger(command);
+    form->Edit1->clear();
+    QTest::keyClicks(form->Edit1, QString(60, QLatin1Char('x')));
+    EXPECT_EQ(form->Edit1->text(), QString(50, QLatin1Char('x'))) << command;
+    Click("BitBtn2");
+  }
+  EXPECT_TRUE(platform.shown.empty());
+}
+
 TEST_F(MaintenanceTest, DuplicateThenAbortLeavesTheDatabase) {
   Start({{"Blues", 0}, {"Zzz", 1}});
   const auto idx = ReadBytes(db.idx);
@@ -441,6 +467,26 @@ TEST_F(MaintenanceTest, ExportOntoADatabaseOpenInAnotherCopyWritesNothing) {
   EXPECT_TRUE(fs::exists(other.mus));
 }
 
+// Another copy of the program in the same working directory is changing the safety copy: the
+// delete with a safety copy and the restore say so and change nothing.
+TEST_F(MaintenanceTest, ASafetyCopyHeldByAnotherCopyIsNotTouched) {
+  Start({{"Adagio", 0}, {"Blues", 1}}, 1);
+  Delete(true, true);
+  const auto idx = ReadBytes(db.idx);
+  const auto copy = ReadBytes(Path("sicher.mu$"));
+  const DatabaseLock held({Path("sicher.mu$"), Path("sicher.id$"), Path("sicher.ta$"), Path("sicher.da$")});
+  platform.Clear();
+  Delete(true, true);
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kDatabaseBusyNotice)});
+  platform.Clear();
+  Trigger("Wiederherstellen1");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kDatabaseBusyNotice)});
+  EXPECT_TRUE(platform.Errors().empty());
+  EXPECT_FALSE(platform.busy);
+  EXPECT_EQ(ReadBytes(db.idx), idx);
+  EXPECT_EQ(ReadBytes(Path("sicher.mu$")), copy);
+}
+
 // ---- Database files ----
 
 TEST_F(MaintenanceTest, DirectoryShowsAllFilesAndChangesNothing) {
@@ -502,6 +548,19 @@ TEST_F(MaintenanceTest, EraseAnotherDatabaseAfterTheQuestion) {
   EXPECT_TRUE(platform.Errors().empty());
   EXPECT_TRUE(fs::is_empty(Path("alt")));
   EXPECT_EQ(ReadLastIndex(db), 0);
+}
+
+// One write-protected file (root too) keeps the whole database: the error box, nothing erased.
+TEST_F(MaintenanceTest, EraseOfADatabaseWithAWriteProtectedFileErasesNothing) {
+  Start({{"Adagio", 0}});
+  const CardDatabase other = BuildDatabase(Path("rock.MUS"), {{"Alt", 0}});
+  fs::permissions(other.tag, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  platform.file_names = {QString::fromStdString(other.mus)};
+  platform.answers = {true};
+  Trigger("Lschen1");
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{U("Dateizugriff verweigert")});
+  EXPECT_FALSE(platform.busy);
+  for (const std::string& p : {other.mus, other.idx, other.tag, other.dat}) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
 TEST_F(MaintenanceTest, EraseIsThereWithoutAnOpenDatabase) {

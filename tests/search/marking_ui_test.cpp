@@ -248,13 +248,13 @@ TEST_F(MarkingUiTest, DeletingEveryCardLeavesAnEmptyDatabaseThatTakesANewCard) {
     EXPECT_FALSE(ActionEnabled(a)) << a;
   }
 
-  // Opened again it shows the same; marking and paging to marked cards find nothing.
+  // Opened again it shows the same; marking and paging to marked cards are off.
   platform.Clear();
   Open(db.mus);
   EXPECT_EQ(Counter(), QStringLiteral("0/0"));
-  Trigger("MarkiereKarte1");
-  Trigger("Nchstemarkierte1");
-  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Hinweis: ") + kNoMarked}));
+  EXPECT_FALSE(ActionEnabled("MarkiereKarte1"));
+  EXPECT_FALSE(ActionEnabled("Nchstemarkierte1"));
+  EXPECT_TRUE(platform.shown.empty());
 
   Click("BitBtn9");
   form->Edit1->setText(QStringLiteral("Neu"));
@@ -285,6 +285,31 @@ TEST_F(MarkingUiTest, CopyingTheMarkedCardsAsksForAName) {
   EXPECT_EQ(form->Database, db);
 }
 
+TEST_F(MarkingUiTest, CopyingOntoAnExistingDatabaseAsksFirst) {
+  const CardDatabase db = BuildFive();
+  const CardDatabase other = BuildDatabase(Path("b.MUS"), {{"Alt", 0}, {"Mitte", 1}, {"Uralt", 2}});
+  const std::vector<uint8_t> before = ReadBytes(other.mus);
+  Open(db.mus);
+  platform.file_names = {QString::fromStdString(Path("b"))};
+  platform.answers = {false};
+  Trigger("MarkierteKarteninDatei1");
+  const QString exists = QString::fromUtf8("Die Datei existiert schon! Überschreiben?");
+  EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Frage: ") + exists});
+  EXPECT_EQ(ReadBytes(other.mus), before);
+  EXPECT_EQ(ReadLastIndex(other), 2);
+
+  // Ja replaces the three cards by the two marked ones; no message.
+  platform.Clear();
+  platform.file_names = {QString::fromStdString(Path("b.MUS"))};
+  platform.answers = {true};
+  Trigger("MarkierteKarteninDatei1");
+  EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Frage: ") + exists});
+  EXPECT_EQ(ReadLastIndex(other), 1);
+  EXPECT_EQ(ReadIndexEntry(other, 0), (IndexEntry{"Blues", 0}));
+  EXPECT_EQ(ReadIndexEntry(other, 1), (IndexEntry{"Dur", 1}));
+  EXPECT_EQ(Counter(), QStringLiteral("1/5"));
+}
+
 TEST_F(MarkingUiTest, CopyingOntoTheOpenDatabaseIsRefused) {
   const CardDatabase db = BuildFive();
   Open(db.mus);
@@ -293,6 +318,8 @@ TEST_F(MarkingUiTest, CopyingOntoTheOpenDatabaseIsRefused) {
   platform.file_names = {QString::fromStdString((dir() / "." / "a").string())};
   Trigger("MarkierteKarteninDatei1");
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{QString::fromUtf8("Die aktuelle Datei kann nicht überschrieben werden!")}));
+  EXPECT_TRUE(platform.Questions().empty());
+  EXPECT_TRUE(platform.Errors().empty());
   EXPECT_EQ(ReadLastIndex(db), 4);
   EXPECT_EQ(ReadBytes(db.idx), idx);
   EXPECT_FALSE(platform.busy);
@@ -304,8 +331,10 @@ TEST_F(MarkingUiTest, CopyingOntoADatabaseInUseShowsTheNotice) {
   Open(db.mus);
   const DatabaseLock held_elsewhere(other);
   platform.file_names = {QString::fromStdString(Path("b"))};
+  platform.answers = {true};
   Trigger("MarkierteKarteninDatei1");
-  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Hinweis: ") + QString::fromUtf8(kDatabaseBusyNotice)}));
+  EXPECT_EQ(platform.shown, (std::vector<QString>{QString::fromUtf8("Frage: Die Datei existiert schon! Überschreiben?"),
+                                                  QStringLiteral("Hinweis: ") + QString::fromUtf8(kDatabaseBusyNotice)}));
   EXPECT_EQ(ReadLastIndex(other), 0);
   EXPECT_FALSE(platform.busy);
 }

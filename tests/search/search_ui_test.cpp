@@ -238,14 +238,16 @@ TEST_F(SearchTest, TitleSearchUsesTheOldKeyWholeCardSearchTheEditedTitle) {
   platform.Clear();
   QueueTerms(QStringLiteral("Nach Titel suchen..."), QStringLiteral("zug"), QString(), QString());
   Trigger("nachTitelsuchen1");
-  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Fehler: Datei nicht gefunden")}));
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{QStringLiteral("Datei nicht gefunden")});
+  EXPECT_EQ(platform.shown.size(), 1u);  // and nothing else
   EXPECT_EQ(form->CurrentPosition, 2);
   EXPECT_EQ(Counter(), QStringLiteral("3/3"));
   form->CurrentPosition = 0;
   platform.Clear();
   QueueTerm(QStringLiteral("in gesamter Karte suchen..."), QStringLiteral("zug"));
   Trigger("ingesamterKartesuchen1");
-  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Fehler: Datei nicht gefunden")}));
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{QStringLiteral("Datei nicht gefunden")});
+  EXPECT_EQ(platform.shown.size(), 1u);  // and nothing else
   EXPECT_EQ(form->CurrentPosition, 0);
 }
 

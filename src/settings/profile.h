@@ -43,4 +43,10 @@ void WriteProfile(const std::string& path, const Profile& profile);
 // included, in file order, as code page 1252 bytes.
 std::vector<std::string> LoadChoiceList(const std::string& path);
 
+// The choices the program brings for a working directory without choice-list files: German
+// genres for the Klassifizierung ("klassi.txt"), ratings for the Bewertung ("spezi.txt"),
+// as code page 1252 bytes. Nothing is written for them.
+const std::vector<std::string>& DefaultClassifications();
+const std::vector<std::string>& DefaultRatings();
+
 }  // namespace musik

@@ -1,4 +1,4 @@
-#include "app/profile.h"
+#include "settings/profile.h"
 
 #include "store/cp1252.h"
 #include "store/text_file.h"
@@ -52,6 +52,19 @@ std::vector<std::string> LoadChoiceList(const std::string& path) {
   std::vector<std::string> lines = ReadTextLines(path);
   if (!lines.empty()) lines.erase(lines.begin());
   return lines;
+}
+
+const std::vector<std::string>& DefaultClassifications() {
+  static const std::vector<std::string> choices = {
+      "Blues", "Chanson", "Country", "Elektronische Musik", "Filmmusik", "Folk", "Funk", "Gospel", "Hip-Hop",
+      "H\xF6rbuch", "Jazz", "Kinderlieder", "Klassik", "Latin", "Liedermacher", "Metal", "Musical", "Oper", "Pop",
+      "Punk", "Reggae", "Rock", "Schlager", "Soul", "Volksmusik", "Weltmusik"};
+  return choices;
+}
+
+const std::vector<std::string>& DefaultRatings() {
+  static const std::vector<std::string> choices = {"hervorragend", "sehr gut", "gut", "mittelm\xE4\xDFig", "schwach"};
+  return choices;
 }
 
 }  // namespace musik

@@ -10,8 +10,8 @@
 #include <QTableWidget>
 
 #include "app/main_window_ui.h"
-#include "app/profile.h"
 #include "app/text_ui.h"
+#include "settings/profile.h"
 #include "store/record_file.h"
 
 namespace {
@@ -77,10 +77,10 @@ void TForm1::WireSettings() {
 // ---- Start-up restore and quit ----
 
 void TForm1::FormActivate() {
-  auto load = [this](const char* file, QComboBox* combo) {
-    if (!musik::FileExists(file)) return;
+  // A missing choice-list file offers the program's own choices instead of none.
+  auto load = [this](const char* file, QComboBox* combo, const std::vector<std::string>& defaults) {
     SetBusy(true);
-    const std::vector<std::string> choices = musik::LoadChoiceList(file);
+    const std::vector<std::string> choices = musik::FileExists(file) ? musik::LoadChoiceList(file) : defaults;
     // Filling an empty editable list would put its first choice into the field: the field
     // keeps the text it had.
     const int index = combo->currentIndex();
@@ -90,9 +90,19 @@ void TForm1::FormActivate() {
     combo->setEditText(text);
     SetBusy(false);
   };
-  load("spezi.txt", ComboBox2);
-  load("klassi.txt", ComboBox1);
-  if (!musik::FileExists(musik::kProfileFileName)) return;
+  load("spezi.txt", ComboBox2, musik::DefaultRatings());
+  load("klassi.txt", ComboBox1, musik::DefaultClassifications());
+  // The database named on the command line, at its first card, instead of the profile's.
+  const auto open_start_database = [this] {
+    if (!SetDatabasePaths(StartDatabase_)) return;
+    EnableDatabaseCommands();
+    CurrentPosition = 0;
+    ShowCurrentCard();
+  };
+  if (!musik::FileExists(musik::kProfileFileName)) {
+    if (!StartDatabase_.empty()) open_start_database();
+    return;
+  }
 
   SetBusy(true);
   const musik::Profile profile = musik::ReadProfile(musik::kProfileFileName);
@@ -103,6 +113,10 @@ void TForm1::FormActivate() {
   Action(QStringLiteral("Farbe1"))->setChecked(profile.colours);
   if (profile.colours) ApplyColourScheme(true);
   Action(QStringLiteral("Interpretbernehmen1"))->setChecked(profile.carry_over);
+  if (!StartDatabase_.empty()) {
+    open_start_database();
+    return;
+  }
   if (!SetDatabasePaths(profile.mus_path)) return;
   EnableDatabaseCommands();
   // Sets the normal cursor again, also when it fails (through the command guard).

@@ -14,8 +14,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "app/profile.h"
 #include "cards/track_dialog_ui.h"
+#include "settings/profile.h"
 #include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
@@ -181,8 +181,22 @@ TEST_F(ProfileWindowTest, ChoiceListsAreAppendedWithoutTheirHeading) {
 
 TEST_F(ProfileWindowTest, FirstStartInAnEmptyDirectory) {
   Start();
-  EXPECT_EQ(form->ComboBox1->count(), 0);
-  EXPECT_EQ(form->ComboBox2->count(), 0);
+  // Without choice-list files the program's own choices are offered, and no file is written.
+  auto items = [](QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+    return texts;
+  };
+  EXPECT_EQ(items(form->ComboBox1).size(), 26);
+  EXPECT_TRUE(items(form->ComboBox1).contains(QString::fromUtf8("Hörbuch")));
+  EXPECT_TRUE(items(form->ComboBox1).contains(QStringLiteral("Klassik")));
+  EXPECT_EQ(items(form->ComboBox2), (QStringList{QStringLiteral("hervorragend"), QStringLiteral("sehr gut"),
+                                                 QStringLiteral("gut"), QString::fromUtf8("mittelmäßig"),
+                                                 QStringLiteral("schwach")}));
+  EXPECT_EQ(form->ComboBox1->currentText(), QString());
+  EXPECT_EQ(form->ComboBox2->currentText(), QString());
+  EXPECT_FALSE(musik::FileExists("klassi.txt"));
+  EXPECT_FALSE(musik::FileExists("spezi.txt"));
   EXPECT_EQ(form->windowTitle(), QString::fromUtf8("[Unbenannt] - Klangora Musik für Windows 2.0 "));
   EXPECT_FALSE(ActionEnabled("Neueinfgen1"));
   EXPECT_EQ(CheckedLayouts(), std::vector<int>{1});
