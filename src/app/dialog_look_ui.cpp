@@ -1,7 +1,7 @@
 #include "app/dialog_look_ui.h"
 
 #include <QAbstractButton>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QWidget>
+#include <cmath>
 
 QFont DesignFont(int pixel_size, bool bold) {
   QFont f;
@@ -39,7 +40,9 @@ void HelpOnF1(QWidget* dialog, QAbstractButton* help_button) {
 int CellWidthFor(const QTableView* grid, const QString& text) {
   // The item delegate keeps this margin on either side of a cell's text.
   const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-  return QFontMetrics(grid->font()).horizontalAdvance(text) + 2 * margin + (grid->showGrid() ? 1 : 0);
+  // The text is laid out at its exact width, which the whole pixels must not cut.
+  const int text_width = static_cast<int>(std::ceil(QFontMetricsF(grid->font()).horizontalAdvance(text)));
+  return text_width + 2 * margin + (grid->showGrid() ? 1 : 0);
 }
 
 int ColumnAreaWidth(const QTableView* grid) {

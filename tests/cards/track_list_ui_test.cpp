@@ -20,6 +20,7 @@
 #include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
+#include "support/grid_text_ui.h"
 
 namespace musik::testing {
 namespace {
@@ -303,7 +304,7 @@ TEST_F(TrackListTest, AllThreeColumnsLieInsideTheGrid) {
     EXPECT_GE(heads->sectionViewportPosition(column), 0) << column;
     EXPECT_LE(heads->sectionViewportPosition(column) + heads->sectionSize(column), grid->viewport()->width()) << column;
   }
-  EXPECT_GE(heads->sectionSize(2), QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("59:59")) + 4);
+  EXPECT_TRUE(CellShowsWholeText(grid, grid->model()->index(0, 2)));
   EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
 }
 

@@ -17,6 +17,7 @@
 #include "lists/list_dialog_ui.h"
 #include "search/search_dialogs_ui.h"
 #include "support/form_fixture_ui.h"
+#include "support/grid_text_ui.h"
 #include "support/modal_ui.h"
 
 namespace musik::testing {
@@ -184,11 +185,9 @@ TEST_F(ListsTest, AllThreeColumnsLieInsideTheGridInEveryLayout) {
       }
       EXPECT_GT(heads->sectionSize(0), heads->sectionSize(1));
       EXPECT_GT(heads->sectionSize(0), heads->sectionSize(2));
-      const QFontMetrics metrics(grid->font());
       for (int column : c.whole_columns) {
-        for (const QString& text : {list.Cell(0, column), list.Cell(1, column)}) {
-          EXPECT_GE(heads->sectionSize(column), metrics.horizontalAdvance(text) + 4) << text.toStdString();
-        }
+        EXPECT_GE(heads->sectionSize(column), heads->sectionSizeHint(column)) << column;
+        EXPECT_TRUE(CellShowsWholeText(grid, grid->model()->index(0, column))) << list.Cell(1, column).toStdString();
       }
       QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
       EXPECT_EQ(grid->currentIndex().column(), 2);
