@@ -27,10 +27,10 @@
 #include "app/target_database_ui.h"
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
+#include "lists/list_commands_ui.h"
 #include "cards/card_save.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
-#include "search/mapped_file.h"
 #include "store/store_change.h"
 
 namespace {
@@ -492,6 +492,14 @@ void TForm1::OnTriggered(const char* action_name, void (TForm1::*handler)()) {
   connect(Action(Utf8(action_name)), &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
 }
 
+void TForm1::OnTriggered(const char* action_name, std::function<void()> handler) {
+  connect(Action(Utf8(action_name)), &QAction::triggered, this, [this, handler] { Run(handler); });
+}
+
+void TForm1::OnClicked(QPushButton* button, std::function<void()> handler) {
+  connect(button, &QPushButton::clicked, this, [this, handler] { Run(handler); });
+}
+
 void TForm1::OnClicked(QPushButton* button, void (TForm1::*handler)()) {
   connect(button, &QPushButton::clicked, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
 }
@@ -550,7 +558,7 @@ void TForm1::DisableDatabaseCommands() {
 void TForm1::EnableDatabaseCommands() {
   SetCommandsEnabled(true, [](unsigned needs) { return needs == kDatabase; });
   for (QPushButton* b : {BitBtn9, BitBtn13, BitBtn14}) b->setEnabled(true);
-  SetCardCommandsEnabled(ShowsCard);
+  SetCardCommandsEnabled(card_file_.HoldsCard);
 }
 
 void TForm1::SetCardCommandsEnabled(bool enabled) {
@@ -574,7 +582,7 @@ bool TForm1::OnTrackListPage() const {
 
 // ---- Hints in the status line ----
 
-void TForm1::ShowHintText(const QString& hint) { Label9->setText(hint); }
+void TForm1::ShowStatusText(const QString& text) { Label9->setText(text); }
 
 bool TForm1::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
@@ -587,7 +595,7 @@ bool TForm1::event(QEvent* e) {
         hint = menu->activeAction() != nullptr ? menu->activeAction()->statusTip() : menu->menuAction()->statusTip();
       }
     }
-    ShowHintText(hint);
+    ShowStatusText(hint);
     return true;
   }
   if (e->type() == QEvent::Show && !activated_) {
@@ -720,30 +728,30 @@ void TForm1::FillTrackGrid(bool correct_row_count) {
   }
   int rows = 2;
   SetGridRowCount(rows);
-  for (int r = 1; r <= HeldTracks.row_count; ++r) {
-    SetGridTrack(r, HeldTracks.row(r));
+  for (int r = 1; r <= card_file_.HeldTracks.row_count; ++r) {
+    SetGridTrack(r, card_file_.HeldTracks.row(r));
     SetGridRowCount(++rows);
   }
-  if (correct_row_count && HeldTracks.row_count > 0) SetGridRowCount(HeldTracks.row_count + 1);
+  if (correct_row_count && card_file_.HeldTracks.row_count > 0) SetGridRowCount(card_file_.HeldTracks.row_count + 1);
 }
 
 // ---- Showing the current card and paging ----
 
 void TForm1::ShowCurrentCard() {
   SetBusy(true);
-  LastIndexBuffer = musik::ReadLastIndex(Database);
-  if (LastIndexBuffer < 0) {
+  card_file_.LastIndexBuffer = musik::ReadLastIndex(card_file_.Database);
+  if (card_file_.LastIndexBuffer < 0) {
     ShowEmptyDatabase();
     return;
   }
-  if (CurrentPosition > LastIndexBuffer) {
-    CurrentPosition = CurrentPosition - 1;
+  if (card_file_.CurrentPosition > card_file_.LastIndexBuffer) {
+    card_file_.CurrentPosition = card_file_.CurrentPosition - 1;
     SetBusy(false);
     ShowNotice(QStringLiteral("Letzten Eintrag erreicht."));
     return;
   }
   for (QPushButton* b : {BitBtn11, BitBtn12, BitBtn13, BitBtn14}) b->setEnabled(true);
-  if (CurrentPosition > 0) {
+  if (card_file_.CurrentPosition > 0) {
     BitBtn11->setEnabled(true);
     BitBtn12->setEnabled(true);
     SetEnabled({"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}, true);
@@ -752,65 +760,65 @@ void TForm1::ShowCurrentCard() {
     BitBtn12->setEnabled(false);
     SetEnabled({"ErsteKarte1", "Zurckblttern1"}, false);
   }
-  const bool at_end = CurrentPosition == LastIndexBuffer;
+  const bool at_end = card_file_.CurrentPosition == card_file_.LastIndexBuffer;
   BitBtn13->setEnabled(!at_end);
   BitBtn14->setEnabled(!at_end);
   SetEnabled({"Vorwrtsblttern1", "LetzteKarte1"}, !at_end);
-  Label10->setText(QString::number(static_cast<qint64>(CurrentPosition) + 1) + QStringLiteral("/") +
-                   QString::number(static_cast<qint64>(LastIndexBuffer) + 1));
+  Label10->setText(QString::number(static_cast<qint64>(card_file_.CurrentPosition) + 1) + QStringLiteral("/") +
+                   QString::number(static_cast<qint64>(card_file_.LastIndexBuffer) + 1));
 
-  HeldEntry = musik::ReadIndexEntry(Database, CurrentPosition);
-  HeldCard = musik::ReadCard(Database, HeldEntry.record_number);
+  card_file_.HeldEntry = musik::ReadIndexEntry(card_file_.Database, card_file_.CurrentPosition);
+  card_file_.HeldCard = musik::ReadCard(card_file_.Database, card_file_.HeldEntry.record_number);
   ClearCardFields();
-  CheckBox1->setChecked(HeldCard.marked != 0);
+  CheckBox1->setChecked(card_file_.HeldCard.marked != 0);
   for (std::size_t i = 0; i < musik::kCardFieldCount; ++i) {
     const auto field = static_cast<musik::CardField>(i);
-    SetFieldText(field, field == musik::CardField::Bemerkung ? MemoTextFromStored(HeldCard[field])
-                                                             : FromCp1252(HeldCard[field]));
+    SetFieldText(field, field == musik::CardField::Bemerkung ? MemoTextFromStored(card_file_.HeldCard[field])
+                                                             : FromCp1252(card_file_.HeldCard[field]));
   }
-  HeldTracks = musik::ReadTrackList(Database, HeldEntry.record_number);
+  card_file_.HeldTracks = musik::ReadTrackList(card_file_.Database, card_file_.HeldEntry.record_number);
   FillTrackGrid(true);
-  ShowsCard = true;
+  card_file_.HoldsCard = true;
   SetCardCommandsEnabled(true);
   SetBusy(false);
 }
 
 void TForm1::ShowEmptyDatabase() {
-  CurrentPosition = 0;
-  HeldEntry = {};
-  HeldCard = {};
-  HeldTracks = {};
+  card_file_.CurrentPosition = 0;
+  card_file_.HeldEntry = {};
+  card_file_.HeldCard = {};
+  card_file_.HeldTracks = {};
   ClearCardFields();
   CheckBox1->setChecked(false);
   FillTrackGrid(true);
   for (QPushButton* b : {BitBtn11, BitBtn12, BitBtn13, BitBtn14}) b->setEnabled(false);
   SetEnabled({"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}, false);
   Label10->setText(QStringLiteral("0/0"));
-  ShowsCard = false;
+  card_file_.HoldsCard = false;
   SetCardCommandsEnabled(false);
   SetBusy(false);
 }
 
 void TForm1::BitBtn11Click() {
-  CurrentPosition = 0;
+  card_file_.CurrentPosition = 0;
   ShowCurrentCard();
 }
 void TForm1::ErsteKarte1Click() { BitBtn11Click(); }
 
 void TForm1::BitBtn12Click() {
-  CurrentPosition = CurrentPosition - 1;
+  card_file_.CurrentPosition = card_file_.CurrentPosition - 1;
   ShowCurrentCard();
 }
 void TForm1::Zurckblttern1Click() { BitBtn12Click(); }
 
 void TForm1::BitBtn13Click() {
-  CurrentPosition = CurrentPosition + 1;
+  card_file_.CurrentPosition = card_file_.CurrentPosition + 1;
   ShowCurrentCard();
 }
 void TForm1::Vorwrtsblttern1Click() { BitBtn13Click(); }
 
 void TForm1::BitBtn14Click() {
-  CurrentPosition = musik::ReadLastIndex(Database);
+  card_file_.CurrentPosition = musik::ReadLastIndex(card_file_.Database);
   ShowCurrentCard();
 }
 void TForm1::LetzteKarte1Click() { BitBtn14Click(); }
@@ -831,41 +839,30 @@ void TForm1::Sachgebiet1Click() { JumpTo(Memo1); }
 // ---- Naming and opening a database ----
 
 bool TForm1::SetDatabasePaths(const std::string& mus_path) {
-  const musik::CardDatabase db = musik::DatabasePathsFor(mus_path);
-  // The open database keeps its lock; another one is locked (and settled) before it replaces
-  // it, so a refused one leaves the window as it was.
-  if (!DatabaseLock_ || !musik::SameDatabase(DatabaseLock_->database(), db)) {
-    try {
-      DatabaseLock_ = std::make_unique<musik::DatabaseLock>(db);
-    } catch (const musik::DatabaseBusy&) {
-      ShowNotice(Utf8(musik::kDatabaseBusyNotice));
-      return false;
-    }
-    // The scans' kept mappings of the database left behind are let go, so that its files
-    // are not held open.
-    musik::MappedRecordFile::ReleaseKept();
-    // A card on screen is one of the database left behind.
-    ShowsCard = false;
+  try {
+    card_file_.Open(mus_path);
+  } catch (const musik::DatabaseBusy&) {
+    ShowNotice(Utf8(musik::kDatabaseBusyNotice));
+    return false;
   }
-  Database = db;
   setWindowTitle(PathToQString(mus_path) + Utf8(kProgramTitle));
   return true;
 }
 
 void TForm1::NameNewDatabase(bool clear_fields) {
   const std::optional<musik::CardDatabase> target =
-      ChooseTargetDatabase(platform_, this, Database, OpenDatabaseTarget::kAllowed);
+      ChooseTargetDatabase(platform_, this, card_file_.Database, OpenDatabaseTarget::kAllowed);
   if (!target || !SetDatabasePaths(target->mus)) return;
   EnableDatabaseCommands();
   // A name without files has no card to show: nothing of the last database stays on screen,
   // and paging stays off until the first card is saved.
-  if (musik::IsNewDatabase(Database)) {
+  if (musik::IsNewDatabase(card_file_.Database)) {
     ShowEmptyDatabase();
     return;
   }
   if (!clear_fields) return;
   ClearCardFields();
-  CurrentPosition = 0;
+  card_file_.CurrentPosition = 0;
 }
 
 void TForm1::NeueDateianlegen1Click() { NameNewDatabase(true); }
@@ -876,7 +873,7 @@ void TForm1::OpenDatabase() {
   if (!chosen || chosen->isEmpty()) return;
   if (!SetDatabasePaths(musik::OpenDatabasePath(PathFromQString(*chosen)))) return;
   EnableDatabaseCommands();
-  CurrentPosition = 0;
+  card_file_.CurrentPosition = 0;
   ShowCurrentCard();
 }
 

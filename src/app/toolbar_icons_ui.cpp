@@ -4,15 +4,7 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
-// The pictures are compiled into the static ui library; without a reference to their
-// initialiser the linker would leave them out of the program.
-static void LoadIconResources() {
-  static const bool loaded = [] {
-    Q_INIT_RESOURCE(icons);
-    return true;
-  }();
-  (void)loaded;
-}
+#include "app/resources_ui.h"
 
 namespace {
 
@@ -42,7 +34,7 @@ QPixmap Render(QSvgRenderer& picture, int size) {
 }  // namespace
 
 QIcon ToolbarIcon(const QString& button_name) {
-  LoadIconResources();
+  LoadResources();
   for (const ButtonPicture& picture : kPictures) {
     if (button_name != QLatin1String(picture.name)) continue;
     QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(picture.file)));

@@ -48,7 +48,7 @@ void TForm1::BitBtn2Click() { AbortCardEntry(); }
 void TForm1::BeginCardEntry(bool new_card) {
   DisableCommandsForCardEntry();
   if (new_card) ClearCardFields();
-  EntryMode = new_card ? 1 : 2;
+  card_file_.Mode = new_card ? musik::EntryMode::kNewCard : musik::EntryMode::kEdit;
   BitBtn3->setEnabled(false);
   BitBtn4->setEnabled(false);
   for (QPushButton* b : {BitBtn6, BitBtn7, BitBtn8}) b->setEnabled(true);
@@ -66,11 +66,11 @@ void TForm1::SaveCard() {
   }
   SetBusy(true);
   // A failure in the core ends the save here: the window stays in card entry with the input.
-  if (EntryMode == 1) {
-    CurrentPosition = musik::StoreNewCard(Database, StoredFieldTexts());
+  if (card_file_.Mode == musik::EntryMode::kNewCard) {
+    card_file_.CurrentPosition = musik::StoreNewCard(card_file_.Database, StoredFieldTexts());
     LeaveCardEntry(false);
-  } else if (EntryMode == 2) {
-    HeldCard = musik::StoreEditedCard(Database, CurrentPosition, StoredFieldTexts());
+  } else if (card_file_.Mode == musik::EntryMode::kEdit) {
+    card_file_.HeldCard = musik::StoreEditedCard(card_file_.Database, card_file_.CurrentPosition, StoredFieldTexts());
     LeaveCardEntry(true);
   }
   ComboBox2->setEnabled(false);

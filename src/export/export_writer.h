@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/card_database.h"
 
 namespace musik {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <new>
 
-#include "search/scan.h"
-#include "search/terms.h"
+#include "scan/scan.h"
+#include "scan/terms.h"
 
 namespace musik {
 namespace {

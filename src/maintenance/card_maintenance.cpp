@@ -5,8 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "search/mapped_file.h"
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/index.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -144,9 +143,6 @@ void EraseDatabase(const CardDatabase& target) {
   for (const std::string* path : files) {
     if (FileExists(*path)) EraseFile(*path);
   }
-  // A database that was open earlier may still be seen through the scans' kept mappings,
-  // which would hold its disk space.
-  MappedRecordFile::ReleaseKept();
 }
 
 int32_t CountMarkedCards(const CardDatabase& db, int32_t last_index) {

@@ -48,12 +48,12 @@ void TForm1::DeleteCurrentCard() {
   const bool keep_copy = AskQuestion(Utf8("Soll eine Sicherheitskopie erstellt werden?"));
   SetBusy(true);
   std::optional<int32_t> now_current;
-  if (!RunUnlessBusy(*this, [&] { now_current = musik::DeleteCardAt(Database, CurrentPosition, keep_copy); })) return;
+  if (!RunUnlessBusy(*this, [&] { now_current = musik::DeleteCardAt(card_file_.Database, card_file_.CurrentPosition, keep_copy); })) return;
   if (!now_current) {
     ShowNotice(Utf8("Achtung!\rEin Datensatz muß in der Datei bestehen bleiben. Löschung nicht möglich!"));
     return;
   }
-  CurrentPosition = *now_current;
+  card_file_.CurrentPosition = *now_current;
   SetBusy(false);
   ShowCurrentCard();
 }
@@ -66,7 +66,7 @@ void TForm1::Wiederherstellen1Click() {
     return;
   }
   SetBusy(true);
-  if (!RunUnlessBusy(*this, [&] { CurrentPosition = musik::RestoreSafetyCopy(Database); })) return;
+  if (!RunUnlessBusy(*this, [&] { card_file_.CurrentPosition = musik::RestoreSafetyCopy(card_file_.Database); })) return;
   SetBusy(false);
   ShowCurrentCard();
   ShowNotice(Utf8("Datensatz wurde eingefügt."));
@@ -83,15 +83,15 @@ void TForm1::Duplizieren1Click() {
   Edit1->setText(Edit1->text() + suffix);
   // The controls as for a new card, but the fields keep the shown card's values.
   BeginCardEntry(false);
-  EntryMode = 1;
+  card_file_.Mode = musik::EntryMode::kNewCard;
 }
 
 void TForm1::Exportieren2Click() {
   const std::optional<musik::CardDatabase> target =
-      ChooseTargetDatabase(platform(), this, Database, OpenDatabaseTarget::kRefused);
+      ChooseTargetDatabase(platform(), this, card_file_.Database, OpenDatabaseTarget::kRefused);
   if (!target) return;
   SetBusy(true);
-  if (!RunUnlessBusy(*this, [&] { musik::ExportCardTo(Database, CurrentPosition, *target); })) return;
+  if (!RunUnlessBusy(*this, [&] { musik::ExportCardTo(card_file_.Database, card_file_.CurrentPosition, *target); })) return;
   SetBusy(false);
   ShowCurrentCard();
   ShowNotice(Utf8("Datensatz wurde in neue Datei exportiert."));
@@ -105,25 +105,28 @@ void TForm1::Lschen1Click() {
   if (!chosen || chosen->isEmpty()) return;
   const musik::CardDatabase target = musik::DatabasePathsFor(musik::OpenDatabasePath(PathFromQString(*chosen)));
   // The open database is recognised by its files, however the chosen name spells them.
-  if (!Database.mus.empty() && musik::SameDatabase(target, Database)) {
+  if (!card_file_.Database.mus.empty() && musik::SameDatabase(target, card_file_.Database)) {
     ShowNotice(Utf8("Die aktuelle Datei kann nicht gelöscht werden!"));
     return;
   }
   if (!AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?"))) return;
   SetBusy(true);
+  // A database that was open earlier may still be seen through the scans' kept mappings,
+  // which would hold its files and their disk space.
+  musik::CardFile::LetGoOfMappings();
   if (!RunUnlessBusy(*this, [&] { musik::EraseDatabase(target); })) return;
   SetBusy(false);
 }
 
 void TForm1::Info1Click() {
   SetBusy(true);
-  const int32_t last_index = musik::ReadLastIndex(Database);
-  const int32_t marked = musik::CountMarkedCards(Database, last_index);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  const int32_t marked = musik::CountMarkedCards(card_file_.Database, last_index);
   SetBusy(false);
   // A long path shows from its start; the whole path is in the field's tip.
-  BtnBottomDlg3->Edit1->setText(PathToQString(Database.mus));
+  BtnBottomDlg3->Edit1->setText(PathToQString(card_file_.Database.mus));
   BtnBottomDlg3->Edit1->setCursorPosition(0);
-  BtnBottomDlg3->Edit1->setToolTip(PathToQString(Database.mus));
+  BtnBottomDlg3->Edit1->setToolTip(PathToQString(card_file_.Database.mus));
   BtnBottomDlg3->Edit2->setText(QString::number(static_cast<qint64>(last_index) + 1) + QStringLiteral(" / ") +
                                 QString::number(marked));
   platform().RunModal(*BtnBottomDlg3);

@@ -96,7 +96,7 @@ void TForm1::FormActivate() {
   const auto open_start_database = [this] {
     if (!SetDatabasePaths(StartDatabase_)) return;
     EnableDatabaseCommands();
-    CurrentPosition = 0;
+    card_file_.CurrentPosition = 0;
     ShowCurrentCard();
   };
   if (!musik::FileExists(musik::kProfileFileName)) {
@@ -106,7 +106,7 @@ void TForm1::FormActivate() {
 
   SetBusy(true);
   const musik::Profile profile = musik::ReadProfile(musik::kProfileFileName);
-  CurrentPosition = profile.position;
+  card_file_.CurrentPosition = profile.position;
   SetListLayout(profile.list_layout);
   Action(QStringLiteral("Statuszeile1"))->setChecked(profile.status_line);
   if (!profile.status_line) Label9->hide();
@@ -128,8 +128,8 @@ void TForm1::Beenden1Click() {
   Label9->setText(QStringLiteral("Profildatei wird angelegt..."));
   SetBusy(true);
   musik::WriteProfile(musik::kProfileFileName,
-                      {.mus_path = Database.mus,
-                       .position = CurrentPosition,
+                      {.mus_path = card_file_.Database.mus,
+                       .position = card_file_.CurrentPosition,
                        .list_layout = ListLayout(),
                        .status_line = Action(QStringLiteral("Statuszeile1"))->isChecked(),
                        .colours = Action(QStringLiteral("Farbe1"))->isChecked(),

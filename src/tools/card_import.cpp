@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/cp1252.h"
 #include "store/index.h"
 #include "store/io_error.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "maintenance/card_maintenance.h"
-#include "search/mapped_file.h"
+#include "scan/mapped_file.h"
 #include "store/cp1252.h"
 #include "store/index.h"
 #include "store/io_error.h"

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
@@ -306,10 +306,10 @@ TEST_F(MainWindowTest, OneCardDisablesAllPagingAndTwelveCardsEndAtTwelve) {
 TEST_F(MainWindowTest, PositionPastTheEndStepsBackWithANotice) {
   BuildDatabase(Path("a.MUS"), {{"A", 0}, {"B", 1}});
   Open(Path("a.MUS"));
-  form->CurrentPosition = 2;  // as after removing the last card
+  form->card_file().CurrentPosition = 2;  // as after removing the last card
   form->ShowCurrentCard();
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{QStringLiteral("Letzten Eintrag erreicht.")}));
-  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("A"));  // the previous card's fields stay
   EXPECT_EQ(Counter(), QStringLiteral("1/2"));
   EXPECT_FALSE(platform.busy);
@@ -349,7 +349,7 @@ TEST_F(MainWindowTest, OpenDialogNameRules) {
   for (const Case& c : cases) {
     platform.file_names.push_back(QString::fromStdString(Path(c.chosen)));
     Trigger("Auswhlen1");
-    EXPECT_EQ(form->Database.mus, Path(c.mus)) << c.chosen;
+    EXPECT_EQ(form->card_file().Database.mus, Path(c.mus)) << c.chosen;
     EXPECT_EQ(platform.Errors().back(), QStringLiteral("Datei nicht gefunden"));
   }
   EXPECT_EQ(platform.file_filters.front(), QStringLiteral("Musikdatenbanken (*.MUS *.mus)"));
@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, CancelledDialogsChangeNothing) {
   Trigger("NeueDateianlegen1");
   Click("BitBtn3");
   EXPECT_EQ(form->windowTitle(), title);
-  EXPECT_EQ(form->Database.mus, Path("a.MUS"));
+  EXPECT_EQ(form->card_file().Database.mus, Path("a.MUS"));
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("A"));
   EXPECT_TRUE(platform.shown.empty());
 }
@@ -378,13 +378,13 @@ TEST_F(MainWindowTest, NamingANewDatabase) {
   // The tool-bar button and the menu item set the paths; no file is created.
   platform.file_names.push_back(QString::fromStdString(Path("neu")));
   Click("BitBtn3");
-  EXPECT_EQ(form->Database.mus, Path("neu.MUS"));
-  EXPECT_EQ(form->Database.dat, Path("neu.DAT"));
+  EXPECT_EQ(form->card_file().Database.mus, Path("neu.MUS"));
+  EXPECT_EQ(form->card_file().Database.dat, Path("neu.DAT"));
   EXPECT_EQ(form->windowTitle(), QString::fromStdString(Path("neu.MUS")) + QString::fromUtf8(" - Klangora Musik für Windows 2.0"));
   platform.file_names.push_back(QString::fromStdString(Path("leer")));
   Trigger("NeueDateianlegen1");
-  EXPECT_EQ(form->Database.mus, Path("leer.MUS"));
-  EXPECT_EQ(form->CurrentPosition, 0);
+  EXPECT_EQ(form->card_file().Database.mus, Path("leer.MUS"));
+  EXPECT_EQ(form->card_file().CurrentPosition, 0);
   EXPECT_FALSE(std::filesystem::exists(Path("leer.MUS")));
   EXPECT_FALSE(std::filesystem::exists(Path("neu.MUS")));
   EXPECT_TRUE(ActionEnabled("Neueinfgen1"));
@@ -395,11 +395,11 @@ TEST_F(MainWindowTest, NamingANewDatabase) {
   platform.answers.push_back(false);
   Trigger("NeueDateianlegen1");
   EXPECT_EQ(platform.Questions(), (std::vector<QString>{QString::fromUtf8("Die Datei existiert schon! Überschreiben?")}));
-  EXPECT_EQ(form->Database.mus, Path("leer.MUS"));
+  EXPECT_EQ(form->card_file().Database.mus, Path("leer.MUS"));
   platform.file_names.push_back(QString::fromStdString(Path("alt.MUS")));
   platform.answers.push_back(true);
   Trigger("NeueDateianlegen1");
-  EXPECT_EQ(form->Database.mus, Path("alt.MUS"));
+  EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
   EXPECT_EQ(ReadBytes(Path("alt.TAG")), (std::vector<uint8_t>{1, 0, 0, 0}));  // its cards stay
   EXPECT_EQ(platform.file_filters.back(), QStringLiteral("Musik-Dateien (*.MUS)"));
 }
@@ -418,7 +418,7 @@ TEST_F(MainWindowTest, ANewNameWithoutFilesShowsTheEmptyViewUntilTheFirstCardIsS
     } else {
       Trigger(command);
     }
-    EXPECT_EQ(form->Database.mus, Path(base + ".MUS"));
+    EXPECT_EQ(form->card_file().Database.mus, Path(base + ".MUS"));
     EXPECT_EQ(Counter(), QStringLiteral("0/0"));
     for (std::size_t i = 0; i < kCardFieldCount; ++i) EXPECT_EQ(form->FieldText(static_cast<CardField>(i)), QString()) << i;
     EXPECT_FALSE(form->CheckBox1->isChecked());
@@ -462,7 +462,7 @@ TEST_F(MainWindowTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOw
     platform.answers.push_back(true);  // "Überschreiben?" of the new name
     Trigger(a.command);
     EXPECT_EQ(platform.Notices(), (std::vector<QString>{busy})) << a.command << " " << a.chosen;
-    EXPECT_EQ(form->Database.mus, Path("alt.MUS"));
+    EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
     EXPECT_EQ(form->windowTitle(), caption);
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("Zwei"));
     EXPECT_EQ(Counter(), QStringLiteral("2/2"));

@@ -30,8 +30,8 @@ TEST_F(StartDatabaseTest, TheNamedDatabaseOpensAtItsFirstCardInsteadOfTheProfile
   const CardDatabase rock = Rock();
   WriteProfile(kProfileFileName, {.mus_path = jazz.mus, .position = 1, .list_layout = 2});
   Start(rock.mus);
-  EXPECT_EQ(form->Database, rock);
-  EXPECT_EQ(form->CurrentPosition, 0);
+  EXPECT_EQ(form->card_file().Database, rock);
+  EXPECT_EQ(form->card_file().CurrentPosition, 0);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Anfang"));
   EXPECT_EQ(form->windowTitle(), QString::fromStdString(rock.mus) + QString::fromUtf8(TForm1::kProgramTitle));
   EXPECT_TRUE(ActionEnabled("LetzteKarte1"));
@@ -43,7 +43,7 @@ TEST_F(StartDatabaseTest, TheNamedDatabaseOpensAtItsFirstCardInsteadOfTheProfile
 TEST_F(StartDatabaseTest, WithoutAProfileTheNamedDatabaseOpens) {
   const CardDatabase rock = Rock();
   Start(rock.mus);
-  EXPECT_EQ(form->Database, rock);
+  EXPECT_EQ(form->card_file().Database, rock);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Anfang"));
   EXPECT_TRUE(platform.Errors().empty());
 }
@@ -59,7 +59,7 @@ TEST_F(StartDatabaseTest, ANamedDatabaseAnotherCopyHoldsIsRefusedWithTheNotice) 
   DatabaseLock other(rock);
   Start(rock.mus);
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{QString::fromUtf8(kDatabaseBusyNotice)}));
-  EXPECT_TRUE(form->Database.mus.empty());
+  EXPECT_TRUE(form->card_file().Database.mus.empty());
   EXPECT_FALSE(ActionEnabled("LetzteKarte1"));
   EXPECT_TRUE(platform.Errors().empty());
 }

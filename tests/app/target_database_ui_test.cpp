@@ -59,7 +59,7 @@ TEST_F(TargetDatabaseTest, NeinToTheOverwriteQuestionWritesNothing) {
           << c.name << " " << chosen;
       EXPECT_TRUE(platform.Errors().empty()) << c.name;
       EXPECT_TRUE(Files(other) == before) << "files changed: " << c.name << " " << chosen;
-      EXPECT_EQ(form->Database, open) << c.name;
+      EXPECT_EQ(form->card_file().Database, open) << c.name;
       EXPECT_EQ(form->windowTitle(), caption) << c.name;
       EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues")) << c.name;
       EXPECT_EQ(Counter(), QStringLiteral("1/2")) << c.name;

@@ -65,7 +65,7 @@ TEST_F(CardEntryTest, OnlyTheFieldsOkAbortClipboardAndThreeMenusDuringEntry) {
     } else {
       Trigger("Editierungsichern1");
     }
-    EXPECT_EQ(form->EntryMode, new_card ? 1 : 2);
+    EXPECT_EQ(static_cast<int>(form->card_file().Mode), new_card ? 1 : 2);
     for (QAction* a : Items()) {
       EXPECT_EQ(a->isEnabled(), InEntryAllowed(a->objectName())) << a->objectName().toStdString();
     }
@@ -123,7 +123,7 @@ TEST_F(CardEntryTest, NewCardTakesItsPlaceInTitleOrder) {
   ASSERT_TRUE(form->CheckBox1->isChecked());
   EnterCard(QStringLiteral("Blues"));
   EXPECT_EQ(Counter(), QStringLiteral("2/3"));
-  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
   EXPECT_FALSE(form->CheckBox1->isChecked());  // unmarked and without tracks
   EXPECT_EQ(form->GridRowCount(), 2);

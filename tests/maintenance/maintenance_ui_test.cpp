@@ -47,7 +47,7 @@ class MaintenanceTest : public FormTest {
   void Start(const std::vector<TestCard>& cards, int32_t position = 0, const std::string& name = "jazz.MUS") {
     db = BuildDatabase(Path(name), cards);
     Open(db.mus);
-    form->CurrentPosition = position;
+    form->card_file().CurrentPosition = position;
     form->ShowCurrentCard();
   }
 
@@ -106,7 +106,7 @@ TEST_P(DeleteTest, RemovesOnlyTheIndexEntryAndShowsTheCardBefore) {
   EXPECT_EQ(fs::file_size(db.idx), idx_size);
   EXPECT_EQ(ReadBytes(db.mus), mus);
   EXPECT_EQ(ReadBytes(db.dat), dat);
-  EXPECT_EQ(form->CurrentPosition, c.now_current);
+  EXPECT_EQ(form->card_file().CurrentPosition, c.now_current);
   EXPECT_EQ(form->Edit1->text(), U(c.shown));
   EXPECT_EQ(Counter(), U(c.counter));
   EXPECT_FALSE(fs::exists(Path("sicher.mu$")));
@@ -254,7 +254,7 @@ TEST_P(RestoreTest, InsertsAfterEqualKeysUnderANewRecordNumber) {
   EXPECT_EQ(ReadCard(db, 8), saved);
   EXPECT_EQ(ReadTrackList(db, 8).row(1), (Track{"Eins", "Anna", "1:00"}));
   EXPECT_EQ(fs::file_size(db.idx), 4 * IndexEntry::kSize);
-  EXPECT_EQ(form->CurrentPosition, c.position);
+  EXPECT_EQ(form->card_file().CurrentPosition, c.position);
   EXPECT_EQ(form->Edit1->text(), QString::fromStdString(c.deleted));
   EXPECT_TRUE(form->CheckBox1->isChecked());
   EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kRestored)});
@@ -314,7 +314,7 @@ TEST_F(MaintenanceTest, DuplicateOfA45CharacterTitleIsSavedCutTo50) {
   Start({{title, 0, {{"Eins", "Anna", "1:00"}}, 1, "Tonhaus"}, {"Zzz", 1}});
   form->TabbedNotebook1->setCurrentIndex(1);
   Trigger("Duplizieren1");
-  EXPECT_EQ(form->EntryMode, 1);
+  EXPECT_EQ(static_cast<int>(form->card_file().Mode), 1);
   EXPECT_FALSE(form->OnTrackListPage());
   EXPECT_TRUE(form->BitBtn1->isVisibleTo(form.get()));
   EXPECT_TRUE(form->Edit1->isEnabled());
@@ -333,7 +333,7 @@ TEST_F(MaintenanceTest, DuplicateOfA45CharacterTitleIsSavedCutTo50) {
   EXPECT_EQ(card[CardField::Herausgeber], "Tonhaus");
   EXPECT_EQ(card.marked, 0);
   EXPECT_EQ(ReadTrackList(db, 2).row_count, 0);
-  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_TRUE(ActionEnabled("Duplizieren1"));
 }
 
@@ -395,9 +395,9 @@ TEST_F(MaintenanceTest, ExportWritesAOneCardDatabase) {
   EXPECT_EQ(fs::file_size(out.tag), kLastIndexSize);
   EXPECT_EQ(fs::file_size(out.dat), TrackListRecord::kSize);
   EXPECT_EQ(ReadBytes(db.idx), idx);
-  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
-  EXPECT_EQ(form->Database, db);
+  EXPECT_EQ(form->card_file().Database, db);
 }
 
 TEST_F(MaintenanceTest, ExportOntoAnExistingDatabaseAsksFirst) {
@@ -599,7 +599,7 @@ TEST_F(MaintenanceTest, EraseOfACardFileSharingTheOpenIndexIsRefused) {
   db = BuildDatabase(Path("jazz.mus"), {{"Adagio", 0}, {"Blues", 1}});
   testing::WriteBytes(Path("jazz.MUS"), std::vector<uint8_t>(CardRecord::kSize, 0));
   Open(Path("jazz"));
-  ASSERT_EQ(form->Database.mus, Path("jazz.mus"));
+  ASSERT_EQ(form->card_file().Database.mus, Path("jazz.mus"));
   platform.file_names = {QString::fromStdString(Path("jazz.MUS"))};
   Trigger("Lschen1");
   EXPECT_EQ(platform.Notices(), std::vector<QString>{U("Die aktuelle Datei kann nicht gelöscht werden!")});
@@ -631,7 +631,7 @@ TEST_F(MaintenanceTest, InfoCountsOnlyFlagOneAsMarked) {
   EXPECT_EQ(shown_max, QStringLiteral("200.000"));
   EXPECT_FALSE(enabled);
   // The held card is untouched: an edit and save of it keeps its flag 2.
-  EXPECT_EQ(form->HeldCard.marked, 2);
+  EXPECT_EQ(form->card_file().HeldCard.marked, 2);
   Trigger("Editierungsichern1");
   Click("BitBtn1");
   EXPECT_EQ(ReadCard(db, 1).marked, 2);

@@ -91,7 +91,7 @@ TEST_F(PrintTest, TheCurrentCardAfterItsQuestionAndThePrinterTest) {
   EXPECT_EQ(printer->text.printed[13], "neu");
   EXPECT_EQ(printer->text.printed[14], kSep);
   EXPECT_EQ(printer->text.printed[16], "Zwei  /  Ben  /  2:00");
-  EXPECT_EQ(form->HeldCard, changed);
+  EXPECT_EQ(form->card_file().HeldCard, changed);
   EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
   EXPECT_FALSE(platform.busy);
 

@@ -39,7 +39,7 @@ class MarkingUiTest : public FormTest {
     return flags;
   }
   void PageTo(int32_t position) {
-    form->CurrentPosition = position;
+    form->card_file().CurrentPosition = position;
     form->ShowCurrentCard();
   }
   void QueueTerms(const QString& caption, const QString& term1, const QString& link, const QString& term2) {
@@ -129,7 +129,7 @@ TEST_F(MarkingUiTest, StrgMAndStrgKMarkAndUnmarkTheShownCard) {
   PageTo(2);
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
   EXPECT_TRUE(form->CheckBox1->isChecked());
-  EXPECT_EQ(form->HeldCard.marked, 1);
+  EXPECT_EQ(form->card_file().HeldCard.marked, 1);
   EXPECT_EQ(Flags(db), (std::vector<int16_t>{0, 1, 1, 1, 0}));
   QTest::keyClick(form.get(), Qt::Key_K, Qt::ControlModifier);
   EXPECT_FALSE(form->CheckBox1->isChecked());
@@ -167,7 +167,7 @@ TEST_F(MarkingUiTest, MarkingByFieldOrTrackListRefreshesTheCheckBoxOfTheShownCar
   Trigger("nachAutormarkieren1");
   EXPECT_EQ(Flags(db), (std::vector<int16_t>{0, 1, 1, 1, 0}));
   EXPECT_TRUE(form->CheckBox1->isChecked());
-  EXPECT_EQ(form->HeldCard.marked, 1);
+  EXPECT_EQ(form->card_file().HeldCard.marked, 1);
 
   PageTo(0);
   QueueTerm(QStringLiteral("im Titelverzeichnis suchen..."), QStringLiteral("anna"));
@@ -282,7 +282,7 @@ TEST_F(MarkingUiTest, CopyingTheMarkedCardsAsksForAName) {
   // No message; the open database and the shown card stay.
   EXPECT_TRUE(platform.shown.empty());
   EXPECT_EQ(Counter(), QStringLiteral("4/5"));
-  EXPECT_EQ(form->Database, db);
+  EXPECT_EQ(form->card_file().Database, db);
 }
 
 TEST_F(MarkingUiTest, CopyingOntoAnExistingDatabaseAsksFirst) {

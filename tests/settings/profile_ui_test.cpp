@@ -67,7 +67,7 @@ TEST_F(ProfileWindowTest, QuitWritesTheSettingsAndTheNextStartRestoresThem) {
   Open(db.mus);
   Trigger("LetzteKarte1");
   Trigger("Zurckblttern1");
-  ASSERT_EQ(form->CurrentPosition, 11);
+  ASSERT_EQ(form->card_file().CurrentPosition, 11);
   Trigger("TitelUntertitelAutor1");
   Trigger("Statuszeile1");
   Trigger("Farbe1");
@@ -85,7 +85,7 @@ TEST_F(ProfileWindowTest, QuitWritesTheSettingsAndTheNextStartRestoresThem) {
   Restart();
   EXPECT_TRUE(platform.shown.empty());
   EXPECT_EQ(form->windowTitle(), QString::fromStdString(db.mus) + QString::fromUtf8(" - Klangora Musik für Windows 2.0"));
-  EXPECT_EQ(form->CurrentPosition, 11);
+  EXPECT_EQ(form->card_file().CurrentPosition, 11);
   EXPECT_EQ(Counter(), QStringLiteral("12/13"));
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Karte 11"));
   EXPECT_EQ(CheckedLayouts(), std::vector<int>{2});
@@ -120,7 +120,7 @@ TEST_F(ProfileWindowTest, PositionLineKeepsItsLowSixteenBits) {
   WriteProfileLines({kHeading, wide.mus, "70000", "1", "1", "0", "1"});
   Start();
   EXPECT_TRUE(platform.shown.empty());
-  EXPECT_EQ(form->CurrentPosition, 4464);
+  EXPECT_EQ(form->card_file().CurrentPosition, 4464);
   EXPECT_EQ(Counter(), QStringLiteral("4465/4465"));
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Weit"));
 
@@ -129,7 +129,7 @@ TEST_F(ProfileWindowTest, PositionLineKeepsItsLowSixteenBits) {
   WriteProfileLines({kHeading, small.mus, "70000", "1", "1", "0", "1"});
   Restart();
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{QStringLiteral("Letzten Eintrag erreicht.")}));
-  EXPECT_EQ(form->CurrentPosition, 4463);
+  EXPECT_EQ(form->card_file().CurrentPosition, 4463);
   EXPECT_EQ(form->Edit1->text(), QString());
   EXPECT_TRUE(ActionEnabled("nachTitelsuchen1"));
 
@@ -137,7 +137,7 @@ TEST_F(ProfileWindowTest, PositionLineKeepsItsLowSixteenBits) {
   platform.Clear();
   WriteProfileLines({kHeading, small.mus, "40000", "1", "1", "0", "1"});
   Restart();
-  EXPECT_EQ(form->CurrentPosition, -25536);
+  EXPECT_EQ(form->card_file().CurrentPosition, -25536);
   EXPECT_EQ(platform.Errors(), (std::vector<QString>{QStringLiteral("Lesen nach Dateiende (EOF)")}));
   EXPECT_EQ(form->Edit1->text(), QString());
   EXPECT_FALSE(platform.busy);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "export/export_writer.h"
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/index.h"
 #include "store/record_file.h"
 #include "store/store_change.h"

@@ -1,4 +1,4 @@
-#include "search/slot_search.h"
+#include "scan/slot_search.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/card_database.h"
 #include "store/record_file.h"
 #include "support/temp_dir.h"

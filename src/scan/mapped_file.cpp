@@ -1,4 +1,4 @@
-#include "search/mapped_file.h"
+#include "scan/mapped_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "search/mapped_file.h"
-#include "search/terms.h"
+#include "scan/mapped_file.h"
+#include "scan/terms.h"
 #include "store/card_database.h"
 #include "store/records.h"
 

@@ -1,4 +1,4 @@
-#include "search/scan.h"
+#include "scan/scan.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "search/mapped_file.h"
+#include "scan/mapped_file.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "support/temp_dir.h"

@@ -1,12 +1,12 @@
-#include "search/scan.h"
+#include "scan/scan.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <stdexcept>
 
-#include "search/mapped_file.h"
-#include "search/slot_search.h"
+#include "scan/mapped_file.h"
+#include "scan/slot_search.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "search/terms.h"
+#include "scan/terms.h"
 #include "store/records.h"
 
 #if defined(__SSE2__)

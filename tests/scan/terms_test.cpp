@@ -1,4 +1,4 @@
-#include "search/terms.h"
+#include "scan/terms.h"
 
 #include <gtest/gtest.h>
 
