@@ -1,10 +1,13 @@
 #include "export/export_writer.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 
 #include "export/export_file.h"
+#include "store/index.h"
 #include "store/io_error.h"
 
 namespace musik {
@@ -17,31 +20,43 @@ constexpr CardField kExportedFields[] = {
 constexpr std::string_view kColumnNames[] = {"Titel", "Herausgeber", "Klassifizierung", "Bew",
                                              "Jahr",  "Art",         "Preis",           "Dauer"};
 
-template <class Texts>
-void AppendJoined(std::string& out, const Texts& texts, ExportFormat format) {
+// The fields joined by the separator, each in quotes when asked for, into reserved room;
+// `Put` appends one text.
+template <class Texts, class Put>
+void AppendJoined(TextRuns& out, const Texts& texts, ExportFormat format, const Put& put) {
   bool first = true;
   for (std::string_view text : texts) {
-    if (!first) out += format.separator;
+    if (!first) out.AppendReserved(format.separator);
     first = false;
-    if (format.quoted) out += '"';
-    out.append(text.data(), text.size());
-    if (format.quoted) out += '"';
+    if (format.quoted) out.AppendReserved('"');
+    put(text);
+    if (format.quoted) out.AppendReserved('"');
   }
 }
+
+// Every exported field lies far enough inside the card for a short copy (TextRuns).
+static_assert(CardFieldLayout(CardField::Gesamtdauer).offset + 1 + TextRuns::kShortText <= CardRecord::kSize);
+
+// Where the line of each index position lies in the lines read in record order: the offset
+// in the low 56 bits, the length (at most kMaxExportLine) in the high 8.
+constexpr int kLengthShift = 56;
 
 }  // namespace
 
 std::string ExportHeader(ExportFormat format) {
-  std::string header;
-  AppendJoined(header, kColumnNames, format);
-  return header;
+  TextRuns header;
+  header.Reserve(kMaxExportLine);
+  AppendJoined(header, kColumnNames, format, [&](std::string_view text) { header.AppendReserved(text); });
+  return std::string(header.data(), header.size());
 }
 
-void AppendExportLine(std::string& out, const CardView& card, ExportFormat format) {
+void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format) {
   std::string_view texts[std::size(kExportedFields)];
-  for (std::size_t i = 0; i < std::size(kExportedFields); ++i) texts[i] = card[kExportedFields[i]];
-  AppendJoined(out, texts, format);
-  out += "\r\n";
+  for (std::size_t i = 0; i < std::size(kExportedFields); ++i) {
+    texts[i] = CardFieldText(card.bytes().data(), kExportedFields[i]);
+  }
+  AppendJoined(out, texts, format, [&](std::string_view text) { out.AppendShort(text); });
+  out.AppendReserved("\r\n");
 }
 
 bool IsDatabaseFile(const CardDatabase& db, const std::string& target) {
@@ -60,13 +75,31 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
   if (IsDatabaseFile(db, target)) throw IoError(kAccessDenied);
   ExportFile file(target);
   CardScan scan(db, last_index, {.cards = true});
+  // The lines are made in the order of the card file, which is read front to back instead
+  // of card by card in title order, and then written in title order. The walk checks every
+  // index entry before its first card, so a damaged entry fails before anything is written.
+  const std::size_t count = PositionsInIndexFile(db, last_index);
+  TextRuns lines;
+  lines.Reserve(count * kMaxExportLine + TextRuns::kShortText);
+  std::vector<uint64_t> placed(count);
+  scan.ForEachInRecordOrder([&](const ScanItem& item) {
+    const auto position = static_cast<std::size_t>(item.position());
+    // Only an index that grew since its size was taken has more entries.
+    if (position >= count) throw IoError(kReadPastEof);
+    const std::size_t start = lines.size();
+    AppendExportLine(lines, item.card(), format);
+    placed[position] = start | static_cast<uint64_t>(lines.size() - start) << kLengthShift;
+  });
   std::string& out = file.buffer();
   out += ExportHeader(format);
   out += "\r\n";
-  scan.ForEach(0, [&](const ScanItem& item) {
-    AppendExportLine(out, item.card(), format);
+  constexpr std::size_t kAhead = 8;  // lines fetched ahead of the copy, which jumps through them
+  constexpr uint64_t kOffsetMask = (uint64_t{1} << kLengthShift) - 1;
+  for (std::size_t p = 0; p < count; ++p) {
+    if (p + kAhead < count) __builtin_prefetch(lines.data() + (placed[p + kAhead] & kOffsetMask));
+    out.append(lines.data() + (placed[p] & kOffsetMask), static_cast<std::size_t>(placed[p] >> kLengthShift));
     file.Flush();
-  });
+  }
   file.Commit();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "store/io_error.h"
@@ -85,6 +86,15 @@ int32_t FindInsertPosition(const CardDatabase& db, std::string_view key) {
     return true;
   });
   return position;
+}
+
+std::size_t PositionsInIndexFile(const CardDatabase& db, int32_t last_index) {
+  if (last_index < 0) return 0;
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(db.idx, error);
+  if (error) return 0;
+  return static_cast<std::size_t>(
+      std::min<std::uintmax_t>(static_cast<std::uintmax_t>(last_index) + 1, bytes / IndexEntry::kSize));
 }
 
 int32_t NextFreeRecordNumber(const CardDatabase& db) {

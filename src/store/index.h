@@ -1,6 +1,7 @@
 // The title-ordered index: key order, insert position, record numbers, insertion and removal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ int32_t FindInsertPosition(const CardDatabase& db, std::string_view key);
 // One more than the highest record number of the valid entries (at least 1, since the highest
 // starts at 0). 0 when the .TAG file does not exist.
 int32_t NextFreeRecordNumber(const CardDatabase& db);
+
+// How many of the positions 0..last_index the .IDX file holds entries for (0 when it cannot be
+// read): what a walk over them may reserve room for, so that a damaged LastIndex does not
+// reserve memory for cards that are not there.
+std::size_t PositionsInIndexFile(const CardDatabase& db, int32_t last_index);
 
 // Writes the .IDX file anew with LastIndex + 2 entries: the old entries 0..position-1, the new
 // one (key cut to 50), the old entries position..LastIndex. Stale records after LastIndex are
