@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -94,6 +95,19 @@ CardDatabase EnsureCollection(int cards) {
   if (FileExists(db.tag) && ReadLastIndex(db) == cards - 1) return db;
   std::filesystem::create_directories(dir);
   return WriteCollection(mus, cards);
+}
+
+const CardDatabase& SharedCollection(int cards) {
+  static std::map<int, CardDatabase> collections;
+  auto it = collections.find(cards);
+  if (it == collections.end()) it = collections.emplace(cards, EnsureCollection(cards)).first;
+  return it->second;
+}
+
+std::vector<int> CardCounts() {
+  const char* million = std::getenv("MUSIK_BENCH_1M");
+  if (million && *million) return {20000, 200000, 1000000};
+  return {20000, 200000};
 }
 
 }  // namespace musik::bench

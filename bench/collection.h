@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "store/card_database.h"
 
@@ -14,5 +15,12 @@ CardDatabase EnsureCollection(int cards);
 
 // Writes a fresh collection of `cards` cards at the .MUS path `mus`.
 CardDatabase WriteCollection(const std::string& mus, int cards);
+
+// EnsureCollection(cards), made once per process.
+const CardDatabase& SharedCollection(int cards);
+
+// The card counts a benchmark is run at: 20,000 and 200,000, and 1,000,000 when
+// $MUSIK_BENCH_1M is set (that collection takes about 6.6 GB).
+std::vector<int> CardCounts();
 
 }  // namespace musik::bench
