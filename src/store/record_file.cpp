@@ -158,7 +158,7 @@ std::string CreateTempBeside(const std::string& target) {
 }
 
 std::string WriteTempBeside(const std::string& target, std::size_t record_size,
-                            const std::function<void(RecordFile&)>& fill) {
+                            const std::function<void(RecordFile&)>& fill, bool flush) {
   const std::string temp = CreateTempBeside(target);
   try {
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
@@ -174,7 +174,7 @@ std::string WriteTempBeside(const std::string& target, std::size_t record_size,
     if (::chmod(temp.c_str(), mode) != 0) ThrowErrno(errno);
     RecordFile file(temp, record_size, RecordFile::Mode::Update);
     fill(file);
-    file.Sync();
+    if (flush) file.Sync();
     file.Close();
   } catch (...) {
     ::unlink(temp.c_str());

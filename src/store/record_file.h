@@ -73,9 +73,10 @@ inline constexpr char kTempMarker[] = ".~";
 std::string CreateTempBeside(const std::string& target);
 
 // Writes the new content of `target` with `fill` into a new temporary file beside it (with the
-// target's permissions), flushed to disk, and returns its path; on failure it is removed.
+// target's permissions), flushed to disk unless the caller flushes it later (`flush` false),
+// and returns its path; on failure it is removed.
 std::string WriteTempBeside(const std::string& target, std::size_t record_size,
-                            const std::function<void(RecordFile&)>& fill);
+                            const std::function<void(RecordFile&)>& fill, bool flush = true);
 
 // Writes the file `target` anew: `fill` writes the new content into a temporary record
 // file beside the target, which is flushed to disk and then renamed over the target. The
