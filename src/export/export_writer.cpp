@@ -1,7 +1,10 @@
 #include "export/export_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -20,18 +23,29 @@ constexpr CardField kExportedFields[] = {
 constexpr std::string_view kColumnNames[] = {"Titel", "Herausgeber", "Klassifizierung", "Bew",
                                              "Jahr",  "Art",         "Preis",           "Dauer"};
 
-// The fields joined by the separator, each in quotes when asked for, into reserved room;
-// `Put` appends one text.
-template <class Texts, class Put>
-void AppendJoined(TextRuns& out, const Texts& texts, ExportFormat format, const Put& put) {
-  bool first = true;
-  for (std::string_view text : texts) {
-    if (!first) out.AppendReserved(format.separator);
-    first = false;
-    if (format.quoted) out.AppendReserved('"');
-    put(text);
-    if (format.quoted) out.AppendReserved('"');
-  }
+constexpr std::size_t kColumnCount = std::size(kExportedFields);
+static_assert(std::size(kColumnNames) == kColumnCount);
+
+// The eight texts joined by the separator, each in quotes with kQuoted, put at `at`; text(i)
+// gives the i-th text, put(at, text) puts one and returns its end. Returns the end. The
+// columns are unrolled, so that each field's place in the card is a constant.
+template <bool kQuoted, class Text, class Put, std::size_t... I>
+char* PutJoined(char* at, char separator, const Text& text, const Put& put, std::index_sequence<I...>) {
+  const auto column = [&](auto index) {
+    if constexpr (decltype(index)::value > 0) *at++ = separator;
+    if constexpr (kQuoted) *at++ = '"';
+    at = put(at, text(index));
+    if constexpr (kQuoted) *at++ = '"';
+  };
+  (column(std::integral_constant<std::size_t, I>{}), ...);
+  return at;
+}
+
+template <class Text, class Put>
+char* PutJoined(char* at, ExportFormat format, const Text& text, const Put& put) {
+  constexpr auto columns = std::make_index_sequence<kColumnCount>{};
+  return format.quoted ? PutJoined<true>(at, format.separator, text, put, columns)
+                       : PutJoined<false>(at, format.separator, text, put, columns);
 }
 
 // Every exported field lies far enough inside the card for a short copy (TextRuns).
@@ -46,17 +60,21 @@ constexpr int kLengthShift = 56;
 std::string ExportHeader(ExportFormat format) {
   TextRuns header;
   header.Reserve(kMaxExportLine);
-  AppendJoined(header, kColumnNames, format, [&](std::string_view text) { header.AppendReserved(text); });
-  return std::string(header.data(), header.size());
+  char* const end = PutJoined(
+      header.end(), format, [](std::size_t i) { return kColumnNames[i]; },
+      [](char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); });
+  return std::string(header.data(), end);
 }
 
 void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format) {
-  std::string_view texts[std::size(kExportedFields)];
-  for (std::size_t i = 0; i < std::size(kExportedFields); ++i) {
-    texts[i] = CardFieldText(card.bytes().data(), kExportedFields[i]);
-  }
-  AppendJoined(out, texts, format, [&](std::string_view text) { out.AppendShort(text); });
-  out.AppendReserved("\r\n");
+  const uint8_t* bytes = card.bytes().data();
+  char* const start = out.end();
+  char* end = PutJoined(
+      start, format, [&](auto i) { return CardFieldText(bytes, kExportedFields[decltype(i)::value]); },
+      [](char* at, std::string_view text) { return TextRuns::PutShort(at, text); });
+  *end++ = '\r';
+  *end++ = '\n';
+  out.Extend(static_cast<std::size_t>(end - start));
 }
 
 bool IsDatabaseFile(const CardDatabase& db, const std::string& target) {
@@ -93,10 +111,15 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
   std::string& out = file.buffer();
   out += ExportHeader(format);
   out += "\r\n";
-  constexpr std::size_t kAhead = 8;  // lines fetched ahead of the copy, which jumps through them
+  constexpr std::size_t kAhead = 32;  // lines fetched ahead of the copy, which jumps through them
   constexpr uint64_t kOffsetMask = (uint64_t{1} << kLengthShift) - 1;
   for (std::size_t p = 0; p < count; ++p) {
-    if (p + kAhead < count) __builtin_prefetch(lines.data() + (placed[p + kAhead] & kOffsetMask));
+    if (p + kAhead < count) {
+      // Both ends of the line: it may cross into the next cache line.
+      const char* ahead = lines.data() + (placed[p + kAhead] & kOffsetMask);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + (placed[p + kAhead] >> kLengthShift) - 1);
+    }
     out.append(lines.data() + (placed[p] & kOffsetMask), static_cast<std::size_t>(placed[p] >> kLengthShift));
     file.Flush();
   }

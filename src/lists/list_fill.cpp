@@ -47,14 +47,22 @@ ListRows::Row ListRows::RowOf(int32_t position, const CardView& card, const List
   // Offsets are 32 bits: far more than the texts of the largest collection need.
   if (texts_.size() > std::numeric_limits<uint32_t>::max() - 3 * 255) throw std::bad_alloc();
   Row row{position, static_cast<uint32_t>(texts_.size()), {}};
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    const std::string_view text = CardFieldText(card.bytes().data(), columns[c]);  // at most 50 bytes
-    row.length[c] = static_cast<uint8_t>(text.size());
-    if (reserved) {
-      texts_.AppendShort(text);
-    } else {
-      texts_.Append(text);
+  const uint8_t* bytes = card.bytes().data();
+  if (reserved) {
+    char* const start = texts_.end();
+    char* end = start;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const std::string_view text = CardFieldText(bytes, columns[c]);  // at most 50 bytes
+      row.length[c] = static_cast<uint8_t>(text.size());
+      end = TextRuns::PutShort(end, text);
     }
+    texts_.Extend(static_cast<std::size_t>(end - start));
+    return row;
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const std::string_view text = CardFieldText(bytes, columns[c]);
+    row.length[c] = static_cast<uint8_t>(text.size());
+    texts_.Append(text);
   }
   return row;
 }

@@ -110,6 +110,8 @@ void RecordFile::Sync() {
   if (fsync(fd_) != 0) ThrowErrno(errno);
 }
 
+void RecordFile::StartWriteOut() { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 void RecordFile::Close() {
   const int fd = fd_;
   fd_ = -1;

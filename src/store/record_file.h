@@ -37,6 +37,9 @@ class RecordFile {
   int64_t RecordCount() const;
   std::size_t record_size() const { return record_size_; }
   void Sync();
+  // Starts writing what has been written so far to the disk and returns at once, so that a
+  // later Sync() has less to wait for.
+  void StartWriteOut();
   void Close();
 
  private:

@@ -33,13 +33,18 @@ class TextRuns {
     size_ += text.size();
   }
   void AppendReserved(char c) { data_[size_++] = c; }
-  // Appends a text of at most kShortText bytes that lies in readable memory with at least
-  // kShortText bytes from its start (a field inside a record), into room reserved for
-  // kShortText bytes: one copy of fixed size is quicker than one of the exact length.
+  // The end of the bytes appended: a filler that writes into the reserved room through a
+  // cursor of its own (kept in a register, not in this object) starts there and then takes
+  // what it wrote with Extend().
+  char* end() { return data_ + size_; }
+  // Puts a text of at most kShortText bytes at `at` and returns the end of the text. The text
+  // must lie in readable memory with kShortText bytes from its start (a field inside a
+  // record), and there must be room for kShortText bytes: one copy of fixed size is quicker
+  // than one of the exact length.
   static constexpr std::size_t kShortText = 64;
-  void AppendShort(std::string_view text) {
-    std::memcpy(data_ + size_, text.data(), kShortText);
-    size_ += text.size();
+  static char* PutShort(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), kShortText);
+    return at + text.size();
   }
   // Appends `text`, growing the room when needed.
   void Append(std::string_view text) {
@@ -47,7 +52,7 @@ class TextRuns {
     if (capacity_ - size_ < text.size()) Reserve(2 * capacity_ + text.size());
     AppendReserved(text);
   }
-  // Takes `bytes` more of the reserved room as they are, to be written through data().
+  // Takes `bytes` more of the reserved room as they were written through end() or data().
   void Extend(std::size_t bytes) { size_ += bytes; }
   // Gives back the room beyond the bytes appended.
   void ShrinkToFit();
