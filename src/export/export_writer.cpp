@@ -58,12 +58,12 @@ constexpr int kLengthShift = 56;
 }  // namespace
 
 std::string ExportHeader(ExportFormat format) {
-  TextRuns header;
-  header.Reserve(kMaxExportLine);
-  char* const end = PutJoined(
-      header.end(), format, [](std::size_t i) { return kColumnNames[i]; },
+  std::string header(kMaxExportLine, '\0');
+  const char* end = PutJoined(
+      header.data(), format, [](std::size_t i) { return kColumnNames[i]; },
       [](char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); });
-  return std::string(header.data(), end);
+  header.resize(static_cast<std::size_t>(end - header.data()));
+  return header;
 }
 
 void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format) {

@@ -24,10 +24,9 @@ inline constexpr std::size_t kMaxExportLine = 50 + 50 + 25 + 25 + 4 + 7 + 8 + 8 
 
 // The header line without its CR LF.
 std::string ExportHeader(ExportFormat format);
-// Appends the line of one card with its CR LF into room reserved for kMaxExportLine bytes
-// and TextRuns::kShortText more:
-// Titel, Herausgeber, Klassifizierung, Bewertung, Jahr, Art, Preis, Gesamtdauer exactly as
-// stored, never escaped.
+// Appends the line of one card with its CR LF: Titel, Herausgeber, Klassifizierung,
+// Bewertung, Jahr, Art, Preis, Gesamtdauer exactly as stored, never escaped. `out` must have
+// room reserved for kMaxExportLine + TextRuns::kShortText bytes.
 void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format);
 
 // True when `target` is one of the four files of the database, by whatever path.

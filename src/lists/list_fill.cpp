@@ -34,8 +34,6 @@ std::string_view ListRows::text(std::size_t row, int column) const {
   return std::string_view(texts_.data() + offset, r.length[static_cast<std::size_t>(column)]);
 }
 
-void ListRows::Reserve(std::size_t rows) { rows_.Reserve(rows * sizeof(Row)); }
-
 void ListRows::Push(const Row& row) {
   rows_.Append(std::string_view(reinterpret_cast<const char*>(&row), sizeof row));
 }

@@ -46,7 +46,6 @@ class ListRows {
   bool HasCard(std::size_t row) const { return row < size() && Rows()[row].position != kNoCard; }
   std::string_view text(std::size_t row, int column) const;
 
-  void Reserve(std::size_t rows);
   // A row for the card at `position`, with the fields `columns` of `card`.
   void AppendCard(int32_t position, const CardView& card, const ListColumns& columns);
   void AppendEmpty();

@@ -27,12 +27,6 @@ class TextRuns {
 
   // Room for at least `bytes` in all; throws std::bad_alloc when there is none.
   void Reserve(std::size_t bytes);
-  // Appends `text` into room reserved before.
-  void AppendReserved(std::string_view text) {
-    std::memcpy(data_ + size_, text.data(), text.size());
-    size_ += text.size();
-  }
-  void AppendReserved(char c) { data_[size_++] = c; }
   // The end of the bytes appended: a filler that writes into the reserved room through a
   // cursor of its own (kept in a register, not in this object) starts there and then takes
   // what it wrote with Extend().
@@ -50,7 +44,8 @@ class TextRuns {
   void Append(std::string_view text) {
     if (text.empty()) return;
     if (capacity_ - size_ < text.size()) Reserve(2 * capacity_ + text.size());
-    AppendReserved(text);
+    std::memcpy(data_ + size_, text.data(), text.size());
+    size_ += text.size();
   }
   // Takes `bytes` more of the reserved room as they were written through end() or data().
   void Extend(std::size_t bytes) { size_ += bytes; }
