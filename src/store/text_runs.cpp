@@ -1,6 +1,7 @@
 #include "store/text_runs.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <new>
@@ -78,8 +79,10 @@ void TextRuns::ShrinkToFit() {
     return;
   }
   if (mapped_) {
-    // The pages past the texts go back; the block stays where it is.
-    const std::size_t kept = RoundUpToHugePages(size_);
+    // The pages past the texts go back, down to the last small page (which splits the last
+    // huge page); the block stays where it is.
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (size_ + page - 1) / page * page;
     if (kept < capacity_ && ::munmap(data_ + kept, capacity_ - kept) == 0) capacity_ = kept;
   } else if (size_ < capacity_) {
     if (char* kept = static_cast<char*>(std::realloc(data_, size_))) {
