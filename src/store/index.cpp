@@ -150,7 +150,9 @@ IndexImage ReadIndexImage(const CardDatabase& db) {
   RecordFile file(db.idx, kEntrySize, RecordFile::Mode::Read);
   // Checked before allocating, so a damaged LastIndex cannot ask for more than the file holds.
   if (file.RecordCount() < static_cast<int64_t>(total)) throw IoError(kReadPastEof);
-  image.records.resize(total * kEntrySize);
+  image.block.Reserve(total * kEntrySize);
+  image.block.Extend(total * kEntrySize);
+  image.records = std::span(reinterpret_cast<uint8_t*>(image.block.data()), image.block.size());
   if (file.ReadBlock(0, total, image.records) < total) throw IoError(kReadPastEof);
   file.Close();
   for (std::size_t i = 0; i < total; ++i) {

@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "store/card_database.h"
+#include "store/text_runs.h"
 
 namespace musik {
 
@@ -47,7 +49,10 @@ void StageRemoveIndexEntry(StoreChange& change, const CardDatabase& db, int32_t 
 // a rewrite stores: the key's length clamped to 50 and the bytes after the key zeroed.
 struct IndexImage {
   int32_t last_index = -1;
-  std::vector<uint8_t> records;  // last_index + 1 records of IndexEntry::kSize bytes
+  std::span<uint8_t> records;  // last_index + 1 records of IndexEntry::kSize bytes, in `block`
+  // Taken in huge pages where the system offers them: the 11 MB of 200,000 entries then cost
+  // a few page faults instead of one for every 4 KiB.
+  TextRuns block;
 };
 
 // Reads LastIndex from the .TAG file and the entries 0..LastIndex from the .IDX file.
