@@ -1,7 +1,7 @@
 // The lists on a collection of 200,000 cards with the files in the page cache (each benchmark
 // runs once before it is timed): the list of all cards (also at the other card counts of
-// CardCounts, the argument), a list of one value that finds
-// nothing, and the memory of the list's rows; then the whole command "Li&ste aller Karten..."
+// CardCounts, the argument), a list of one value that finds nothing, and the memory of the
+// list's rows; then the whole command "Li&ste aller Karten..."
 // in the real main window up to the moment the dialog shows (and until it is painted), and
 // one key with its repaint in the shown list.
 #include <benchmark/benchmark.h>
