@@ -29,8 +29,7 @@ ExportFile::~ExportFile() {
   ::unlink(temp_.c_str());
 }
 
-void ExportFile::Flush(bool all) {
-  if (buffer_.size() < kBlockSize && !all) return;
+void ExportFile::WriteBuffer() {
   if (!buffer_.empty()) {
     file_->WriteBlock(written_, buffer_.size(),
                       std::span(reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size()));
