@@ -47,7 +47,7 @@ class TextRuns {
     std::memcpy(data_ + size_, text.data(), text.size());
     size_ += text.size();
   }
-  // Takes `bytes` more of the reserved room as they were written through end() or data().
+  // Takes `bytes` more of the reserved room, written (or to be written) through end() or data().
   void Extend(std::size_t bytes) { size_ += bytes; }
   // Gives back the room beyond the bytes appended.
   void ShrinkToFit();
