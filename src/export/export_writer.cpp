@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -99,15 +100,30 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
   const std::size_t count = PositionsInIndexFile(db, last_index);
   TextRuns lines;
   lines.Reserve(count * kMaxExportLine + TextRuns::kShortText);
-  std::vector<uint64_t> placed(count);
+  // The walk notes the position and the length of each line in the order made; one pass
+  // afterwards puts each line's place at its position, fetching those places ahead, instead
+  // of waiting for a distant place at every card.
+  std::vector<uint32_t> positions;
+  std::vector<uint8_t> lengths;
+  positions.reserve(count);
+  lengths.reserve(count);
   scan.ForEachInRecordOrder([&](const ScanItem& item) {
     const auto position = static_cast<std::size_t>(item.position());
     // Only an index that grew since its size was taken has more entries.
     if (position >= count) throw IoError(kReadPastEof);
     const std::size_t start = lines.size();
     AppendExportLine(lines, item.card(), format);
-    placed[position] = start | static_cast<uint64_t>(lines.size() - start) << kLengthShift;
+    positions.push_back(static_cast<uint32_t>(position));
+    lengths.push_back(static_cast<uint8_t>(lines.size() - start));
   });
+  const auto placed = std::make_unique_for_overwrite<uint64_t[]>(count);
+  constexpr std::size_t kPlaceAhead = 16;
+  uint64_t offset = 0;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    if (k + kPlaceAhead < positions.size()) __builtin_prefetch(&placed[positions[k + kPlaceAhead]], 1);
+    placed[positions[k]] = offset | static_cast<uint64_t>(lengths[k]) << kLengthShift;
+    offset += lengths[k];
+  }
   std::string& out = file.buffer();
   out += ExportHeader(format);
   out += "\r\n";

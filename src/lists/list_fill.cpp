@@ -1,5 +1,6 @@
 #include "lists/list_fill.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -76,7 +77,26 @@ void ListRows::PlaceRows(std::size_t rows, const ListColumns& columns) {
   for (CardField field : columns) per_row += CardFieldLayout(field).capacity;
   rows_.Reserve(rows * sizeof(Row));
   rows_.Extend(rows * sizeof(Row));
+  placed_.Reserve(rows * sizeof(Row));
   texts_.Reserve(rows * per_row + TextRuns::kShortText);
+}
+
+void ListRows::PlaceCard(int32_t position, const CardView& card, const ListColumns& columns) {
+  const Row row = RowOf(position, card, columns, true);
+  std::memcpy(placed_.end(), &row, sizeof row);
+  placed_.Extend(sizeof row);
+}
+
+void ListRows::FinishPlacing() {
+  const Row* noted = reinterpret_cast<const Row*>(placed_.data());
+  const std::size_t count = placed_.size() / sizeof(Row);
+  Row* rows = Rows();
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(rows + noted[i + kAhead].position, 1);
+    rows[static_cast<std::size_t>(noted[i].position)] = noted[i];
+  }
+  placed_ = TextRuns();
 }
 
 void ListRows::ShrinkToFit() {
@@ -97,8 +117,9 @@ ListRows ListAllCards(const CardDatabase& db, int layout) {
   scan.ForEachInRecordOrder([&](const ScanItem& item) {
     // Only an index that grew since its size was taken has more entries.
     if (static_cast<std::size_t>(item.position()) >= count) throw IoError(kReadPastEof);
-    rows.SetCard(item.position(), item.card(), columns);
+    rows.PlaceCard(item.position(), item.card(), columns);
   });
+  rows.FinishPlacing();
   rows.ShrinkToFit();
   return rows;
 }

@@ -49,13 +49,15 @@ class ListRows {
   // A row for the card at `position`, with the fields `columns` of `card`.
   void AppendCard(int32_t position, const CardView& card, const ListColumns& columns);
   void AppendEmpty();
-  // `rows` rows, each to be set once by SetCard, in any order, with room for the texts of
-  // `columns` at their capacities.
+  // Room for `rows` rows, each to be given once by PlaceCard, in any order, and for the texts
+  // of `columns` at their capacities.
   void PlaceRows(std::size_t rows, const ListColumns& columns);
-  // Row `position` (below the count given to PlaceRows) shows the card at that position.
-  void SetCard(int32_t position, const CardView& card, const ListColumns& columns) {
-    Rows()[static_cast<std::size_t>(position)] = RowOf(position, card, columns, true);
-  }
+  // Row `position` (below the count given to PlaceRows) shows the card at that position. The
+  // row is noted in the order given and put in its place by FinishPlacing().
+  void PlaceCard(int32_t position, const CardView& card, const ListColumns& columns);
+  // Puts every row noted by PlaceCard in its place: one pass that fetches the places ahead,
+  // instead of waiting for a distant place at every card of the walk.
+  void FinishPlacing();
   // Gives back what growing left over.
   void ShrinkToFit();
   // The bytes the rows hold on the heap.
@@ -75,6 +77,7 @@ class ListRows {
   // The row of a card, its texts appended (into reserved room when `reserved`).
   Row RowOf(int32_t position, const CardView& card, const ListColumns& columns, bool reserved);
   TextRuns rows_;
+  TextRuns placed_;  // the rows noted by PlaceCard, in the order given
   TextRuns texts_;
 };
 
