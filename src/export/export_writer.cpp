@@ -116,6 +116,8 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
     positions.push_back(static_cast<uint32_t>(position));
     lengths.push_back(static_cast<uint8_t>(lines.size() - start));
   });
+  // Every line must have been made, or a place would be read that was never written.
+  if (positions.size() != count) throw IoError(kReadPastEof);
   const auto placed = std::make_unique_for_overwrite<uint64_t[]>(count);
   constexpr std::size_t kPlaceAhead = 16;
   uint64_t offset = 0;

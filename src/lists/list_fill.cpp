@@ -90,6 +90,8 @@ void ListRows::PlaceCard(int32_t position, const CardView& card, const ListColum
 void ListRows::FinishPlacing() {
   const Row* noted = reinterpret_cast<const Row*>(placed_.data());
   const std::size_t count = placed_.size() / sizeof(Row);
+  // Every row must have been given, or a row would show bytes that were never written.
+  if (count != size()) throw IoError(kReadPastEof);
   Row* rows = Rows();
   constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < count; ++i) {

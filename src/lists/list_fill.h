@@ -56,7 +56,8 @@ class ListRows {
   // row is noted in the order given and put in its place by FinishPlacing().
   void PlaceCard(int32_t position, const CardView& card, const ListColumns& columns);
   // Puts every row noted by PlaceCard in its place: one pass that fetches the places ahead,
-  // instead of waiting for a distant place at every card of the walk.
+  // instead of waiting for a distant place at every card of the walk. A row not given is
+  // "Lesen nach Dateiende (EOF)".
   void FinishPlacing();
   // Gives back what growing left over.
   void ShrinkToFit();
