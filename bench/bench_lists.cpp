@@ -18,6 +18,7 @@
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "collection.h"
+#include "lists/list_commands_ui.h"
 #include "lists/list_dialog_ui.h"
 #include "lists/list_fill.h"
 
@@ -117,7 +118,7 @@ bool OpenAndList(benchmark::State& state, TForm1& form, ClosingPlatform& platfor
     return false;
   }
   form.EnableDatabaseCommands();
-  form.Run([&] { form.ListeallerKarten1Click(); });
+  form.Run([&] { form.lists().ListeallerKarten1Click(); });
   if (!platform.error.isEmpty()) {
     state.SkipWithError(platform.error.toStdString().c_str());
     return false;
@@ -142,8 +143,8 @@ void BM_ListeallerKartenCommand(benchmark::State& state) {
   ClosingPlatform platform(state.range(0) == 1);
   TForm1 form(platform);
   if (!OpenAndList(state, form, platform)) return;
-  for (auto _ : state) form.ListeallerKarten1Click();
-  state.counters["rows"] = static_cast<double>(form.BtnBottomDlg5->RowCount());
+  for (auto _ : state) form.lists().ListeallerKarten1Click();
+  state.counters["rows"] = static_cast<double>(form.lists().BtnBottomDlg5->RowCount());
 }
 BENCHMARK(BM_ListeallerKartenCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -154,7 +155,7 @@ void BM_ListKeyAndRepaint(benchmark::State& state) {
   ClosingPlatform platform(false);
   TForm1 form(platform);
   if (!OpenAndList(state, form, platform)) return;
-  TBtnBottomDlg5& list = *form.BtnBottomDlg5;
+  TBtnBottomDlg5& list = *form.lists().BtnBottomDlg5;
   list.show();
   list.StringGrid1->setFocus();
   QApplication::processEvents();

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "collection.h"
-#include "search/scan.h"
+#include "scan/scan.h"
 
 namespace {
 

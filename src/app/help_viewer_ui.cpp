@@ -8,15 +8,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-// The help pages are compiled into the static ui library; without a reference to their
-// initialiser the linker would leave them out of the program.
-static void LoadHelpResources() {
-  static const bool loaded = [] {
-    Q_INIT_RESOURCE(help);
-    return true;
-  }();
-  (void)loaded;
-}
+#include "app/resources_ui.h"
 
 namespace {
 
@@ -77,7 +69,7 @@ QPointer<HelpWindow> the_help_window;
 }  // namespace
 
 QUrl HelpTopicUrl(int context) {
-  LoadHelpResources();
+  LoadResources();
   if (context != 0) {
     const QString page = QStringLiteral("/help/%1.html").arg(context);
     if (QFile::exists(QLatin1Char(':') + page)) return QUrl(QStringLiteral("qrc:") + page);

@@ -23,14 +23,25 @@
 
 #include "app/combo_box_ui.h"
 #include "app/platform_ui.h"
+#include "app/target_database_ui.h"
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
+#include "lists/list_commands_ui.h"
+#include "cards/card_save.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
-#include "search/mapped_file.h"
 #include "store/store_change.h"
 
 namespace {
+
+// When a command can be chosen. Every command but those marked kInEntry is off during card
+// entry; a command that needs a database is off while none is open.
+enum CommandNeeds : unsigned {
+  kNoDatabase = 0,
+  kDatabase = 1,
+  kCard = 2 | kDatabase,  // a current card: off while the database has no card
+  kInEntry = 4,           // stays on during card entry
+};
 
 // One entry of the menu bar: a menu (level 0), an item (level 1) or a submenu item (level 2).
 struct MenuDef {
@@ -40,6 +51,7 @@ struct MenuDef {
   const char* shortcut;  // German key names as the menu shows them
   const char* hint;
   int help_context;      // -1: none
+  unsigned needs = kNoDatabase;  // menus and separators: none, they are no commands
   bool checkable = false;
   bool checked = false;
 };
@@ -47,131 +59,114 @@ struct MenuDef {
 // clang-format off
 const MenuDef kMenus[] = {
   {0, "MenuItem1", "&Datei", nullptr, "Menü mit Dateioperationen.", 100},
-  {1, "Auswhlen1", "&Auswählen...", "F3", "Sie können eine Datei zur weiteren Bearbeitung auswählen.", 101},
-  {1, "NeueDateianlegen1", "&Neue Datei anlegen", nullptr, "Legt eine neue Datenbank an.", 102},
-  {1, "Verzeichnis1", "&Verzeichnis...", nullptr, "Zeigt das Verzeichnis des Laufwerks an.", 100},
+  {1, "Auswhlen1", "&Auswählen...", "F3", "Sie können eine Datei zur weiteren Bearbeitung auswählen.", 101, kNoDatabase},
+  {1, "NeueDateianlegen1", "&Neue Datei anlegen", nullptr, "Legt eine neue Datenbank an.", 102, kNoDatabase},
+  {1, "Verzeichnis1", "&Verzeichnis...", nullptr, "Zeigt das Verzeichnis des Laufwerks an.", 100, kNoDatabase},
   {1, "N1", nullptr, nullptr, nullptr, 100},
-  {1, "Lschen1", "&Löschen...", nullptr, "Löschen einer Bücherdatenbank.", 100},
-  {1, "Exportieren1", "&Exportieren...", nullptr, "Export die Datei.", 100},
+  {1, "Lschen1", "&Löschen...", nullptr, "Löschen einer Bücherdatenbank.", 100, kNoDatabase},
+  {1, "Exportieren1", "&Exportieren...", nullptr, "Export die Datei.", 100, kDatabase},
   {1, "N2", nullptr, nullptr, nullptr, 100},
-  {1, "Info1", "&Info...", nullptr, "Zeigt Informationen zur aktuellen Datei an.", 100},
+  {1, "Info1", "&Info...", nullptr, "Zeigt Informationen zur aktuellen Datei an.", 100, kDatabase},
   {1, "N17", nullptr, nullptr, nullptr, 100},
-  {1, "Kalender1", "&Kalender...", "Umsch+F6", "Ruft den internen Kalender auf.", 100},
+  {1, "Kalender1", "&Kalender...", "Umsch+F6", "Ruft den internen Kalender auf.", 100, kNoDatabase},
   {1, "N3", nullptr, nullptr, nullptr, 100},
-  {1, "Beenden1", "&Beenden", "Alt+F4", "Beendet Klangora Bücher für Windows.", 100},
+  {1, "Beenden1", "&Beenden", "Alt+F4", "Beendet Klangora Bücher für Windows.", 100, kNoDatabase},
 
   {0, "Bearbeitung1", "&Bearbeitung", nullptr, "Funktionen zur Veränderung und Erfassung von Daten.", 200},
-  {1, "Editierungsichern1", "&Editieren...", "F2", "Sichert die Veränderungen, die aktuelle Karte.", 200},
-  {1, "Neueinfgen1", "&Neu einfügen...", "F4", "Neue Karte anlegen und bearbeiten.", 200},
+  {1, "Editierungsichern1", "&Editieren...", "F2", "Sichert die Veränderungen, die aktuelle Karte.", 200, kCard},
+  {1, "Neueinfgen1", "&Neu einfügen...", "F4", "Neue Karte anlegen und bearbeiten.", 200, kDatabase},
   {1, "N4", nullptr, nullptr, nullptr, 200},
-  {1, "Lschen2", "&Löschen...", "F8", "Löschen der aktuellen Karte.", 200},
-  {1, "Wiederherstellen1", "&Wiederherstellen...", nullptr, "Wiederherstellen der zuletzt gelöschten Karte.", 200},
-  {1, "Duplizieren1", "&Duplizieren...", nullptr, "Duplizieren (Kopieren) der aktuellen Karte.", 200},
-  {1, "Exportieren2", "Ex&portieren...", nullptr, "Die aktuelle Karte in eine neue Datei exportieren.", 200},
+  {1, "Lschen2", "&Löschen...", "F8", "Löschen der aktuellen Karte.", 200, kCard},
+  {1, "Wiederherstellen1", "&Wiederherstellen...", nullptr, "Wiederherstellen der zuletzt gelöschten Karte.", 200, kDatabase},
+  {1, "Duplizieren1", "&Duplizieren...", nullptr, "Duplizieren (Kopieren) der aktuellen Karte.", 200, kCard},
+  {1, "Exportieren2", "Ex&portieren...", nullptr, "Die aktuelle Karte in eine neue Datei exportieren.", 200, kCard},
   {1, "N5", nullptr, nullptr, nullptr, 200},
-  {1, "Titelverzeichnis1", "Sta&mmdaten", "F6", "Ruft das Titelverzeichnis auf...", 200},
-  {1, "Bemerkung1", "Titel&verzeichnis", "F7", "Zeigt die Bemerkung zum aktuellen Buch an.", 200},
+  {1, "Titelverzeichnis1", "Sta&mmdaten", "F6", "Ruft das Titelverzeichnis auf...", 200, kNoDatabase},
+  {1, "Bemerkung1", "Titel&verzeichnis", "F7", "Zeigt die Bemerkung zum aktuellen Buch an.", 200, kNoDatabase},
   {1, "N15", nullptr, nullptr, nullptr, 200},
-  {1, "Titel1", "&Titel", "Strg+T", "Eingabefeld direkt anspringen.", 200},
-  {1, "Autor1", "&Herausgeber", "Strg+H", "Eingabefeld direkt anspringen.", 200},
-  {1, "Sachgebiet1", "&Bemerkung", "Strg+B", "Eingabefeld direkt anspringen.", 200},
+  {1, "Titel1", "&Titel", "Strg+T", "Eingabefeld direkt anspringen.", 200, kNoDatabase},
+  {1, "Autor1", "&Herausgeber", "Strg+H", "Eingabefeld direkt anspringen.", 200, kNoDatabase},
+  {1, "Sachgebiet1", "&Bemerkung", "Strg+B", "Eingabefeld direkt anspringen.", 200, kNoDatabase},
 
   {0, "Suchen1", "&Suchen", nullptr, "Menü mit Suchfunktionen.", 300},
-  {1, "nachTitelsuchen1", "nach &Titel suchen...", "Strg+F1", "Suche nach einem Titel oder Untertitel.", 300},
-  {1, "nachAutorsuchen1", "nach &Herausgeber suchen...", "Strg+F2", "Suche nach einem Autor.", 300},
-  {1, "nachSachgebiet1", "nach &Jahr suchen...", "Strg+F3", "Suche nach einem Sachgebiet.", 300},
-  {1, "nachBandsuchen1", "nach A&rt suchen...", "Strg+F4", "Suche nach einem Band.", 300},
-  {1, "nachVerlagsuchen1", "nach P&reis suchen...", "Strg+F5", "Suche nach einem Verlag.", 300},
-  {1, "nachKlassifizierungsuchen1", "nach Klassi&fizierung suchen...", "Strg+F6", "Sie können nach Klassifizierungen suchen.", 300},
-  {1, "nachBewertungsuchen1", "nach Be&wertung suchen...", "Strg+F7", "Sucht eine Bewertung.", 300},
-  {1, "nachBemerkungsuchen1", "nach &Bemerkung suchen...", "Strg+F8", "Suche innerhalb der Bemerkung.", 300},
-  {1, "ingesamterKartesuchen1", "&in gesamter Karte suchen...", "Strg+F9", "Suche nach einem Stichwort in allen Eingabefeldern.", 300},
-  {1, "imTitelverzeichnissuchen1", "i&m Titelverzeichnis suchen...", "Strg+F10", "Sucht nach einem bestimmten Titel.", 300},
+  {1, "nachTitelsuchen1", "nach &Titel suchen...", "Strg+F1", "Suche nach einem Titel oder Untertitel.", 300, kDatabase},
+  {1, "nachAutorsuchen1", "nach &Herausgeber suchen...", "Strg+F2", "Suche nach einem Autor.", 300, kDatabase},
+  {1, "nachSachgebiet1", "nach &Jahr suchen...", "Strg+F3", "Suche nach einem Sachgebiet.", 300, kDatabase},
+  {1, "nachBandsuchen1", "nach A&rt suchen...", "Strg+F4", "Suche nach einem Band.", 300, kDatabase},
+  {1, "nachVerlagsuchen1", "nach P&reis suchen...", "Strg+F5", "Suche nach einem Verlag.", 300, kDatabase},
+  {1, "nachKlassifizierungsuchen1", "nach Klassi&fizierung suchen...", "Strg+F6", "Sie können nach Klassifizierungen suchen.", 300, kDatabase},
+  {1, "nachBewertungsuchen1", "nach Be&wertung suchen...", "Strg+F7", "Sucht eine Bewertung.", 300, kDatabase},
+  {1, "nachBemerkungsuchen1", "nach &Bemerkung suchen...", "Strg+F8", "Suche innerhalb der Bemerkung.", 300, kDatabase},
+  {1, "ingesamterKartesuchen1", "&in gesamter Karte suchen...", "Strg+F9", "Suche nach einem Stichwort in allen Eingabefeldern.", 300, kDatabase},
+  {1, "imTitelverzeichnissuchen1", "i&m Titelverzeichnis suchen...", "Strg+F10", "Sucht nach einem bestimmten Titel.", 300, kDatabase},
   {1, "N6", nullptr, nullptr, nullptr, 300},
-  {1, "Vorwrtsblttern1", "&Vorwärts blättern", "Strg+V", "Blättert einen Datensatz weiter.", 300},
-  {1, "Zurckblttern1", "&Zurück blättern", "Strg+Z", "Blättert einen Datensatz zurück.", 300},
-  {1, "ErsteKarte1", "&Erste Karte", nullptr, "Blättert zur ersten Karte.", 300},
-  {1, "LetzteKarte1", "&Letzte Karte", nullptr, "Blättert zur letzten Karte.", 300},
-  {1, "Nchstemarkierte1", "Nä&chste markierte", nullptr, "Blättert zur nächsten markierten Karte.", 300},
-  {1, "Vorherigemarkierte1", "V&orherige markierte", nullptr, "Blättert zur vorherigen markierten Karte.", 300},
+  {1, "Vorwrtsblttern1", "&Vorwärts blättern", "Strg+V", "Blättert einen Datensatz weiter.", 300, kDatabase},
+  {1, "Zurckblttern1", "&Zurück blättern", "Strg+Z", "Blättert einen Datensatz zurück.", 300, kDatabase},
+  {1, "ErsteKarte1", "&Erste Karte", nullptr, "Blättert zur ersten Karte.", 300, kDatabase},
+  {1, "LetzteKarte1", "&Letzte Karte", nullptr, "Blättert zur letzten Karte.", 300, kDatabase},
+  {1, "Nchstemarkierte1", "Nä&chste markierte", nullptr, "Blättert zur nächsten markierten Karte.", 300, kCard},
+  {1, "Vorherigemarkierte1", "V&orherige markierte", nullptr, "Blättert zur vorherigen markierten Karte.", 300, kCard},
 
   {0, "Liste1", "&Liste", nullptr, "Dieses Menü enthält Befehle zur Anzeige Ihrer Daten.", 400},
-  {1, "ListeallerKarten1", "Li&ste aller Karten...", "Umsch+F1", "Zeigt eine Liste aller Karten an.", 400},
+  {1, "ListeallerKarten1", "Li&ste aller Karten...", "Umsch+F1", "Zeigt eine Liste aller Karten an.", 400, kDatabase},
   {1, "N7", nullptr, nullptr, nullptr, 400},
-  {1, "ListeeinesHerausgebers1", "&Liste eines Herausgebers...", "Umsch+F2", "Zeigt eine Liste aller Titel eines Herausgebers an.", 400},
-  {1, "ListeeinerKlassifizierung1", "Liste einer &Klassifizierung...", "Umsch+F3", "Zeigt eine Liste aller Titel einer Klassifizierung an.", 400},
-  {1, "ListeeinerBewertung1", "Liste einer &Bewertung...", "Umsch+F4", "Zeigt eine Liste aller Titel einer Bewertung an.", 400},
-  {1, "ListeeinerArt1", "Liste einer &Art...", "Umsch+F5", "Zeigt alle Titel einer Art an.", 400},
+  {1, "ListeeinesHerausgebers1", "&Liste eines Herausgebers...", "Umsch+F2", "Zeigt eine Liste aller Titel eines Herausgebers an.", 400, kDatabase},
+  {1, "ListeeinerKlassifizierung1", "Liste einer &Klassifizierung...", "Umsch+F3", "Zeigt eine Liste aller Titel einer Klassifizierung an.", 400, kDatabase},
+  {1, "ListeeinerBewertung1", "Liste einer &Bewertung...", "Umsch+F4", "Zeigt eine Liste aller Titel einer Bewertung an.", 400, kDatabase},
+  {1, "ListeeinerArt1", "Liste einer &Art...", "Umsch+F5", "Zeigt alle Titel einer Art an.", 400, kDatabase},
 
   {0, "Markieren1", "&Markieren", nullptr, "Menü mit Funktionen zur Markierung.", 500},
-  {1, "MarkiereKarte1", "&Markiere Karte", "Strg+M", "Markiert die aktuelle Karte.", 500},
-  {1, "Kartenichtmarkieren1", "&Karte nicht markieren", "Strg+K", "Die aktuelle Markierung wird entfernt.", 500},
+  {1, "MarkiereKarte1", "&Markiere Karte", "Strg+M", "Markiert die aktuelle Karte.", 500, kCard},
+  {1, "Kartenichtmarkieren1", "&Karte nicht markieren", "Strg+K", "Die aktuelle Markierung wird entfernt.", 500, kCard},
   {1, "N8", nullptr, nullptr, nullptr, 500},
-  {1, "nach1", "nach &Titel markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Titel.", 500},
-  {1, "nachAutormarkieren1", "nach &Herausgeber markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Feld Autor.", 500},
-  {1, "nachJahrmarkieren1", "nach &Jahr markieren", nullptr, "Markiert alle Datensätze eines Jahres.", 500},
-  {1, "nachArtmarkieren1", "nach &Art markieren", nullptr, "Markiert alle Daten einer Art.", 500},
-  {1, "nachSachgebietmarkieren1", "nach &Klassifizierung markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Sachgebiet.", 500},
-  {1, "nachBemerkungmarkieren1", "nach &Bemerkung markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort in der Bemerkung.", 500},
-  {1, "nachTitelverzeichnismarkieren1", "nach &Titelverzeichnis markieren", nullptr, "Markiert alle Karten mit einem bestimmten Titel.", 500},
+  {1, "nach1", "nach &Titel markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Titel.", 500, kDatabase},
+  {1, "nachAutormarkieren1", "nach &Herausgeber markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Feld Autor.", 500, kDatabase},
+  {1, "nachJahrmarkieren1", "nach &Jahr markieren", nullptr, "Markiert alle Datensätze eines Jahres.", 500, kDatabase},
+  {1, "nachArtmarkieren1", "nach &Art markieren", nullptr, "Markiert alle Daten einer Art.", 500, kDatabase},
+  {1, "nachSachgebietmarkieren1", "nach &Klassifizierung markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Sachgebiet.", 500, kDatabase},
+  {1, "nachBemerkungmarkieren1", "nach &Bemerkung markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort in der Bemerkung.", 500, kDatabase},
+  {1, "nachTitelverzeichnismarkieren1", "nach &Titelverzeichnis markieren", nullptr, "Markiert alle Karten mit einem bestimmten Titel.", 500, kDatabase},
   {1, "N18", nullptr, nullptr, nullptr, 500},
-  {1, "Alle1", "A&lle Markierungen aufheben...", nullptr, "Hebt alle Markierungen der Kartei auf.", 500},
-  {1, "AlleKarten1", "Alle Ka&rten markieren...", nullptr, "Alle Karten der Kartei werden markiert.", 500},
-  {1, "Markierungeninvertieren1", "Markier&ungen invertieren...", nullptr, "Markierungen werden gelöscht, nicht markierte Karten markiert.", 500},
+  {1, "Alle1", "A&lle Markierungen aufheben...", nullptr, "Hebt alle Markierungen der Kartei auf.", 500, kDatabase},
+  {1, "AlleKarten1", "Alle Ka&rten markieren...", nullptr, "Alle Karten der Kartei werden markiert.", 500, kDatabase},
+  {1, "Markierungeninvertieren1", "Markier&ungen invertieren...", nullptr, "Markierungen werden gelöscht, nicht markierte Karten markiert.", 500, kDatabase},
   {1, "N9", nullptr, nullptr, nullptr, 500},
-  {1, "Lsche1", "Lö&sche markierte Karten...", nullptr, "Alle markierten Karten werden gelöscht.", 500},
-  {1, "MarkierteKarteninDatei1", "Markierte Karten in &Datei...", nullptr, "Alle markierten Karten können in einer neuen Datei gesichert werden.", 500},
+  {1, "Lsche1", "Lö&sche markierte Karten...", nullptr, "Alle markierten Karten werden gelöscht.", 500, kDatabase},
+  {1, "MarkierteKarteninDatei1", "Markierte Karten in &Datei...", nullptr, "Alle markierten Karten können in einer neuen Datei gesichert werden.", 500, kDatabase},
 
   {0, "Ausdrucken1", "&Ausdrucken", nullptr, "Menü mit Druckfunktionen.", 600},
-  {1, "Karteikarte1", "&Karteikarte", nullptr, "Druckt die aktuelle Karte aus.", 600},
-  {1, "AlleKartendrucken1", "&Alle Karten drucken", nullptr, "Druckt alle Karten aus.", 600},
-  {1, "alleMarkiertendrucken1", "alle &Markierten drucken", nullptr, "Druckt alle markierten Karten aus.", 600},
+  {1, "Karteikarte1", "&Karteikarte", nullptr, "Druckt die aktuelle Karte aus.", 600, kCard},
+  {1, "AlleKartendrucken1", "&Alle Karten drucken", nullptr, "Druckt alle Karten aus.", 600, kDatabase},
+  {1, "alleMarkiertendrucken1", "alle &Markierten drucken", nullptr, "Druckt alle markierten Karten aus.", 600, kDatabase},
   {1, "N10", nullptr, nullptr, nullptr, 600},
-  {1, "ListeallerKarten2", "&Liste aller Karten...", nullptr, "Druckt eine Liste aller Karten aus.", 600},
-  {1, "Listedermarkierten1", "L&iste der markierten...", nullptr, "Druckt eine Liste aller markierten Karten.", 600},
+  {1, "ListeallerKarten2", "&Liste aller Karten...", nullptr, "Druckt eine Liste aller Karten aus.", 600, kDatabase},
+  {1, "Listedermarkierten1", "L&iste der markierten...", nullptr, "Druckt eine Liste aller markierten Karten.", 600, kDatabase},
   {1, "N11", nullptr, nullptr, nullptr, 600},
-  {1, "Alleeines1", "All&e eines Suchbegriffs.", nullptr, "Druckt eine Liste aller Karten mit einem Suchbegriff aus.", 600},
+  {1, "Alleeines1", "All&e eines Suchbegriffs.", nullptr, "Druckt eine Liste aller Karten mit einem Suchbegriff aus.", 600, kDatabase},
   {1, "N12", nullptr, nullptr, nullptr, 600},
-  {1, "Cassetteneinlage1", "&Cassetteneinlage...", nullptr, "Druckt eine Einlage für Ihre Cassettenhülle.", 600},
+  {1, "Cassetteneinlage1", "&Cassetteneinlage...", nullptr, "Druckt eine Einlage für Ihre Cassettenhülle.", 600, kCard},
 
   // The menu title "&Player" is itself the command.
-  {0, "Player1", "&Player", nullptr, "Ruft den integrierten CD-Player auf.", 700},
+  {0, "Player1", "&Player", nullptr, "Ruft den integrierten CD-Player auf.", 700, kInEntry},
 
   {0, "Einstellungen1", "&Einstellungen", nullptr, "Verschiedene Einstellmöglichkeiten.", 800},
   {1, "Listenanzeige1", "&Listenanzeige...", nullptr, "Konfiguriert die Listenausgabe.", 800},
-  {2, "MatchCodeTitelUntertitel1", "&Titel, Herausgeber, Art", nullptr, "Zeigt eine Liste mit MatchCode, Titel und Untertitel an.", 800, true, true},
-  {2, "TitelUntertitelAutor1", "&Titel, Art, Klassifizierung", nullptr, "Zeigt eine Liste mit Titel, Untertitel und Autor an.", 800, true, false},
-  {2, "TitelAutorSachgebiet1", "Titel, &Art, Jahr", nullptr, "Zeigt eine Liste mit Titel, Autor und Sachgebiet an.", 800, true, false},
-  {1, "Statuszeile1", "&Statuszeile...", nullptr, "Schaltet die Statuszeile an und aus...", 800, true, true},
-  {1, "Farbe1", "&Farbe...", nullptr, "Bringt etwas Farbe ins Spiel.", 800, true, false},
-  {1, "Interpretbernehmen1", "&Interpret übernehmen...", nullptr, "Übernimmt bei Titeleingabe den Interpreten aus den Stammdaten.", 800, true, true},
+  {2, "MatchCodeTitelUntertitel1", "&Titel, Herausgeber, Art", nullptr, "Zeigt eine Liste mit MatchCode, Titel und Untertitel an.", 800, kInEntry, true, true},
+  {2, "TitelUntertitelAutor1", "&Titel, Art, Klassifizierung", nullptr, "Zeigt eine Liste mit Titel, Untertitel und Autor an.", 800, kInEntry, true, false},
+  {2, "TitelAutorSachgebiet1", "Titel, &Art, Jahr", nullptr, "Zeigt eine Liste mit Titel, Autor und Sachgebiet an.", 800, kInEntry, true, false},
+  {1, "Statuszeile1", "&Statuszeile...", nullptr, "Schaltet die Statuszeile an und aus...", 800, kInEntry, true, true},
+  {1, "Farbe1", "&Farbe...", nullptr, "Bringt etwas Farbe ins Spiel.", 800, kInEntry, true, false},
+  {1, "Interpretbernehmen1", "&Interpret übernehmen...", nullptr, "Übernimmt bei Titeleingabe den Interpreten aus den Stammdaten.", 800, kInEntry, true, true},
   {1, "N14", nullptr, nullptr, nullptr, 800},
-  {1, "Druckereinstellen1", "&Drucker einstellen...", nullptr, "Sie können den Druckertreiber wählen.", 800},
+  {1, "Druckereinstellen1", "&Drucker einstellen...", nullptr, "Sie können den Druckertreiber wählen.", 800, kInEntry},
 
   {0, "Hilfe1", "&Hilfe", nullptr, "Menü mit Hilfefunktionen.", -1},
-  {1, "Inhalt1", "&Inhalt", "F1", "Ruft den Index der Hilfe auf.", -1},
-  {1, "Hilfeverwenden1", "&Hilfe verwenden", nullptr, "Zeigt Hilfe zur Hilfe an.", -1},
+  {1, "Inhalt1", "&Inhalt", "F1", "Ruft den Index der Hilfe auf.", -1, kInEntry},
+  {1, "Hilfeverwenden1", "&Hilfe verwenden", nullptr, "Zeigt Hilfe zur Hilfe an.", -1, kInEntry},
   {1, "N13", nullptr, nullptr, nullptr, -1},
-  {1, "ber1", "Ü&ber...", nullptr, "Zeigt Informationen über das Programm an.", -1},
+  {1, "ber1", "Ü&ber...", nullptr, "Zeigt Informationen über das Programm an.", -1, kInEntry},
 };
 // clang-format on
-
-// The menu items that need an open database.
-const char* const kDatabaseItems[] = {
-    "Exportieren1", "Info1",
-    "Editierungsichern1", "Neueinfgen1", "Lschen2", "Wiederherstellen1", "Duplizieren1", "Exportieren2",
-    "nachTitelsuchen1", "nachAutorsuchen1", "nachSachgebiet1", "nachBandsuchen1", "nachVerlagsuchen1",
-    "nachKlassifizierungsuchen1", "nachBewertungsuchen1", "nachBemerkungsuchen1", "ingesamterKartesuchen1",
-    "imTitelverzeichnissuchen1", "Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1",
-    "Nchstemarkierte1", "Vorherigemarkierte1",
-    "ListeallerKarten1", "ListeeinesHerausgebers1", "ListeeinerKlassifizierung1", "ListeeinerBewertung1",
-    "ListeeinerArt1",
-    "MarkiereKarte1", "Kartenichtmarkieren1", "nach1", "nachAutormarkieren1", "nachJahrmarkieren1",
-    "nachArtmarkieren1", "nachSachgebietmarkieren1", "nachBemerkungmarkieren1", "nachTitelverzeichnismarkieren1",
-    "Alle1", "AlleKarten1", "Markierungeninvertieren1", "Lsche1", "MarkierteKarteninDatei1",
-    "Karteikarte1", "AlleKartendrucken1", "alleMarkiertendrucken1", "ListeallerKarten2", "Listedermarkierten1",
-    "Alleeines1", "Cassetteneinlage1",
-};
 
 QKeySequence KeyFor(const char* german) {
   QString keys = QString::fromUtf8(german);
@@ -494,6 +489,14 @@ void TForm1::OnTriggered(const char* action_name, void (TForm1::*handler)()) {
   connect(Action(Utf8(action_name)), &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
 }
 
+void TForm1::OnTriggered(const char* action_name, std::function<void()> handler) {
+  connect(Action(Utf8(action_name)), &QAction::triggered, this, [this, handler] { Run(handler); });
+}
+
+void TForm1::OnClicked(QPushButton* button, std::function<void()> handler) {
+  connect(button, &QPushButton::clicked, this, [this, handler] { Run(handler); });
+}
+
 void TForm1::OnClicked(QPushButton* button, void (TForm1::*handler)()) {
   connect(button, &QPushButton::clicked, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
 }
@@ -534,16 +537,40 @@ bool TForm1::AskQuestion(const QString& text) {
 
 void TForm1::SetBusy(bool busy) { platform_.SetBusyCursor(busy); }
 
+void TForm1::SetCommandsEnabled(bool enabled, const std::function<bool(unsigned needs)>& which) {
+  for (const MenuDef& d : kMenus) {
+    QAction* action = Action(Utf8(d.name));
+    if (action->isSeparator() || action->menu() != nullptr) continue;
+    if (which(d.needs)) action->setEnabled(enabled);
+  }
+}
+
 void TForm1::DisableDatabaseCommands() {
-  for (const char* n : kDatabaseItems) Action(Utf8(n))->setEnabled(false);
+  SetCommandsEnabled(false, [](unsigned needs) { return (needs & kDatabase) != 0; });
   for (QPushButton* b : {BitBtn6, BitBtn7, BitBtn8, BitBtn9, BitBtn10, BitBtn11, BitBtn12, BitBtn13, BitBtn14}) {
     b->setEnabled(false);
   }
 }
 
 void TForm1::EnableDatabaseCommands() {
-  for (const char* n : kDatabaseItems) Action(Utf8(n))->setEnabled(true);
-  for (QPushButton* b : {BitBtn9, BitBtn10, BitBtn13, BitBtn14}) b->setEnabled(true);
+  SetCommandsEnabled(true, [](unsigned needs) { return needs == kDatabase; });
+  for (QPushButton* b : {BitBtn9, BitBtn13, BitBtn14}) b->setEnabled(true);
+  SetCardCommandsEnabled(card_file_.HoldsCard);
+}
+
+void TForm1::SetCardCommandsEnabled(bool enabled) {
+  SetCommandsEnabled(enabled, [](unsigned needs) { return needs == kCard; });
+  BitBtn10->setEnabled(enabled);
+}
+
+void TForm1::DisableCommandsForCardEntry() {
+  DisableDatabaseCommands();
+  SetCommandsEnabled(false, [](unsigned needs) { return (needs & kInEntry) == 0; });
+}
+
+void TForm1::EnableCommandsAfterCardEntry() {
+  EnableDatabaseCommands();
+  SetCommandsEnabled(true, [](unsigned needs) { return needs == kNoDatabase; });
 }
 
 bool TForm1::OnTrackListPage() const {
@@ -552,7 +579,7 @@ bool TForm1::OnTrackListPage() const {
 
 // ---- Hints in the status line ----
 
-void TForm1::ShowHintText(const QString& hint) { Label9->setText(hint); }
+void TForm1::ShowStatusText(const QString& text) { Label9->setText(text); }
 
 bool TForm1::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
@@ -565,7 +592,7 @@ bool TForm1::event(QEvent* e) {
         hint = menu->activeAction() != nullptr ? menu->activeAction()->statusTip() : menu->menuAction()->statusTip();
       }
     }
-    ShowHintText(hint);
+    ShowStatusText(hint);
     return true;
   }
   if (e->type() == QEvent::Show && !activated_) {
@@ -698,30 +725,30 @@ void TForm1::FillTrackGrid(bool correct_row_count) {
   }
   int rows = 2;
   SetGridRowCount(rows);
-  for (int r = 1; r <= HeldTracks.row_count; ++r) {
-    SetGridTrack(r, HeldTracks.row(r));
+  for (int r = 1; r <= card_file_.HeldTracks.row_count; ++r) {
+    SetGridTrack(r, card_file_.HeldTracks.row(r));
     SetGridRowCount(++rows);
   }
-  if (correct_row_count && HeldTracks.row_count > 0) SetGridRowCount(HeldTracks.row_count + 1);
+  if (correct_row_count && card_file_.HeldTracks.row_count > 0) SetGridRowCount(card_file_.HeldTracks.row_count + 1);
 }
 
 // ---- Showing the current card and paging ----
 
 void TForm1::ShowCurrentCard() {
   SetBusy(true);
-  LastIndexBuffer = musik::ReadLastIndex(Database);
-  if (LastIndexBuffer < 0) {
+  card_file_.LastIndexBuffer = musik::ReadLastIndex(card_file_.Database);
+  if (card_file_.LastIndexBuffer < 0) {
     ShowEmptyDatabase();
     return;
   }
-  if (CurrentPosition > LastIndexBuffer) {
-    CurrentPosition = CurrentPosition - 1;
+  if (card_file_.CurrentPosition > card_file_.LastIndexBuffer) {
+    card_file_.CurrentPosition = card_file_.CurrentPosition - 1;
     SetBusy(false);
     ShowNotice(QStringLiteral("Letzten Eintrag erreicht."));
     return;
   }
   for (QPushButton* b : {BitBtn11, BitBtn12, BitBtn13, BitBtn14}) b->setEnabled(true);
-  if (CurrentPosition > 0) {
+  if (card_file_.CurrentPosition > 0) {
     BitBtn11->setEnabled(true);
     BitBtn12->setEnabled(true);
     SetEnabled({"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}, true);
@@ -730,61 +757,65 @@ void TForm1::ShowCurrentCard() {
     BitBtn12->setEnabled(false);
     SetEnabled({"ErsteKarte1", "Zurckblttern1"}, false);
   }
-  const bool at_end = CurrentPosition == LastIndexBuffer;
+  const bool at_end = card_file_.CurrentPosition == card_file_.LastIndexBuffer;
   BitBtn13->setEnabled(!at_end);
   BitBtn14->setEnabled(!at_end);
   SetEnabled({"Vorwrtsblttern1", "LetzteKarte1"}, !at_end);
-  Label10->setText(QString::number(static_cast<qint64>(CurrentPosition) + 1) + QStringLiteral("/") +
-                   QString::number(static_cast<qint64>(LastIndexBuffer) + 1));
+  Label10->setText(QString::number(static_cast<qint64>(card_file_.CurrentPosition) + 1) + QStringLiteral("/") +
+                   QString::number(static_cast<qint64>(card_file_.LastIndexBuffer) + 1));
 
-  HeldEntry = musik::ReadIndexEntry(Database, CurrentPosition);
-  HeldCard = musik::ReadCard(Database, HeldEntry.record_number);
+  card_file_.HeldEntry = musik::ReadIndexEntry(card_file_.Database, card_file_.CurrentPosition);
+  card_file_.HeldCard = musik::ReadCard(card_file_.Database, card_file_.HeldEntry.record_number);
   ClearCardFields();
-  CheckBox1->setChecked(HeldCard.marked != 0);
+  CheckBox1->setChecked(card_file_.HeldCard.marked != 0);
   for (std::size_t i = 0; i < musik::kCardFieldCount; ++i) {
     const auto field = static_cast<musik::CardField>(i);
-    SetFieldText(field, field == musik::CardField::Bemerkung ? MemoTextFromStored(HeldCard[field])
-                                                             : FromCp1252(HeldCard[field]));
+    SetFieldText(field, field == musik::CardField::Bemerkung ? MemoTextFromStored(card_file_.HeldCard[field])
+                                                             : FromCp1252(card_file_.HeldCard[field]));
   }
-  HeldTracks = musik::ReadTrackList(Database, HeldEntry.record_number);
+  card_file_.HeldTracks = musik::ReadTrackList(card_file_.Database, card_file_.HeldEntry.record_number);
   FillTrackGrid(true);
+  card_file_.HoldsCard = true;
+  SetCardCommandsEnabled(true);
   SetBusy(false);
 }
 
 void TForm1::ShowEmptyDatabase() {
-  CurrentPosition = 0;
-  HeldEntry = {};
-  HeldCard = {};
-  HeldTracks = {};
+  card_file_.CurrentPosition = 0;
+  card_file_.HeldEntry = {};
+  card_file_.HeldCard = {};
+  card_file_.HeldTracks = {};
   ClearCardFields();
   CheckBox1->setChecked(false);
   FillTrackGrid(true);
   for (QPushButton* b : {BitBtn11, BitBtn12, BitBtn13, BitBtn14}) b->setEnabled(false);
   SetEnabled({"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}, false);
   Label10->setText(QStringLiteral("0/0"));
+  card_file_.HoldsCard = false;
+  SetCardCommandsEnabled(false);
   SetBusy(false);
 }
 
 void TForm1::BitBtn11Click() {
-  CurrentPosition = 0;
+  card_file_.CurrentPosition = 0;
   ShowCurrentCard();
 }
 void TForm1::ErsteKarte1Click() { BitBtn11Click(); }
 
 void TForm1::BitBtn12Click() {
-  CurrentPosition = CurrentPosition - 1;
+  card_file_.CurrentPosition = card_file_.CurrentPosition - 1;
   ShowCurrentCard();
 }
 void TForm1::Zurckblttern1Click() { BitBtn12Click(); }
 
 void TForm1::BitBtn13Click() {
-  CurrentPosition = CurrentPosition + 1;
+  card_file_.CurrentPosition = card_file_.CurrentPosition + 1;
   ShowCurrentCard();
 }
 void TForm1::Vorwrtsblttern1Click() { BitBtn13Click(); }
 
 void TForm1::BitBtn14Click() {
-  CurrentPosition = musik::ReadLastIndex(Database);
+  card_file_.CurrentPosition = musik::ReadLastIndex(card_file_.Database);
   ShowCurrentCard();
 }
 void TForm1::LetzteKarte1Click() { BitBtn14Click(); }
@@ -805,35 +836,30 @@ void TForm1::Sachgebiet1Click() { JumpTo(Memo1); }
 // ---- Naming and opening a database ----
 
 bool TForm1::SetDatabasePaths(const std::string& mus_path) {
-  const musik::CardDatabase db = musik::DatabasePathsFor(mus_path);
-  // The open database keeps its lock; another one is locked (and settled) before it replaces
-  // it, so a refused one leaves the window as it was.
-  if (!DatabaseLock_ || !musik::SameDatabase(DatabaseLock_->database(), db)) {
-    try {
-      DatabaseLock_ = std::make_unique<musik::DatabaseLock>(db);
-    } catch (const musik::DatabaseBusy&) {
-      ShowNotice(Utf8(musik::kDatabaseBusyNotice));
-      return false;
-    }
-    // The scans' kept mappings of the database left behind are let go, so that its files
-    // are not held open.
-    musik::MappedRecordFile::ReleaseKept();
+  try {
+    card_file_.Open(mus_path);
+  } catch (const musik::DatabaseBusy&) {
+    ShowNotice(Utf8(musik::kDatabaseBusyNotice));
+    return false;
   }
-  Database = db;
   setWindowTitle(PathToQString(mus_path) + Utf8(kProgramTitle));
   return true;
 }
 
 void TForm1::NameNewDatabase(bool clear_fields) {
-  const std::optional<QString> chosen = platform_.GetSaveFileName(this, Utf8("Musik-Dateien (*.MUS)"));
-  if (!chosen || chosen->isEmpty()) return;
-  const std::string mus = musik::NewDatabasePath(PathFromQString(*chosen));
-  if (musik::FileExists(mus) && !AskQuestion(Utf8("Die Datei existiert schon! Überschreiben?"))) return;
-  if (!SetDatabasePaths(mus)) return;
+  const std::optional<musik::CardDatabase> target =
+      ChooseTargetDatabase(platform_, this, card_file_.Database, OpenDatabaseTarget::kAllowed);
+  if (!target || !SetDatabasePaths(target->mus)) return;
   EnableDatabaseCommands();
+  // A name without files has no card to show: nothing of the last database stays on screen,
+  // and paging stays off until the first card is saved.
+  if (musik::IsNewDatabase(card_file_.Database)) {
+    ShowEmptyDatabase();
+    return;
+  }
   if (!clear_fields) return;
   ClearCardFields();
-  CurrentPosition = 0;
+  card_file_.CurrentPosition = 0;
 }
 
 void TForm1::NeueDateianlegen1Click() { NameNewDatabase(true); }
@@ -844,7 +870,7 @@ void TForm1::OpenDatabase() {
   if (!chosen || chosen->isEmpty()) return;
   if (!SetDatabasePaths(musik::OpenDatabasePath(PathFromQString(*chosen)))) return;
   EnableDatabaseCommands();
-  CurrentPosition = 0;
+  card_file_.CurrentPosition = 0;
   ShowCurrentCard();
 }
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "app/card_window_ui.h"
+#include "cardfile/card_file.h"
 #include "store/card_database.h"
 #include "store/records.h"
 
@@ -31,6 +33,7 @@ class TBtnBottomDlg1;
 class TBtnBottomDlg2;
 class TBtnBottomDlg3;
 class TBtnBottomDlg4;
+class ListCommands;
 
 namespace musik {
 class DatabaseLock;
@@ -39,7 +42,7 @@ enum class SearchedText;
 enum class MarkChange;
 }
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public CardWindow {
   Q_OBJECT
 
  public:
@@ -50,31 +53,41 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   // Operations shared by all commands.
-  void ShowNotice(const QString& text);
-  bool AskQuestion(const QString& text);
+  void ShowNotice(const QString& text) override;
+  bool AskQuestion(const QString& text) override;
+  // The commands' states come from the menu table: what each needs and whether it stays on
+  // during card entry.
   void DisableDatabaseCommands();
   void EnableDatabaseCommands();
+  void DisableCommandsForCardEntry();
+  void EnableCommandsAfterCardEntry();
   // Takes the database's lock and sets the four paths and the caption; false (after the
   // notice) when another copy of the program has it open, and nothing changes.
   bool SetDatabasePaths(const std::string& mus_path);
-  void ShowCurrentCard();
-  void ClearCardFields();
-  void SetBusy(bool busy);
+  void ShowCurrentCard() override;
+  void ClearCardFields() override;
+  void SetBusy(bool busy) override;
   // Runs a command: an I/O error ends it with the error box and the normal cursor.
-  void Run(const std::function<void()>& command);
+  void Run(const std::function<void()>& command) override;
 
-  QAction* Action(const QString& name) const;
-  bool OnTrackListPage() const;
+  QAction* Action(const QString& name) const override;
+  bool OnTrackListPage() const override;
   Platform& platform() { return platform_; }
+  QWidget* window_widget() override { return this; }
+  QString CurrentHelpFile() const override { return HelpFile; }
+  void ShowStatusText(const QString& text) override;
 
-  // Start-up and settings (app/profile_ui.cpp).
+  // Start-up and settings (settings/profile_ui.cpp).
+  // A database named on the command line: the start-up restore opens it at its first card
+  // instead of the profile's database. Set before the window is first shown.
+  void SetStartDatabase(const std::string& mus_path) { StartDatabase_ = mus_path; }
   void FormActivate();
   void Beenden1Click();
   void Statuszeile1Click();
   void Farbe1Click();
   void Interpretbernehmen1Click();
   void ApplyColourScheme(bool on);
-  int ListLayout() const;
+  int ListLayout() const override;
   void SetListLayout(int layout);
   void MatchCodeTitelUntertitel1Click();
   void TitelUntertitelAutor1Click();
@@ -148,9 +161,9 @@ class TForm1 : public QMainWindow {
   void DeleteMarkedCards();
   void CopyMarkedCards();
   // A database without cards (LastIndex -1): empty fields, the counter "0/0", paging off.
-  void ShowEmptyDatabase();
+  void ShowEmptyDatabase() override;
   // CheckBox1 and the held card's flag from the stored flag of the shown card.
-  void ShowStoredMark(int32_t last_index);
+  void ShowStoredMark(int32_t last_index) override;
   void MarkiereKarte1Click();
   void Kartenichtmarkieren1Click();
   void nach1Click();
@@ -168,17 +181,8 @@ class TForm1 : public QMainWindow {
   void Nchstemarkierte1Click();
   void Vorherigemarkierte1Click();
 
-  // Lists (lists/lists_ui.cpp). The list dialog keeps its own state (SelectedListRow).
-  void WireLists();
-  void ListeallerKarten1Click();
-  void ShowListOfOneValue(const QString& caption, musik::CardField field);
-  void ListeeinesHerausgebers1Click();
-  void ListeeinerKlassifizierung1Click();
-  void ListeeinerBewertung1Click();
-  void ListeeinerArt1Click();
-  // Shows the filled list dialog and makes the card chosen with "Gehe zu" current.
-  void ShowListDialog();
-  class TBtnBottomDlg5* BtnBottomDlg5 = nullptr;
+  // The subsystems' commands, each with its dialogs and state.
+  ListCommands& lists() { return *lists_; }
 
   // Printing (print/print_ui.cpp): the printouts of cards, lists and the cassette inlay, and
   // the choice of printer. The current printer of the run is kept in a class of its own.
@@ -214,15 +218,9 @@ class TForm1 : public QMainWindow {
   // Puts a track's title, performer and time into grid row `row`.
   void SetGridTrack(int row, const musik::Track& track);
 
-  // Program state.
-  musik::CardDatabase Database;
-  std::unique_ptr<musik::DatabaseLock> DatabaseLock_;  // held while `Database` is open
-  int32_t CurrentPosition = 0;
-  musik::CardRecord HeldCard;
-  musik::TrackListRecord HeldTracks;
-  musik::IndexEntry HeldEntry;
-  int32_t LastIndexBuffer = 0;
-  int16_t EntryMode = 0;
+  // Program state: the card file shown, and the window's own.
+  musik::CardFile& card_file() { return card_file_; }
+  std::string StartDatabase_;  // SetStartDatabase
   int16_t FocusedField = 0;
   int16_t SelectedTrackRow = 0;
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
@@ -272,10 +270,10 @@ class TForm1 : public QMainWindow {
 
   // The nine card fields in the order of the card record.
   std::array<QWidget*, musik::kCardFieldCount> CardFieldControls() const;
-  QString FieldText(musik::CardField field) const;
-  void SetFieldText(musik::CardField field, const QString& text);
+  QString FieldText(musik::CardField field) const override;
+  void SetFieldText(musik::CardField field, const QString& text) override;
   // The nine field texts as they are stored (code page 1252, Bemerkung with CR LF).
-  std::array<std::string, musik::kCardFieldCount> StoredFieldTexts() const;
+  std::array<std::string, musik::kCardFieldCount> StoredFieldTexts() const override;
 
  protected:
   bool event(QEvent* e) override;
@@ -288,8 +286,12 @@ class TForm1 : public QMainWindow {
   QPushButton* AddToolButton(const char* name, int x, const char* hint);
   void OnTriggered(const char* action_name, void (TForm1::*handler)());
   void OnClicked(QPushButton* button, void (TForm1::*handler)());
+  // A subsystem's command, run through the guard.
+  void OnTriggered(const char* action_name, std::function<void()> handler);
+  void OnClicked(QPushButton* button, std::function<void()> handler);
   void SetEnabled(std::initializer_list<const char*> names, bool enabled);
-  void ShowHintText(const QString& hint);
+  void SetCommandsEnabled(bool enabled, const std::function<bool(unsigned needs)>& which);
+  void SetCardCommandsEnabled(bool enabled);
   void OpenDatabase();
   void NameNewDatabase(bool clear_fields);
   void JumpTo(QWidget* field);
@@ -302,8 +304,11 @@ class TForm1 : public QMainWindow {
   void WireTrackList();
   void WireSearch();
   void WireSettings();
+  void WireLists();
 
   Platform& platform_;
+  musik::CardFile card_file_;
+  std::unique_ptr<ListCommands> lists_;
   std::map<QString, QAction*> actions_;
   // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
   std::array<std::array<QString, 3>, 102> grid_cells_;

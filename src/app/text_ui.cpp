@@ -14,9 +14,8 @@ QString FromCp1252(const std::string& bytes) {
 std::string ToCp1252(const QString& text) {
   std::string out;
   out.reserve(static_cast<std::size_t>(text.size()));
-  for (QChar c : text) {
-    out += c.isSurrogate() ? '?' : static_cast<char>(musik::UnicodeToCp1252(c.unicode()));
-  }
+  // By code point, so that a character beyond U+FFFF (a surrogate pair) becomes one '?'.
+  for (const char32_t c : text.toUcs4()) out += static_cast<char>(musik::UnicodeToCp1252(c));
   return out;
 }
 

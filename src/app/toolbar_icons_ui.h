@@ -1,4 +1,5 @@
-// Pictures of the main window's tool-bar buttons, drawn in code (no image files).
+// Pictures of the main window's tool-bar buttons, from the SVG files in the resource
+// ":/icons" (src/app/icons).
 #pragma once
 
 #include <QIcon>

@@ -46,16 +46,12 @@ void TForm1::BitBtn1Click() { SaveCard(); }
 void TForm1::BitBtn2Click() { AbortCardEntry(); }
 
 void TForm1::BeginCardEntry(bool new_card) {
-  DisableDatabaseCommands();
+  DisableCommandsForCardEntry();
   if (new_card) ClearCardFields();
-  EntryMode = new_card ? 1 : 2;
-  SetEnabled({"Auswhlen1", "NeueDateianlegen1"}, false);
+  card_file_.Mode = new_card ? musik::EntryMode::kNewCard : musik::EntryMode::kEdit;
   BitBtn3->setEnabled(false);
   BitBtn4->setEnabled(false);
   for (QPushButton* b : {BitBtn6, BitBtn7, BitBtn8}) b->setEnabled(true);
-  SetEnabled({"Verzeichnis1", "Lschen1", "Kalender1", "Beenden1", "Titelverzeichnis1", "Bemerkung1", "Titel1",
-              "Autor1", "Sachgebiet1"},
-             false);
   BitBtn1->show();
   BitBtn2->show();
   for (QWidget* field : CardFieldControls()) field->setEnabled(true);
@@ -70,11 +66,11 @@ void TForm1::SaveCard() {
   }
   SetBusy(true);
   // A failure in the core ends the save here: the window stays in card entry with the input.
-  if (EntryMode == 1) {
-    CurrentPosition = musik::StoreNewCard(Database, StoredFieldTexts());
+  if (card_file_.Mode == musik::EntryMode::kNewCard) {
+    card_file_.CurrentPosition = musik::StoreNewCard(card_file_.Database, StoredFieldTexts());
     LeaveCardEntry(false);
-  } else if (EntryMode == 2) {
-    HeldCard = musik::StoreEditedCard(Database, CurrentPosition, StoredFieldTexts());
+  } else if (card_file_.Mode == musik::EntryMode::kEdit) {
+    card_file_.HeldCard = musik::StoreEditedCard(card_file_.Database, card_file_.CurrentPosition, StoredFieldTexts());
     LeaveCardEntry(true);
   }
   ComboBox2->setEnabled(false);
@@ -83,21 +79,20 @@ void TForm1::SaveCard() {
 }
 
 void TForm1::LeaveCardEntry(bool copy_paste_enabled) {
-  EnableDatabaseCommands();
-  SetEnabled({"Auswhlen1", "NeueDateianlegen1", "Verzeichnis1"}, true);
+  EnableCommandsAfterCardEntry();
   BitBtn3->setEnabled(true);
   BitBtn4->setEnabled(true);
   BitBtn6->setEnabled(false);
   BitBtn7->setEnabled(copy_paste_enabled);
   BitBtn8->setEnabled(copy_paste_enabled);
-  SetEnabled({"Lschen1", "Kalender1", "Beenden1", "Titelverzeichnis1", "Bemerkung1", "Titel1", "Autor1", "Sachgebiet1"},
-             true);
   // The focus leaves the fields before they are disabled, for the new-card button: Qt would
   // otherwise pass it on to the first tool-bar button, which creates a database on a space.
   // Given as by a key, so that the button shows its focus frame.
   BitBtn9->setFocus(Qt::ShortcutFocusReason);
   BitBtn1->hide();
   BitBtn2->hide();
+  // A duplicate's title may have been longer during its entry.
+  Edit1->setMaxLength(static_cast<int>(musik::CardFieldLayout(musik::CardField::Titel).capacity));
   // ComboBox2 is disabled by the caller (SaveCard after the save, AbortCardEntry at once).
   for (QWidget* field : CardFieldControls()) {
     if (field != ComboBox2) field->setEnabled(false);

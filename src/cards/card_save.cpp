@@ -16,15 +16,17 @@ void SetFields(CardRecord& card, const std::array<std::string, kCardFieldCount>&
 
 }  // namespace
 
+bool IsNewDatabase(const CardDatabase& db) { return !FileExists(db.tag) && !FileExists(db.idx); }
+
 int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCardFieldCount>& fields) {
   const std::string& title = fields[static_cast<std::size_t>(CardField::Titel)];
   CardRecord card;
   SetFields(card, fields);
   StoreChange change(db);
-  // Only a database without a .TAG and an .IDX file is new: its first card creates the four
-  // files. Otherwise a missing file is "Datei nicht gefunden" before anything is written, so
-  // that no card of an existing collection is overwritten or hidden.
-  if (!FileExists(db.tag) && !FileExists(db.idx)) {
+  // Only a new database gets its four files from its first card. Otherwise a missing file is
+  // "Datei nicht gefunden" before anything is written, so that no card of an existing
+  // collection is overwritten or hidden.
+  if (IsNewDatabase(db)) {
     change.WriteCard(0, card, true);
     change.WriteTrackList(0, TrackListRecord{}, true);
     change.ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& file) {

@@ -10,6 +10,10 @@
 
 namespace musik {
 
+// A database without a .TAG and an .IDX file is new: it holds no card yet, and its first
+// saved card creates the four files.
+bool IsNewDatabase(const CardDatabase& db);
+
 // Saves a new card with the nine fields (code page 1252, cut to their capacities), unmarked and
 // with an empty track list, and returns its position in title order. The title as given is the
 // key. The index is read once. One change of the four files (StoreChange): the card and its

@@ -35,7 +35,7 @@ void TForm1::StringGrid1SelectCell(int row) { SelectedTrackRow = static_cast<int
 
 void TForm1::AddTrack() {
   // A track list holds 100 rows; a full one takes no further track.
-  if (HeldTracks.row_count >= musik::TrackListRecord::kMaxRows) {
+  if (card_file_.HeldTracks.row_count >= musik::TrackListRecord::kMaxRows) {
     ShowNotice(QString::fromUtf8(kListFull));
     return;
   }
@@ -45,19 +45,19 @@ void TForm1::AddTrack() {
   if (!input) return;
   if (!AskQuestion(QStringLiteral("Titel einfügen?"))) return;
   SetBusy(true);
-  HeldEntry = musik::ReadIndexEntry(Database, CurrentPosition);
-  HeldTracks = musik::ReadTrackList(Database, HeldEntry.record_number);
+  card_file_.HeldEntry = musik::ReadIndexEntry(card_file_.Database, card_file_.CurrentPosition);
+  card_file_.HeldTracks = musik::ReadTrackList(card_file_.Database, card_file_.HeldEntry.record_number);
   // The held list takes the new row only once it is stored.
-  musik::TrackListRecord tracks = HeldTracks;
+  musik::TrackListRecord tracks = card_file_.HeldTracks;
   const int n = musik::AppendTrack(tracks, *input);
   if (n == 0) {  // the stored list was full after all
     FillTrackGrid(true);
     ShowNotice(QString::fromUtf8(kListFull));
     return;
   }
-  musik::WriteTrackList(Database, HeldEntry.record_number, tracks, false);
-  HeldTracks = tracks;
-  SetGridTrack(n, HeldTracks.row(n));
+  musik::WriteTrackList(card_file_.Database, card_file_.HeldEntry.record_number, tracks, false);
+  card_file_.HeldTracks = tracks;
+  SetGridTrack(n, card_file_.HeldTracks.row(n));
   SetGridRowCount(GridRowCount() + 1);
   SetBusy(false);
 }
@@ -65,47 +65,47 @@ void TForm1::AddTrack() {
 void TForm1::EditTrack() {
   const int s = SelectedTrackRow;
   // Only a row that holds a track can be changed (not the empty row after the last track).
-  if (s < 1 || s > HeldTracks.row_count) {
+  if (s < 1 || s > card_file_.HeldTracks.row_count) {
     ShowNotice(QString::fromUtf8(kNoTrackSelected));
     return;
   }
-  const std::optional<musik::Track> input = BtnBottomDlg2->Ask(HeldTracks.row(s));
+  const std::optional<musik::Track> input = BtnBottomDlg2->Ask(card_file_.HeldTracks.row(s));
   if (!input) return;
   if (!AskQuestion(QString::fromUtf8("Titel ändern?"))) return;
   SetBusy(true);
   // The held record is the one shown, so it is changed as held and not read again; it takes
   // the change once the change is stored.
-  musik::TrackListRecord tracks = HeldTracks;
+  musik::TrackListRecord tracks = card_file_.HeldTracks;
   musik::SetTrack(tracks, s, *input);
-  HeldEntry = musik::ReadIndexEntry(Database, CurrentPosition);
-  musik::WriteTrackList(Database, HeldEntry.record_number, tracks, false);
-  HeldTracks = tracks;
-  SetGridTrack(s, HeldTracks.row(s));
+  card_file_.HeldEntry = musik::ReadIndexEntry(card_file_.Database, card_file_.CurrentPosition);
+  musik::WriteTrackList(card_file_.Database, card_file_.HeldEntry.record_number, tracks, false);
+  card_file_.HeldTracks = tracks;
+  SetGridTrack(s, card_file_.HeldTracks.row(s));
   SetBusy(false);
 }
 
 void TForm1::DeleteTrack() {
   const int s = SelectedTrackRow;
-  if (s < 1 || s > HeldTracks.row_count) {
+  if (s < 1 || s > card_file_.HeldTracks.row_count) {
     ShowNotice(QString::fromUtf8(kNoTrackSelected));
     return;
   }
   if (!AskQuestion(QString::fromUtf8("Aktuellen Titel löschen?"))) return;
   SetBusy(true);
-  HeldEntry = musik::ReadIndexEntry(Database, CurrentPosition);
-  HeldTracks = musik::ReadTrackList(Database, HeldEntry.record_number);
-  musik::TrackListRecord tracks = HeldTracks;
+  card_file_.HeldEntry = musik::ReadIndexEntry(card_file_.Database, card_file_.CurrentPosition);
+  card_file_.HeldTracks = musik::ReadTrackList(card_file_.Database, card_file_.HeldEntry.record_number);
+  musik::TrackListRecord tracks = card_file_.HeldTracks;
   if (!musik::DeleteTrackRow(tracks, s)) {  // the stored list is shorter than the one shown
     FillTrackGrid(true);
     ShowNotice(QString::fromUtf8(kNoTrackSelected));
     return;
   }
-  musik::WriteTrackList(Database, HeldEntry.record_number, tracks, false);
-  HeldTracks = tracks;
+  musik::WriteTrackList(card_file_.Database, card_file_.HeldEntry.record_number, tracks, false);
+  card_file_.HeldTracks = tracks;
   // The grid is rebuilt without the final correction: it ends with one empty row.
   FillTrackGrid(false);
   // The selection stays on the same place: the track that moved up, or the new last track.
-  const int keep = std::clamp(s, 1, std::max<int>(HeldTracks.row_count, 1));
+  const int keep = std::clamp(s, 1, std::max<int>(card_file_.HeldTracks.row_count, 1));
   StringGrid1->setCurrentCell(keep - 1, std::max(StringGrid1->currentColumn(), 0));
   SetBusy(false);
 }

@@ -105,12 +105,12 @@ void TBtnBottomDlg6::OKBtnClick() {
     return;
   }
   const std::string target = PathFromQString(Edit1->text());
-  if (musik::IsDatabaseFile(form_.Database, target)) {
+  if (musik::IsDatabaseFile(form_.card_file().Database, target)) {
     form_.ShowNotice(Utf8("Die Exportdatei darf keine Datei der geöffneten Datenbank sein."));
     return;
   }
   form_.SetBusy(true);
-  musik::ExportDatabase(form_.Database, target, ChosenFormat());
+  musik::ExportDatabase(form_.card_file().Database, target, ChosenFormat());
   form_.SetBusy(false);
 }
 

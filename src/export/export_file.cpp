@@ -13,7 +13,7 @@ namespace musik {
 // the usual ones of a new file) and the store's temporary name, and written through its checked
 // record file.
 ExportFile::ExportFile(const std::string& target)
-    : target_(target), temp_(WriteTempBeside(target, 1, [](RecordFile&) {})) {
+    : target_(ReplacementTarget(target)), temp_(WriteTempBeside(target_, 1, [](RecordFile&) {})) {
   try {
     file_ = std::make_unique<RecordFile>(temp_, 1, RecordFile::Mode::Update);
   } catch (...) {

@@ -14,8 +14,9 @@ class RecordFile;
 
 class ExportFile {
  public:
-  // Creates the temporary file in the target's folder. A folder that does not exist or cannot
-  // be written fails here, before anything is written.
+  // Creates the temporary file in the target's folder; a link is followed to the file it names,
+  // which is the one replaced. A folder that does not exist or cannot be written, or a
+  // write-protected target, fails here, before anything is written.
   explicit ExportFile(const std::string& target);
   // A file that was not committed is removed; the target is left as it was.
   ~ExportFile();

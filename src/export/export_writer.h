@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/card_database.h"
 #include "store/text_runs.h"
 

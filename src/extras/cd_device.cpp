@@ -2,6 +2,14 @@
 
 namespace musik {
 
+bool CdDevice::ReadTableOfContents(std::vector<CdTrack>& toc, CdText& text, std::string& error) {
+  if (!Open(error)) return false;
+  toc = Tracks();
+  text = Text();
+  Close();
+  return true;
+}
+
 bool NoCdDevice::Open(std::string& error) {
   error = "Kein CD-Laufwerk gefunden.";
   return false;

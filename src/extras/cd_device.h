@@ -22,6 +22,22 @@ struct CdTrack {
   bool operator==(const CdTrack&) const = default;
 };
 
+// The CD-Text of a disc: entry 0 holds the disc's own title and performer, entry n those of
+// track n. A field the disc leaves out is empty; no entries at all: the disc has no CD-Text.
+// Texts are UTF-8, as libcdio gives them.
+struct CdTextFields {
+  std::string title;
+  std::string performer;
+  bool operator==(const CdTextFields&) const = default;
+};
+struct CdText {
+  std::vector<CdTextFields> entries;
+  // The fields of entry n, or empty fields when the disc has none for it.
+  CdTextFields Entry(int n) const {
+    return n >= 0 && static_cast<std::size_t>(n) < entries.size() ? entries[static_cast<std::size_t>(n)] : CdTextFields{};
+  }
+};
+
 // The CD drive. Open, Close, Tracks and Eject are called on the user-interface thread;
 // ReadSectors on the player's worker thread while the device is open.
 class CdDevice {
@@ -33,6 +49,11 @@ class CdDevice {
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
   virtual std::vector<CdTrack> Tracks() const = 0;
+  // The CD-Text read by Open; none for a drive or disc without it.
+  virtual CdText Text() const { return {}; }
+  // Reads the table of contents and CD-Text of the disc without opening it for playing, and
+  // leaves the device closed; false with a German message as Open gives it.
+  virtual bool ReadTableOfContents(std::vector<CdTrack>& toc, CdText& text, std::string& error);
   // Reads `count` audio sectors from `first` into out (count * kCdSectorBytes bytes).
   virtual bool ReadSectors(int32_t first, int count, uint8_t* out) = 0;
   // Closes the device and ejects the disc; false with a German message in `error`.

@@ -1,26 +1,28 @@
 #include "extras/libcdio_device.h"
 
 #include <cdio/cdio.h>
+#include <cdio/cdtext.h>
 #include <cdio/logging.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace musik {
 
-LibcdioDevice::LibcdioDevice() {
+LibcdioDevice::LibcdioDevice(std::string source) : source_(std::move(source)) {
   // libcdio writes its warnings (no drive, no medium) to stderr; the player reports its own.
   cdio_loglevel_default = CDIO_LOG_ASSERT;
 }
 
 LibcdioDevice::~LibcdioDevice() { Close(); }
 
-bool LibcdioDevice::Open(std::string& error) {
+bool LibcdioDevice::OpenDisc(std::string& error) {
   Close();
   // cdio_open gives NULL when the machine has no CD drive.
-  cdio_ = cdio_open(nullptr, DRIVER_DEVICE);
+  cdio_ = source_.empty() ? cdio_open(nullptr, DRIVER_DEVICE) : cdio_open(source_.c_str(), DRIVER_UNKNOWN);
   if (cdio_ == nullptr) {
     error = "Kein CD-Laufwerk gefunden.";
     return false;
@@ -50,6 +52,31 @@ bool LibcdioDevice::Open(std::string& error) {
     return false;
   }
 
+  // CD-Text: entry 0 is the disc, entry n track n; libcdio gives the texts as UTF-8.
+  if (cdtext_t* cdtext = cdio_get_cdtext(cdio_)) {
+    const int last = first + count - 1;
+    text_.entries.resize(static_cast<std::size_t>(last) + 1);
+    for (int t = 0; t <= last; ++t) {
+      auto get = [&](cdtext_field_t field) {
+        const char* value = cdtext_get_const(cdtext, field, static_cast<track_t>(t));
+        return std::string(value != nullptr ? value : "");
+      };
+      text_.entries[static_cast<std::size_t>(t)] = {get(CDTEXT_FIELD_TITLE), get(CDTEXT_FIELD_PERFORMER)};
+    }
+  }
+  return true;
+}
+
+bool LibcdioDevice::ReadTableOfContents(std::vector<CdTrack>& toc, CdText& text, std::string& error) {
+  if (!OpenDisc(error)) return false;
+  toc = tracks_;
+  text = text_;
+  Close();
+  return true;
+}
+
+bool LibcdioDevice::Open(std::string& error) {
+  if (!OpenDisc(error)) return false;
   drive_ = cdio_cddap_identify_cdio(cdio_, CDDA_MESSAGE_FORGETIT, nullptr);
   if (drive_ == nullptr || cdio_cddap_open(drive_) != 0) {
     Close();
@@ -73,6 +100,7 @@ void LibcdioDevice::Close() {
   if (cdio_ != nullptr) cdio_destroy(cdio_);
   cdio_ = nullptr;
   tracks_.clear();
+  text_ = {};
 }
 
 bool LibcdioDevice::ReadSectors(int32_t first, int count, uint8_t* out) {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <new>
 
-#include "search/scan.h"
-#include "search/terms.h"
+#include "scan/scan.h"
+#include "scan/terms.h"
 #include "store/index.h"
 #include "store/io_error.h"
 

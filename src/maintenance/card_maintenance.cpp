@@ -5,8 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "search/mapped_file.h"
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/index.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -69,18 +68,28 @@ std::array<uint8_t, N> ReadRecord0(const std::string& path) {
 
 }  // namespace
 
-bool SafetyCopyPresent() { return FileExists(kSafetyCardFile); }
+// The safety copy is shared by every database: its lock keeps another copy of the program out
+// while it is read or changed, and taking the lock settles it (SettleDatabase): a change of it
+// that a crash stopped dead is undone first, whichever database that change was made in, and
+// then the temporary files beside the safety files are removed.
+bool SafetyCopyPresent() {
+  const DatabaseLock settled(SafetyFiles());
+  return FileExists(kSafetyCardFile);
+}
 
 std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy) {
   StoreChange change(db);
-  // Temporary files that a change stopped dead left beside the safety files in the working
-  // directory; the database's own are removed when it is opened.
-  SettleDatabase(SafetyFiles());
+  const CardDatabase safety = SafetyFiles();
+  const DatabaseLock safety_lock(safety);
   const int32_t last_index = ReadLastIndex(db);
   // A position outside the index (an emptied database has none) holds no card: removing it
   // would still lower LastIndex, and its stale slot is no card to keep a copy of.
   if (position < 0 || position > last_index) throw IoError(kReadPastEof);
-  if (keep_safety_copy) StageOneCard(change, SafetyFiles(), ReadStoredCard(db, position));
+  if (keep_safety_copy) {
+    // The new copy is written by this database's change: its journal holds the undo notes.
+    change.Claim(safety);
+    StageOneCard(change, safety, ReadStoredCard(db, position));
+  }
   if (last_index == 0) {
     // The card stays; the safety copy asked for is written all the same.
     change.Commit();
@@ -92,14 +101,12 @@ std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bo
 }
 
 int32_t RestoreSafetyCopy(const CardDatabase& db) {
+  StoreChange change(db);
   const CardDatabase safety = SafetyFiles();
+  const DatabaseLock safety_lock(safety);
   const IndexEntry saved = DecodeIndexEntry(ReadRecord0<IndexEntry::kSize>(safety.idx));
   const CardRecord card = DecodeCard(ReadRecord0<CardRecord::kSize>(safety.mus));
   const TrackListRecord tracks = DecodeTrackList(ReadRecord0<TrackListRecord::kSize>(safety.dat));
-  StoreChange change(db);
-  // Temporary files that a change stopped dead left beside the safety files in the working
-  // directory; the database's own are removed when it is opened.
-  SettleDatabase(SafetyFiles());
   const IndexImage image = ReadIndexImage(db);
   const int32_t position = InsertPositionIn(image, saved.key);
   const int32_t record_number = NextFreeRecordNumberIn(image);
@@ -108,6 +115,7 @@ int32_t RestoreSafetyCopy(const CardDatabase& db) {
   // The new index is written beside the .IDX and renamed over it; the safety copy goes only
   // together with it. "sicher.ta$", whose content is not used, may be missing.
   StageIndexWithEntry(change, db, image, position, saved.key, record_number);
+  change.Claim(safety);
   for (const std::string* path : {&safety.mus, &safety.idx, &safety.dat, &safety.tag}) {
     if (path != &safety.tag || FileExists(*path)) change.RemoveFile(*path);
   }
@@ -127,12 +135,14 @@ void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& 
 
 void EraseDatabase(const CardDatabase& target) {
   const DatabaseLock lock(target);
-  for (const std::string* path : {&target.mus, &target.idx, &target.tag, &target.dat}) {
+  const std::array<const std::string*, 4> files = {&target.mus, &target.idx, &target.tag, &target.dat};
+  // A write-protected file keeps the whole database: nothing is erased.
+  for (const std::string* path : files) {
+    if (FileExists(*path) && WriteProtected(*path)) throw IoError(kAccessDenied);
+  }
+  for (const std::string* path : files) {
     if (FileExists(*path)) EraseFile(*path);
   }
-  // A database that was open earlier may still be seen through the scans' kept mappings,
-  // which would hold its disk space.
-  MappedRecordFile::ReleaseKept();
 }
 
 int32_t CountMarkedCards(const CardDatabase& db, int32_t last_index) {

@@ -16,7 +16,10 @@ inline constexpr char kSafetyTagFile[] = "sicher.ta$";    // LastIndex 0
 inline constexpr char kSafetyCardFile[] = "sicher.mu$";   // the CardRecord, marked flag included
 inline constexpr char kSafetyTracksFile[] = "sicher.da$"; // the TrackListRecord
 
-// Whether a safety copy is present: the existence of "sicher.mu$" alone decides.
+// Whether a safety copy is present: the existence of "sicher.mu$" alone decides. Like every
+// reader and writer of the safety copy, it takes the copy's own lock, which first settles a
+// change of it that a crash stopped, in whichever database that change was made
+// (DatabaseBusy while another copy of the program reads or changes it).
 bool SafetyCopyPresent();
 
 // Deletes the card at `position` from the index (the .MUS and .DAT records stay; the .IDX keeps
@@ -24,7 +27,8 @@ bool SafetyCopyPresent();
 // older one. A database of one card is never emptied: then only the safety copy (if asked for)
 // is written and the result is nothing. Otherwise the result is the new current position: the
 // card before the deleted one, or the new first card. The safety copy and the removal are one
-// change: a failure or a crash leaves both or neither.
+// change of `db`: a failure or a crash leaves both or neither, and a restore into another
+// database after the crash finds the old copy or the new one, whole.
 std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy);
 
 // Inserts the safety copy into `db` under a new record number (the highest in the index + 1) at
@@ -41,7 +45,8 @@ int32_t RestoreSafetyCopy(const CardDatabase& db);
 void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& target);
 
 // Erases the .MUS, .IDX, .TAG and .DAT file of `target`, in this order, under its lock
-// (DatabaseBusy when another copy of the program has it); a missing one is skipped.
+// (DatabaseBusy when another copy of the program has it); a missing one is skipped. When one of
+// them is write-protected (WriteProtected), "Dateizugriff verweigert" and nothing is erased.
 void EraseDatabase(const CardDatabase& target);
 
 // The number of cards at positions 0..last_index whose marked flag is 1.

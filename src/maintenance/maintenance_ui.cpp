@@ -6,6 +6,7 @@
 
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
+#include "app/target_database_ui.h"
 #include "app/text_ui.h"
 #include "maintenance/card_maintenance.h"
 #include "maintenance/file_info_dialog_ui.h"
@@ -16,9 +17,10 @@ namespace {
 
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
-// Runs a write to another database; when another copy of the program has it open, the notice
-// says so and nothing is written. Returns whether the write ran.
-bool WriteOther(TForm1& form, const std::function<void()>& write) {
+// Runs a command on files that another copy of the program may hold (another database, the
+// safety copy); when it holds them, the notice says so and nothing is written. Returns whether
+// the command ran.
+bool RunUnlessBusy(TForm1& form, const std::function<void()>& write) {
   try {
     write();
     return true;
@@ -45,23 +47,26 @@ void TForm1::DeleteCurrentCard() {
   if (!AskQuestion(Utf8("Wollen Sie diesen Datensatz wirklich löschen?"))) return;
   const bool keep_copy = AskQuestion(Utf8("Soll eine Sicherheitskopie erstellt werden?"));
   SetBusy(true);
-  const std::optional<int32_t> now_current = musik::DeleteCardAt(Database, CurrentPosition, keep_copy);
+  std::optional<int32_t> now_current;
+  if (!RunUnlessBusy(*this, [&] { now_current = musik::DeleteCardAt(card_file_.Database, card_file_.CurrentPosition, keep_copy); })) return;
   if (!now_current) {
     ShowNotice(Utf8("Achtung!\rEin Datensatz muß in der Datei bestehen bleiben. Löschung nicht möglich!"));
     return;
   }
-  CurrentPosition = *now_current;
+  card_file_.CurrentPosition = *now_current;
   SetBusy(false);
   ShowCurrentCard();
 }
 
 void TForm1::Wiederherstellen1Click() {
-  if (!musik::SafetyCopyPresent()) {
+  bool present = false;
+  if (!RunUnlessBusy(*this, [&] { present = musik::SafetyCopyPresent(); })) return;
+  if (!present) {
     ShowNotice(Utf8("Es gibt keine Sicherheitskopie zum Wiederherstellen."));
     return;
   }
   SetBusy(true);
-  CurrentPosition = musik::RestoreSafetyCopy(Database);
+  if (!RunUnlessBusy(*this, [&] { card_file_.CurrentPosition = musik::RestoreSafetyCopy(card_file_.Database); })) return;
   SetBusy(false);
   ShowCurrentCard();
   ShowNotice(Utf8("Datensatz wurde eingefügt."));
@@ -71,24 +76,22 @@ void TForm1::Duplizieren1Click() {
   DisableDatabaseCommands();
   // The copy is entered in the card's fields, so their page is shown for the focus in Edit1.
   TabbedNotebook1->setCurrentIndex(0);
-  Edit1->setText(Edit1->text() + Utf8(" (DUPLIKAT)"));
+  // The field holds the whole appended text during this entry (card entry ends by setting
+  // its length back); the save cuts the title at its capacity.
+  const QString suffix = Utf8(" (DUPLIKAT)");
+  Edit1->setMaxLength(static_cast<int>(musik::CardFieldLayout(musik::CardField::Titel).capacity) + suffix.size());
+  Edit1->setText(Edit1->text() + suffix);
   // The controls as for a new card, but the fields keep the shown card's values.
   BeginCardEntry(false);
-  EntryMode = 1;
+  card_file_.Mode = musik::EntryMode::kNewCard;
 }
 
 void TForm1::Exportieren2Click() {
-  const std::optional<QString> chosen = platform().GetSaveFileName(this, Utf8("Musik-Dateien (*.MUS)"));
-  if (!chosen || chosen->isEmpty()) return;
-  const musik::CardDatabase target = musik::DatabasePathsFor(musik::NewDatabasePath(PathFromQString(*chosen)));
-  // The open database stays as it is: it is never the target.
-  if (musik::SameDatabase(target, Database)) {
-    ShowNotice(Utf8("Die aktuelle Datei kann nicht überschrieben werden!"));
-    return;
-  }
-  if (musik::FileExists(target.mus) && !AskQuestion(Utf8("Die Datei existiert schon! Überschreiben?"))) return;
+  const std::optional<musik::CardDatabase> target =
+      ChooseTargetDatabase(platform(), this, card_file_.Database, OpenDatabaseTarget::kRefused);
+  if (!target) return;
   SetBusy(true);
-  if (!WriteOther(*this, [&] { musik::ExportCardTo(Database, CurrentPosition, target); })) return;
+  if (!RunUnlessBusy(*this, [&] { musik::ExportCardTo(card_file_.Database, card_file_.CurrentPosition, *target); })) return;
   SetBusy(false);
   ShowCurrentCard();
   ShowNotice(Utf8("Datensatz wurde in neue Datei exportiert."));
@@ -102,25 +105,28 @@ void TForm1::Lschen1Click() {
   if (!chosen || chosen->isEmpty()) return;
   const musik::CardDatabase target = musik::DatabasePathsFor(musik::OpenDatabasePath(PathFromQString(*chosen)));
   // The open database is recognised by its files, however the chosen name spells them.
-  if (!Database.mus.empty() && musik::SameDatabase(target, Database)) {
+  if (!card_file_.Database.mus.empty() && musik::SameDatabase(target, card_file_.Database)) {
     ShowNotice(Utf8("Die aktuelle Datei kann nicht gelöscht werden!"));
     return;
   }
   if (!AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?"))) return;
   SetBusy(true);
-  if (!WriteOther(*this, [&] { musik::EraseDatabase(target); })) return;
+  // A database that was open earlier may still be seen through the scans' kept mappings,
+  // which would hold its files and their disk space.
+  musik::CardFile::LetGoOfMappings();
+  if (!RunUnlessBusy(*this, [&] { musik::EraseDatabase(target); })) return;
   SetBusy(false);
 }
 
 void TForm1::Info1Click() {
   SetBusy(true);
-  const int32_t last_index = musik::ReadLastIndex(Database);
-  const int32_t marked = musik::CountMarkedCards(Database, last_index);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  const int32_t marked = musik::CountMarkedCards(card_file_.Database, last_index);
   SetBusy(false);
   // A long path shows from its start; the whole path is in the field's tip.
-  BtnBottomDlg3->Edit1->setText(PathToQString(Database.mus));
+  BtnBottomDlg3->Edit1->setText(PathToQString(card_file_.Database.mus));
   BtnBottomDlg3->Edit1->setCursorPosition(0);
-  BtnBottomDlg3->Edit1->setToolTip(PathToQString(Database.mus));
+  BtnBottomDlg3->Edit1->setToolTip(PathToQString(card_file_.Database.mus));
   BtnBottomDlg3->Edit2->setText(QString::number(static_cast<qint64>(last_index) + 1) + QStringLiteral(" / ") +
                                 QString::number(marked));
   platform().RunModal(*BtnBottomDlg3);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "print/printer_ports.h"
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/card_database.h"
 
 namespace musik {

@@ -30,7 +30,7 @@ void PrintCardRun(TForm1& form, const QString& question, musik::CardFilter filte
   const bool with_tracks = form.AskQuestion(question);
   if (!form.TestPrinter()) return;
   form.SetBusy(true);
-  const bool printed = musik::PrintCards(form.Database, filter, with_tracks, form.CurrentPrinter->TextDevice());
+  const bool printed = musik::PrintCards(form.card_file().Database, filter, with_tracks, form.CurrentPrinter->TextDevice());
   form.SetBusy(false);
   FinishJob(form, printed);
   form.ShowCurrentCard();
@@ -41,7 +41,7 @@ void PrintList(TForm1& form, const char* heading, musik::CardFilter filter) {
   if (!form.TestPrinter()) return;
   form.SetBusy(true);
   const bool printed =
-      musik::PrintCardList(form.Database, filter, heading, form.ListLayout(), form.CurrentPrinter->TextDevice());
+      musik::PrintCardList(form.card_file().Database, filter, heading, form.ListLayout(), form.CurrentPrinter->TextDevice());
   form.SetBusy(false);
   FinishJob(form, printed);
 }
@@ -76,10 +76,10 @@ void TForm1::Karteikarte1Click() {
   if (!TestPrinter()) return;
   SetBusy(true);
   // The card as stored; it also replaces the held records, the display stays as it is.
-  const musik::CardAt at = musik::ReadStoredCardAt(Database, CurrentPosition);
-  HeldEntry = at.entry;
-  HeldCard = at.card;
-  HeldTracks = at.tracks;
+  const musik::CardAt at = musik::ReadStoredCardAt(card_file_.Database, card_file_.CurrentPosition);
+  card_file_.HeldEntry = at.entry;
+  card_file_.HeldCard = at.card;
+  card_file_.HeldTracks = at.tracks;
   const bool printed = musik::PrintCard(at.card, with_tracks ? &at.tracks : nullptr, CurrentPrinter->TextDevice());
   SetBusy(false);
   FinishJob(*this, printed);
@@ -103,7 +103,7 @@ void TForm1::Alleeines1Click() {
   if (!term) return;
   const bool with_tracks = AskQuestion(kWithTracksQuestion);
   SetBusy(true);
-  const bool printed = musik::PrintCardsWithTerm(Database, *term, with_tracks, CurrentPrinter->TextDevice());
+  const bool printed = musik::PrintCardsWithTerm(card_file_.Database, *term, with_tracks, CurrentPrinter->TextDevice());
   SetBusy(false);
   FinishJob(*this, printed);
   ShowCurrentCard();
@@ -113,7 +113,7 @@ void TForm1::Cassetteneinlage1Click() {
   if (!TestPrinter()) return;
   SetBusy(true);
   // The card's position goes to the inlay printing directly; it reads the card itself.
-  const bool printed = musik::PrintCassetteInlay(Database, CurrentPosition, CurrentPrinter->Canvas());
+  const bool printed = musik::PrintCassetteInlay(card_file_.Database, card_file_.CurrentPosition, CurrentPrinter->Canvas());
   SetBusy(false);
   FinishJob(*this, printed);
 }

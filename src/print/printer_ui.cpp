@@ -20,6 +20,7 @@
 
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
+#include "store/record_file.h"
 
 namespace {
 
@@ -258,9 +259,12 @@ bool QtPrinter::BeginJob() {
     job_file_ = QDir(QDir::tempPath()).filePath(
         QStringLiteral("musik-druck-%1.part").arg(QCoreApplication::applicationPid()));
   } else {
-    const QFileInfo target(target_file_);
     // The documents folder is made when it is missing; a folder chosen by the user must exist.
-    if (target_file_ == DefaultPdfPath()) QDir().mkpath(target.absolutePath());
+    if (target_file_ == DefaultPdfPath()) QDir().mkpath(QFileInfo(target_file_).absolutePath());
+    // A link is followed to the file it names, which the job replaces; a write-protected file is
+    // refused ("Dateizugriff verweigert") before anything is printed.
+    replaced_file_ = PathToQString(musik::ReplacementTarget(PathFromQString(target_file_)));
+    const QFileInfo target(replaced_file_);
     job_file_ = target.dir().filePath(
         QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
   }
@@ -292,7 +296,7 @@ void QtPrinter::EndJob(bool keep) {
     outcome_.failed = !SubmitToCups(*printer_, job_file_);
   } else {
     std::error_code error;
-    std::filesystem::rename(PathFromQString(job_file_), PathFromQString(target_file_), error);
+    std::filesystem::rename(PathFromQString(job_file_), PathFromQString(replaced_file_), error);
     if (!error) {
       outcome_.saved_file = target_file_;
       return;

@@ -66,5 +66,6 @@ class QtPrinter : public Printer {
   QFont font_;
   QString job_file_;     // where the running job is written
   QString target_file_;  // the file the job is for; empty for a printer
+  QString replaced_file_;  // the file a job for a file replaces: the target, or the file its link names
   JobOutcome outcome_;
 };

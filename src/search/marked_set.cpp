@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/scan.h"
 #include "search/marking.h"
-#include "search/scan.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
 

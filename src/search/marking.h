@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "search/scan.h"
-#include "search/terms.h"
+#include "scan/scan.h"
+#include "scan/terms.h"
 #include "store/card_database.h"
 #include "store/records.h"
 

@@ -5,10 +5,11 @@
 
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
+#include "app/target_database_ui.h"
 #include "app/text_ui.h"
+#include "scan/terms.h"
 #include "search/marked_set.h"
 #include "search/marking.h"
-#include "search/terms.h"
 #include "store/store_change.h"
 
 void TForm1::WireMarking() {
@@ -33,40 +34,40 @@ void TForm1::WireMarking() {
 void TForm1::SetCurrentMark(int16_t flag) {
   SetBusy(true);
   // An empty database shows no card, so there is none to mark.
-  if (CurrentPosition > musik::ReadLastIndex(Database)) {
+  if (card_file_.CurrentPosition > musik::ReadLastIndex(card_file_.Database)) {
     SetBusy(false);
     return;
   }
-  HeldCard = musik::SetCardMark(Database, CurrentPosition, flag);
+  card_file_.HeldCard = musik::SetCardMark(card_file_.Database, card_file_.CurrentPosition, flag);
   CheckBox1->setChecked(flag == musik::kMarked);
   SetBusy(false);
 }
 
 void TForm1::GoToMarked(bool forward) {
   SetBusy(true);
-  const int32_t last_index = musik::ReadLastIndex(Database);
-  const std::optional<int32_t> hit = musik::FindMarkedCard(Database, last_index, CurrentPosition, forward);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  const std::optional<int32_t> hit = musik::FindMarkedCard(card_file_.Database, last_index, card_file_.CurrentPosition, forward);
   SetBusy(false);
   if (!hit) {
     ShowNotice(QStringLiteral("Keine (weitere) markierte Karte gefunden!"));
     return;
   }
-  CurrentPosition = *hit;
+  card_file_.CurrentPosition = *hit;
   ShowCurrentCard();
 }
 
 void TForm1::ShowStoredMark(int32_t last_index) {
-  if (CurrentPosition > last_index) return;
-  HeldCard.marked = musik::StoredMark(Database, CurrentPosition);
-  CheckBox1->setChecked(HeldCard.marked != 0);
+  if (card_file_.CurrentPosition > last_index) return;
+  card_file_.HeldCard.marked = musik::StoredMark(card_file_.Database, card_file_.CurrentPosition);
+  CheckBox1->setChecked(card_file_.HeldCard.marked != 0);
 }
 
 void TForm1::MarkByField(const QString& caption, musik::SearchedText which) {
   const std::optional<musik::SearchTerms> terms = AskSearchTerms(caption);
   if (!terms) return;
   SetBusy(true);
-  const int32_t last_index = musik::ReadLastIndex(Database);
-  musik::MarkByField(Database, last_index, which, *terms);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  musik::MarkByField(card_file_.Database, last_index, which, *terms);
   ShowStoredMark(last_index);
   SetBusy(false);
 }
@@ -75,8 +76,8 @@ void TForm1::MarkByTrackList() {
   const std::optional<std::string> term = AskSearchTerm(QStringLiteral("im Titelverzeichnis suchen..."));
   if (!term) return;
   SetBusy(true);
-  const int32_t last_index = musik::ReadLastIndex(Database);
-  musik::MarkByTrackList(Database, last_index, *term);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  musik::MarkByTrackList(card_file_.Database, last_index, *term);
   ShowStoredMark(last_index);
   SetBusy(false);
 }
@@ -84,7 +85,7 @@ void TForm1::MarkByTrackList() {
 void TForm1::SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice) {
   if (!AskQuestion(question)) return;
   SetBusy(true);
-  musik::SetAllMarks(Database, musik::ReadLastIndex(Database), change);
+  musik::SetAllMarks(card_file_.Database, musik::ReadLastIndex(card_file_.Database), change);
   SetBusy(false);
   ShowCurrentCard();
   ShowNotice(notice);
@@ -93,29 +94,27 @@ void TForm1::SetAllMarks(const QString& question, musik::MarkChange change, cons
 void TForm1::DeleteMarkedCards() {
   if (!AskQuestion(QStringLiteral("Sollen die markierten Karten gelöscht werden?"))) return;
   SetBusy(true);
-  musik::DeleteMarkedCards(Database);
+  musik::DeleteMarkedCards(card_file_.Database);
   SetBusy(false);
-  CurrentPosition = 0;
+  card_file_.CurrentPosition = 0;
   ShowCurrentCard();
   ShowNotice(QStringLiteral("Markierte Karten wurden gelöscht!"));
 }
 
 void TForm1::CopyMarkedCards() {
-  const std::optional<QString> chosen = platform().GetSaveFileName(this, QStringLiteral("Musik-Dateien (*.MUS)"));
-  if (!chosen || chosen->isEmpty()) return;
-  const musik::CardDatabase target = musik::DatabasePathsFor(musik::NewDatabasePath(PathFromQString(*chosen)));
+  const std::optional<musik::CardDatabase> target =
+      ChooseTargetDatabase(platform(), this, card_file_.Database, OpenDatabaseTarget::kRefused);
+  if (!target) return;
   SetBusy(true);
-  musik::CopyOutcome outcome;
   try {
-    outcome = musik::CopyMarkedCards(Database, target);
+    // The target is neither the open database nor held by another copy, as just checked;
+    // another copy may still take it in between.
+    musik::CopyMarkedCards(card_file_.Database, *target);
   } catch (const musik::DatabaseBusy& busy) {
     ShowNotice(QString::fromUtf8(busy.what()));
     return;
   }
   SetBusy(false);
-  if (outcome == musik::CopyOutcome::kTargetIsOpen) {
-    ShowNotice(QStringLiteral("Die aktuelle Datei kann nicht überschrieben werden!"));
-  }
 }
 
 void TForm1::MarkiereKarte1Click() { SetCurrentMark(musik::kMarked); }

@@ -6,7 +6,7 @@
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "search/search_dialogs_ui.h"
 
 namespace {
@@ -55,13 +55,13 @@ void TForm1::OfferHits(const std::function<std::optional<int32_t>(int32_t, int32
                        const QString& closing) {
   SetBusy(true);
   // LastIndex is read once and bounds the whole scan.
-  const int32_t last_index = musik::ReadLastIndex(Database);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
   int32_t from = 0;
   while (last_index >= 0) {
     const std::optional<int32_t> hit = find_next(last_index, from);
     if (!hit) break;
     SetBusy(false);
-    CurrentPosition = *hit;
+    card_file_.CurrentPosition = *hit;
     ShowCurrentCard();
     if (!AskQuestion(QStringLiteral("Weiter suchen?"))) return;
     from = *hit + 1;
@@ -73,21 +73,21 @@ void TForm1::OfferHits(const std::function<std::optional<int32_t>(int32_t, int32
 void TForm1::FieldSearch(const QString& caption, musik::SearchedText which) {
   const std::optional<musik::SearchTerms> terms = AskSearchTerms(caption);
   if (!terms) return;
-  OfferHits([&](int32_t last, int32_t from) { return musik::FindNextFieldMatch(Database, last, from, which, *terms); },
+  OfferHits([&](int32_t last, int32_t from) { return musik::FindNextFieldMatch(card_file_.Database, last, from, which, *terms); },
             QStringLiteral("Keinen (weitere) Datensatz gefunden!"));
 }
 
 void TForm1::WholeCardSearch() {
   const std::optional<std::string> term = AskSearchTerm(QStringLiteral("in gesamter Karte suchen..."));
   if (!term) return;
-  OfferHits([&](int32_t last, int32_t from) { return musik::FindNextWholeCardMatch(Database, last, from, *term); },
+  OfferHits([&](int32_t last, int32_t from) { return musik::FindNextWholeCardMatch(card_file_.Database, last, from, *term); },
             QStringLiteral("Keine (weitere) Karte gefunden!"));
 }
 
 void TForm1::TrackListSearch() {
   const std::optional<std::string> term = AskSearchTerm(QStringLiteral("im Titelverzeichnis suchen..."));
   if (!term) return;
-  OfferHits([&](int32_t last, int32_t from) { return musik::FindNextTrackListMatch(Database, last, from, *term); },
+  OfferHits([&](int32_t last, int32_t from) { return musik::FindNextTrackListMatch(card_file_.Database, last, from, *term); },
             QStringLiteral("Keine (weitere) Karte gefunden!"));
 }
 

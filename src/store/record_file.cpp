@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "store/io_error.h"
 
@@ -38,13 +41,9 @@ std::size_t ReadFully(int fd, uint8_t* p, std::size_t len, off_t offset) {
   return done;
 }
 
-int g_fault_countdown = 0;
-int g_fault_code = 0;
-int g_crash_countdown = 0;
-
 void WriteFully(int fd, const uint8_t* p, std::size_t len, off_t offset) {
   BeforeFileChange();
-  if (g_fault_countdown > 0 && --g_fault_countdown == 0) throw IoError(g_fault_code);
+  BeforeWriteCall();
   std::size_t done = 0;
   while (done < len) {
     const ssize_t put = pwrite(fd, p + done, len - done, offset + static_cast<off_t>(done));
@@ -118,16 +117,9 @@ void RecordFile::Close() {
   if (fd >= 0 && ::close(fd) != 0) ThrowErrno(errno);
 }
 
-void InjectWriteFault(int after, int code) {
-  g_fault_countdown = after;
-  g_fault_code = code;
-}
-
-void SetCrashPoint(int k) { g_crash_countdown = k; }
-
-void BeforeFileChange() {
-  if (g_crash_countdown > 0 && --g_crash_countdown == 0) _exit(kCrashExitCode);
-}
+// Weak, so that the test build's hooks replace them.
+__attribute__((weak)) void BeforeFileChange() {}
+__attribute__((weak)) void BeforeWriteCall() {}
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -147,6 +139,43 @@ void RenameFile(const std::string& from, const std::string& to) {
 void TruncateFile(const std::string& path, int64_t size) {
   BeforeFileChange();
   if (::truncate(path.c_str(), static_cast<off_t>(size)) != 0) ThrowErrno(errno);
+}
+
+bool WriteProtected(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const uid_t user = ::geteuid();
+  if (user == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  if (st.st_uid == user) return (st.st_mode & S_IWUSR) == 0;
+  bool in_group = st.st_gid == ::getegid();
+  if (!in_group) {
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
+    if (count > 0 && ::getgroups(count, groups.data()) == count) {
+      in_group = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+    }
+  }
+  return (st.st_mode & (in_group ? S_IWGRP : S_IWOTH)) == 0;
+}
+
+std::string ReplacementTarget(const std::string& target) {
+  if (target.empty()) throw IoError(kFileNotFound);
+  std::string path = target;
+  // A chain of links, each relative to the folder of the link that names it; a loop ends in
+  // the system's own error.
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (hops == 40) ThrowErrno(ELOOP);
+    std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) ThrowErrno(errno);
+    link.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    path = (!link.empty() && link.front() == '/') || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
+  if (WriteProtected(path)) throw IoError(kAccessDenied);
+  return path;
 }
 
 std::string CreateTempBeside(const std::string& target) {
@@ -186,10 +215,11 @@ std::string WriteTempBeside(const std::string& target, std::size_t record_size,
 }
 
 void ReplaceFile(const std::string& target, std::size_t record_size, const std::function<void(RecordFile&)>& fill) {
-  const std::string temp = WriteTempBeside(target, record_size, fill);
+  const std::string file = ReplacementTarget(target);
+  const std::string temp = WriteTempBeside(file, record_size, fill);
   try {
-    RenameFile(temp, target);
-    SyncFolderOf(target);
+    RenameFile(temp, file);
+    SyncFolderOf(file);
   } catch (...) {
     ::unlink(temp.c_str());
     throw;

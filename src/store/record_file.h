@@ -48,17 +48,21 @@ class RecordFile {
   int fd_ = -1;
 };
 
-// Fault injection for tests: the write call number `after` from now on (1 = the next one)
-// fails with the I/O error `code`; 0 switches it off.
-void InjectWriteFault(int after, int code);
+// Called by the file layer before every change of a file (a write, truncation, link, rename
+// or erase) and before every write call. In the program they do nothing; the test build links
+// stronger definitions (tests/support/file_faults.cpp) for the two hooks below.
+void BeforeFileChange();
+void BeforeWriteCall();
 
-// Crash simulation for tests: the file change number `k` from now on (1 = the next one; a
-// write, truncation, link, rename or erase) ends the process at once with _exit(kCrashExitCode)
-// before it happens, so that no clean-up code runs; 0 switches it off.
+// Test hooks, defined only in the test build.
+// Fault injection: the write call number `after` from now on (1 = the next one) fails with the
+// I/O error `code`; 0 switches it off.
+void InjectWriteFault(int after, int code);
+// Crash simulation: the file change number `k` from now on (1 = the next one) ends the process
+// at once with _exit(kCrashExitCode) before it happens, so that no clean-up code runs; 0
+// switches it off.
 inline constexpr int kCrashExitCode = 86;
 void SetCrashPoint(int k);
-// Called by the file layer before every change of a file, for the crash simulation.
-void BeforeFileChange();
 
 bool FileExists(const std::string& path);
 void EraseFile(const std::string& path);
@@ -75,6 +79,19 @@ inline constexpr char kTempMarker[] = ".~";
 // Creates a new empty temporary file beside `target` and returns its path.
 std::string CreateTempBeside(const std::string& target);
 
+// A file the user may not write: its mode grants the user no write permission, by the bits
+// of the owner, the group or the others, whichever the user falls under. Root, whom the system
+// lets write anything, is refused a file whose mode grants nobody write permission (as "rm"
+// asks before erasing it), so the program behaves alike for every user.
+bool WriteProtected(const std::string& path);
+
+// The file that writing `target` anew must replace: a symbolic link is followed to the file it
+// names, so that the link stays a link and its target gets the new content. When that file
+// exists and is write-protected (WriteProtected), "Dateizugriff verweigert", before anything
+// is written. Every file written under a temporary name and renamed over its target goes
+// through here first.
+std::string ReplacementTarget(const std::string& target);
+
 // Writes the new content of `target` with `fill` into a new temporary file beside it (with the
 // target's permissions), flushed to disk unless the caller flushes it later (`flush` false),
 // and returns its path; on failure it is removed.
@@ -82,7 +99,7 @@ std::string WriteTempBeside(const std::string& target, std::size_t record_size,
                             const std::function<void(RecordFile&)>& fill, bool flush = true);
 
 // Writes the file `target` anew: `fill` writes the new content into a temporary record
-// file beside the target, which is flushed to disk and then renamed over the target. The
+// file beside the target (ReplacementTarget), which is flushed to disk and then renamed over it. The
 // old file stays intact until the new one is complete; on failure the temporary file is
 // removed and the error is rethrown.
 void ReplaceFile(const std::string& target, std::size_t record_size, const std::function<void(RecordFile&)>& fill);

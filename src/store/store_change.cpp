@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -173,7 +174,6 @@ std::vector<uint8_t> EncodeJournal(const std::vector<StoreChange::Undo>& notes) 
     PutBytes(out, u.bytes);
     PutString(out, u.backup);
   }
-  PutU32(out, Checksum(out));
   return out;
 }
 
@@ -212,17 +212,40 @@ class Reader {
   bool ok_ = true;
 };
 
-// The notes of a complete journal; nothing when it was cut short or is not ours.
-std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint8_t> bytes) {
-  if (bytes.size() < kJournalMagic.size() + 8 ||
-      !std::equal(kJournalMagic.begin(), kJournalMagic.end(), bytes.begin())) {
-    return std::nullopt;
-  }
+// The journal and the claim are sealed: their magic and content, then the checksum of both,
+// written in one go and flushed to disk together with their folder. `with` are files written
+// unflushed (the new contents of a change) that go to the disk in one go with it, `named`
+// second names whose folders are flushed with it.
+void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std::vector<std::string>& with = {},
+                 const std::vector<std::string>& named = {}) {
+  PutU32(bytes, Checksum(bytes));
+  RecordFile file(path, 1, RecordFile::Mode::Create);
+  file.WriteBlock(0, bytes.size(), bytes);
+  file.Close();
+  std::set<std::string> files(with.begin(), with.end());
+  files.insert(path);
+  FlushFiles(files);
+  std::vector<std::string> folders(named);
+  folders.push_back(path);
+  SyncFolders(folders);
+}
+
+// The content of a sealed file after its magic; nothing when it was cut short or is not ours.
+std::optional<Reader> OpenSealed(std::span<const uint8_t> bytes, std::span<const uint8_t> magic) {
+  if (bytes.size() < magic.size() + 4 || !std::equal(magic.begin(), magic.end(), bytes.begin())) return std::nullopt;
   const std::span<const uint8_t> body = bytes.first(bytes.size() - 4);
   Reader tail(bytes.last(4));
   if (tail.Number(4) != Checksum(body)) return std::nullopt;
-  Reader in(body.subspan(kJournalMagic.size()));
-  std::vector<StoreChange::Undo> notes(static_cast<std::size_t>(std::min<uint64_t>(in.Number(4), body.size())));
+  return Reader(body.subspan(magic.size()));
+}
+
+// The notes of a complete journal; nothing when it was cut short or is not ours.
+std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint8_t> bytes) {
+  std::optional<Reader> sealed = OpenSealed(bytes, kJournalMagic);
+  if (!sealed) return std::nullopt;
+  Reader& in = *sealed;
+  const std::size_t most = bytes.size();
+  std::vector<StoreChange::Undo> notes(static_cast<std::size_t>(std::min<uint64_t>(in.Number(4), most)));
   for (StoreChange::Undo& u : notes) {
     const auto kind = static_cast<uint8_t>(in.Number(1));
     if (kind < 1 || kind > 4) return std::nullopt;
@@ -236,23 +259,13 @@ std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint
   return notes;
 }
 
-// Writes the journal and flushes it to disk together with `new_files` (the new contents of
-// the change, written unflushed) and with every folder that got a name: the journal's and
-// those of the second names.
 void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes,
                   const std::vector<std::string>& new_files) {
-  const std::vector<uint8_t> bytes = EncodeJournal(notes);
-  RecordFile file(path, 1, RecordFile::Mode::Create);
-  file.WriteBlock(0, bytes.size(), bytes);
-  file.Close();
-  std::set<std::string> files(new_files.begin(), new_files.end());
-  files.insert(path);
-  FlushFiles(files);
-  std::vector<std::string> named{path};
+  std::vector<std::string> named;
   for (const StoreChange::Undo& u : notes) {
     if (u.kind == StoreChange::Undo::Kind::kRestoreFile) named.push_back(u.backup);
   }
-  SyncFolders(named);
+  WriteSealed(path, EncodeJournal(notes), new_files, named);
 }
 
 // Undoes the notes, last first. Every note can be undone twice, so a crash while undoing
@@ -306,23 +319,83 @@ void RemoveLeftoversBeside(const std::string& path) {
   for (const std::string& name : found) EraseIfThere(folder + "/" + name);
 }
 
+std::string ClaimPath(const CardDatabase& db) { return db.idx + kTempMarker + "claim"; }
+
+// ---- The claim: the four paths of the database whose journal holds the notes of a set of
+// files, sealed like the journal ----
+
+constexpr std::array<uint8_t, 4> kClaimMagic = {'K', 'M', 'C', '1'};
+
+void WriteClaim(const std::string& path, const CardDatabase& owner) {
+  std::vector<uint8_t> bytes(kClaimMagic.begin(), kClaimMagic.end());
+  for (const std::string* p : {&owner.mus, &owner.idx, &owner.tag, &owner.dat}) PutString(bytes, *p);
+  WriteSealed(path, std::move(bytes));
+}
+
+std::optional<CardDatabase> ReadClaim(const std::string& path, std::size_t size) {
+  const std::vector<uint8_t> bytes = ReadRange(path, 0, size);
+  std::optional<Reader> sealed = OpenSealed(bytes, kClaimMagic);
+  if (!sealed) return std::nullopt;
+  Reader& in = *sealed;
+  CardDatabase owner;
+  for (std::string* p : {&owner.mus, &owner.idx, &owner.tag, &owner.dat}) *p = in.String();
+  if (!in.ok() || !in.at_end() || owner.idx.empty()) return std::nullopt;
+  return owner;
+}
+
+// The notes of the database's journal, when it has a complete one.
+std::optional<std::vector<StoreChange::Undo>> ReadJournal(const CardDatabase& db) {
+  const std::string journal = JournalPath(db);
+  const auto st = StatOf(journal);
+  if (!st) return std::nullopt;
+  return DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)));
+}
+
+// Whether the journal of `owner` is the one that wrote the claim: it holds the note that
+// erases it. Only a change stopped dead leaves such a journal, since the change that writes a
+// claim holds the lock of the claimed files, as does the caller.
+bool JournalHoldsClaim(const CardDatabase& owner, const std::string& claim) {
+  const auto notes = ReadJournal(owner);
+  return notes && std::any_of(notes->begin(), notes->end(), [&](const StoreChange::Undo& u) {
+           return u.kind == StoreChange::Undo::Kind::kErase && u.path == claim;
+         });
+}
+
+// Settles the database that claims the files of `db`, if a change of it was stopped dead, and
+// erases the claim.
+void SettleClaimOn(const CardDatabase& db) {
+  const std::string claim = ClaimPath(db);
+  const auto st = StatOf(claim);
+  if (!st) return;
+  const auto owner = ReadClaim(claim, static_cast<std::size_t>(st->st_size));
+  if (owner && owner->idx != db.idx && JournalHoldsClaim(*owner, claim)) {
+    try {
+      const DatabaseLock settled(*owner);  // settles it; its journal erases the claim
+    } catch (const DatabaseBusy&) {
+      // The copy of the program that holds it settled it when it took the lock, unless it is
+      // doing so just now.
+      if (JournalHoldsClaim(*owner, claim)) throw;
+    }
+  }
+  EraseIfThere(claim);
+  SyncFolderOf(claim);
+}
+
 }  // namespace
 
 std::string JournalPath(const CardDatabase& db) { return db.idx + kTempMarker + "journal"; }
 
 void UndoInterruptedChange(const CardDatabase& db) {
   const std::string journal = JournalPath(db);
-  const auto st = StatOf(journal);
-  if (!st) return;
+  if (!StatOf(journal)) return;
   // A journal cut short was being written: no step had been carried out yet.
-  if (const auto notes = DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)))) {
-    UndoAll(*notes);
-  }
+  if (const auto notes = ReadJournal(db)) UndoAll(*notes);
   EraseFile(journal);
   SyncFolderOf(journal);
 }
 
 void SettleDatabase(const CardDatabase& db) {
+  SettleClaimOn(db);
   UndoInterruptedChange(db);
   for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) RemoveLeftoversBeside(*path);
 }
@@ -371,14 +444,18 @@ void StoreChange::WriteLastIndex(int32_t last_index, bool create) {
 
 void StoreChange::ReplaceFile(const std::string& path, std::size_t record_size,
                               const std::function<void(RecordFile&)>& fill) {
-  // Flushed with the journal at Commit(), in one go with it.
-  const std::string temp = WriteTempBeside(path, record_size, fill, false);
-  steps_.push_back({.kind = Step::Kind::kReplace, .path = path, .temp = temp});
+  // A link stays a link: its target is the file replaced, beside which the new content lies.
+  // The content is flushed with the journal at Commit(), in one go with it.
+  const std::string file = ReplacementTarget(path);
+  const std::string temp = WriteTempBeside(file, record_size, fill, false);
+  steps_.push_back({.kind = Step::Kind::kReplace, .path = file, .temp = temp});
 }
 
 void StoreChange::RemoveFile(const std::string& path) {
   steps_.push_back({.kind = Step::Kind::kRemove, .path = path});
 }
+
+void StoreChange::Claim(const CardDatabase& other) { claimed_.push_back(other); }
 
 void StoreChange::Commit() {
   const std::string journal = JournalPath(db_);
@@ -419,6 +496,11 @@ void StoreChange::Commit() {
           break;
       }
     }
+    // The claims, each erased by the first notes, so undone last.
+    for (const CardDatabase& other : claimed_) {
+      undo_.insert(undo_.begin(), {.kind = Undo::Kind::kErase, .path = ClaimPath(other)});
+      WriteClaim(ClaimPath(other), db_);
+    }
     std::vector<std::string> temps;
     for (const Step& s : steps_) {
       if (!s.temp.empty()) temps.push_back(s.temp);
@@ -427,6 +509,7 @@ void StoreChange::Commit() {
   } catch (...) {
     // Nothing of the database has changed yet.
     for (const std::string& name : second_names) ::unlink(name.c_str());
+    for (const CardDatabase& other : claimed_) ::unlink(ClaimPath(other).c_str());
     ::unlink(journal.c_str());
     undo_.clear();
     throw;
@@ -447,6 +530,11 @@ void StoreChange::Commit() {
     throw;
   }
   committed_ = true;
+  // Done: a claim that a crash leaves from here on names a journal that no longer holds it.
+  for (const CardDatabase& other : claimed_) {
+    BeforeFileChange();
+    ::unlink(ClaimPath(other).c_str());
+  }
   LetGoOf(second_names);
 }
 

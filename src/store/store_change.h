@@ -36,6 +36,18 @@ class RecordFile;
 // the next change undo what it lists, so the files show exactly the state before the change.
 // Undoing is idempotent: a crash while undoing is undone again on the next open. A database
 // closed cleanly holds only its four files.
+//
+// A change may also write files that belong to no database of their own and are read whichever
+// database is open: the safety copy of the last deleted card. Such a set of files has a lock of
+// its own (a DatabaseLock on it), which the program holds while it reads or changes them, and
+// the change that writes them claims them (Claim): before its journal is written, a claim
+// beside them ("<.IDX path of the set>.~claim") names the database whose journal holds their
+// undo notes, and the journal's first note erases the claim again. Taking the set's lock
+// settles the set (SettleDatabase): a claim whose journal still holds it means a change was
+// stopped dead, and that database is settled under its own lock first, so that the set shows
+// whole, old or new, before anything reads or replaces it, and the second names the journal
+// still needs are not removed as leftovers. Every journal thus lies beside the database it
+// belongs to, and only one journal ever holds notes for a file.
 class StoreChange {
  public:
   // A change of the database `db`; its journal lies beside db.idx. A journal left by an
@@ -55,10 +67,14 @@ class StoreChange {
   void WriteLastIndex(int32_t last_index, bool create = false);
   // A whole file written anew: `fill` runs now and writes the new content into a temporary
   // record file beside `path`; Commit() flushes it and renames it over `path` (a missing one
-  // is created).
+  // is created). A link is followed to its target, which is replaced; a write-protected target
+  // is "Dateizugriff verweigert" at once (ReplacementTarget).
   void ReplaceFile(const std::string& path, std::size_t record_size, const std::function<void(RecordFile&)>& fill);
   // A file erased by the change; a missing one is "Datei nicht gefunden" at Commit().
   void RemoveFile(const std::string& path);
+  // The change also writes files of `other`, a set with a lock of its own that the caller holds
+  // (see above): Commit() leaves a claim beside them until the change is done or undone.
+  void Claim(const CardDatabase& other);
 
   // Carries out the staged steps as described above; throws IoError with everything undone.
   void Commit();
@@ -83,6 +99,7 @@ class StoreChange {
  private:
   void Carry();
   CardDatabase db_;
+  std::vector<CardDatabase> claimed_;
   std::vector<Step> steps_;
   std::vector<Undo> undo_;
   bool committed_ = false;
@@ -94,9 +111,11 @@ std::string JournalPath(const CardDatabase& db);
 // Undoes the change that a crash or a failed undo left in the journal, if there is one.
 void UndoInterruptedChange(const CardDatabase& db);
 
-// Undoes a change that a crash interrupted (its journal), then removes the temporary files
-// this program leaves beside the four files when it stops in the middle of a change. Called
-// with the database's lock held, when it is opened.
+// Settles a change of another database that claims these files (StoreChange::Claim), undoes
+// a change that a crash interrupted (its journal), then removes the temporary files this
+// program leaves beside the four files when it stops in the middle of a change. Called with
+// the database's lock held, when it is opened. DatabaseBusy when the claiming database is held
+// by another copy of the program that has not settled it yet.
 void SettleDatabase(const CardDatabase& db);
 
 // The notice when another copy of the program has the database open.

@@ -92,7 +92,7 @@ TEST_F(KeysTest, EveryShortcutKeyRunsItsCommand) {
     return c;
   };
   auto leave_entry = [this](int16_t mode) {
-    EXPECT_EQ(form->EntryMode, mode);
+    EXPECT_EQ(static_cast<int>(form->card_file().Mode), mode);
     EXPECT_TRUE(form->BitBtn1->isVisible());
     Click("BitBtn2");
   };
@@ -248,7 +248,7 @@ TEST_F(KeysTest, AfterSavingOrAbortingTheFocusIsOnTheNewCardButton) {
     EXPECT_EQ(QApplication::focusWidget(), form->BitBtn9);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(form->BitBtn1->isVisible());
-    EXPECT_EQ(form->EntryMode, 1);
+    EXPECT_EQ(static_cast<int>(form->card_file().Mode), 1);
     QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
     EXPECT_EQ(platform.file_filters.size(), 1u) << "only the open dialog of the set-up";
   }

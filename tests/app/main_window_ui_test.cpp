@@ -14,7 +14,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "search/scan.h"
+#include "scan/scan.h"
 #include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
@@ -306,10 +306,10 @@ TEST_F(MainWindowTest, OneCardDisablesAllPagingAndTwelveCardsEndAtTwelve) {
 TEST_F(MainWindowTest, PositionPastTheEndStepsBackWithANotice) {
   BuildDatabase(Path("a.MUS"), {{"A", 0}, {"B", 1}});
   Open(Path("a.MUS"));
-  form->CurrentPosition = 2;  // as after removing the last card
+  form->card_file().CurrentPosition = 2;  // as after removing the last card
   form->ShowCurrentCard();
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{QStringLiteral("Letzten Eintrag erreicht.")}));
-  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("A"));  // the previous card's fields stay
   EXPECT_EQ(Counter(), QStringLiteral("1/2"));
   EXPECT_FALSE(platform.busy);
@@ -349,7 +349,7 @@ TEST_F(MainWindowTest, OpenDialogNameRules) {
   for (const Case& c : cases) {
     platform.file_names.push_back(QString::fromStdString(Path(c.chosen)));
     Trigger("Auswhlen1");
-    EXPECT_EQ(form->Database.mus, Path(c.mus)) << c.chosen;
+    EXPECT_EQ(form->card_file().Database.mus, Path(c.mus)) << c.chosen;
     EXPECT_EQ(platform.Errors().back(), QStringLiteral("Datei nicht gefunden"));
   }
   EXPECT_EQ(platform.file_filters.front(), QStringLiteral("Musikdatenbanken (*.MUS *.mus)"));
@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, CancelledDialogsChangeNothing) {
   Trigger("NeueDateianlegen1");
   Click("BitBtn3");
   EXPECT_EQ(form->windowTitle(), title);
-  EXPECT_EQ(form->Database.mus, Path("a.MUS"));
+  EXPECT_EQ(form->card_file().Database.mus, Path("a.MUS"));
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("A"));
   EXPECT_TRUE(platform.shown.empty());
 }
@@ -375,23 +375,18 @@ TEST_F(MainWindowTest, NamingANewDatabase) {
   Open(Path("alt.MUS"));
   Click("BitBtn13");
 
-  // The tool-bar button keeps the shown fields and the position.
+  // The tool-bar button and the menu item set the paths; no file is created.
   platform.file_names.push_back(QString::fromStdString(Path("neu")));
   Click("BitBtn3");
-  EXPECT_EQ(form->Database.mus, Path("neu.MUS"));
-  EXPECT_EQ(form->Database.dat, Path("neu.DAT"));
+  EXPECT_EQ(form->card_file().Database.mus, Path("neu.MUS"));
+  EXPECT_EQ(form->card_file().Database.dat, Path("neu.DAT"));
   EXPECT_EQ(form->windowTitle(), QString::fromStdString(Path("neu.MUS")) + QString::fromUtf8(" - Klangora Musik für Windows 2.0"));
-  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Zwei"));
-  EXPECT_EQ(form->CurrentPosition, 1);
-
-  // The menu item clears them and starts at position 0; no file is created.
   platform.file_names.push_back(QString::fromStdString(Path("leer")));
   Trigger("NeueDateianlegen1");
-  EXPECT_EQ(form->Database.mus, Path("leer.MUS"));
-  EXPECT_EQ(form->Edit1->text(), QString());
-  EXPECT_EQ(form->CurrentPosition, 0);
-  EXPECT_EQ(Counter(), QStringLiteral("2/2"));  // the counter keeps what it showed
+  EXPECT_EQ(form->card_file().Database.mus, Path("leer.MUS"));
+  EXPECT_EQ(form->card_file().CurrentPosition, 0);
   EXPECT_FALSE(std::filesystem::exists(Path("leer.MUS")));
+  EXPECT_FALSE(std::filesystem::exists(Path("neu.MUS")));
   EXPECT_TRUE(ActionEnabled("Neueinfgen1"));
   EXPECT_TRUE(platform.shown.empty());
 
@@ -400,13 +395,50 @@ TEST_F(MainWindowTest, NamingANewDatabase) {
   platform.answers.push_back(false);
   Trigger("NeueDateianlegen1");
   EXPECT_EQ(platform.Questions(), (std::vector<QString>{QString::fromUtf8("Die Datei existiert schon! Überschreiben?")}));
-  EXPECT_EQ(form->Database.mus, Path("leer.MUS"));
+  EXPECT_EQ(form->card_file().Database.mus, Path("leer.MUS"));
   platform.file_names.push_back(QString::fromStdString(Path("alt.MUS")));
   platform.answers.push_back(true);
   Trigger("NeueDateianlegen1");
-  EXPECT_EQ(form->Database.mus, Path("alt.MUS"));
+  EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
   EXPECT_EQ(ReadBytes(Path("alt.TAG")), (std::vector<uint8_t>{1, 0, 0, 0}));  // its cards stay
   EXPECT_EQ(platform.file_filters.back(), QStringLiteral("Musik-Dateien (*.MUS)"));
+}
+
+TEST_F(MainWindowTest, ANewNameWithoutFilesShowsTheEmptyViewUntilTheFirstCardIsSaved) {
+  for (const char* command : {"NeueDateianlegen1", "BitBtn3"}) {
+    SCOPED_TRACE(command);
+    const std::string base = std::string("neu_") + command;
+    BuildDatabase(Path("alt.MUS"), {{"Alt", 0}, {"Zwei", 1, {{"Eins", "Anna", "1:00"}}, 1, "Tonhaus"}, {"Zzz", 2}});
+    Open(Path("alt.MUS"));
+    Click("BitBtn13");
+    ASSERT_TRUE(form->CheckBox1->isChecked());
+    platform.file_names.push_back(QString::fromStdString(Path(base)));
+    if (std::string(command) == "BitBtn3") {
+      Click(command);
+    } else {
+      Trigger(command);
+    }
+    EXPECT_EQ(form->card_file().Database.mus, Path(base + ".MUS"));
+    EXPECT_EQ(Counter(), QStringLiteral("0/0"));
+    for (std::size_t i = 0; i < kCardFieldCount; ++i) EXPECT_EQ(form->FieldText(static_cast<CardField>(i)), QString()) << i;
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_EQ(form->GridRowCount(), 2);
+    EXPECT_EQ(form->StringGrid1->item(0, 0)->text(), QString());
+    for (const char* b : {"BitBtn11", "BitBtn12", "BitBtn13", "BitBtn14"}) EXPECT_FALSE(ButtonEnabled(b)) << b;
+    for (const char* a : {"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}) {
+      EXPECT_FALSE(ActionEnabled(a)) << a;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path(base + ".MUS")));
+
+    // The first card creates the files and is shown.
+    Click("BitBtn9");
+    form->Edit1->setText(QStringLiteral("Erste"));
+    Click("BitBtn1");
+    EXPECT_EQ(Counter(), QStringLiteral("1/1"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Erste"));
+    EXPECT_EQ(ReadLastIndex(DatabasePathsFor(Path(base + ".MUS"))), 0);
+    EXPECT_TRUE(platform.shown.empty());
+  }
 }
 
 TEST_F(MainWindowTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOwn) {
@@ -430,7 +462,7 @@ TEST_F(MainWindowTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOw
     platform.answers.push_back(true);  // "Überschreiben?" of the new name
     Trigger(a.command);
     EXPECT_EQ(platform.Notices(), (std::vector<QString>{busy})) << a.command << " " << a.chosen;
-    EXPECT_EQ(form->Database.mus, Path("alt.MUS"));
+    EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
     EXPECT_EQ(form->windowTitle(), caption);
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("Zwei"));
     EXPECT_EQ(Counter(), QStringLiteral("2/2"));
@@ -467,14 +499,22 @@ TEST_F(MainWindowTest, OpeningAnotherDatabaseLetsGoOfTheFilesOfTheLastOne) {
 }
 
 TEST_F(MainWindowTest, PagesSwitchWithF6AndF7AndFocusJumpsNeedEntry) {
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   Trigger("Bemerkung1");  // caption "Titel&verzeichnis"
   EXPECT_EQ(form->TabbedNotebook1->tabText(form->TabbedNotebook1->currentIndex()), QStringLiteral("Titelverz."));
   EXPECT_TRUE(form->OnTrackListPage());
+  // Outside card entry the target fields are disabled: a jump leaves the page and the focus.
+  form->StringGrid1->setFocus();
+  for (const char* jump : {"Titel1", "Autor1", "Sachgebiet1"}) {
+    Trigger(jump);
+    EXPECT_TRUE(form->OnTrackListPage()) << jump;
+    EXPECT_EQ(QApplication::focusWidget(), form->StringGrid1) << jump;
+  }
   Trigger("Titelverzeichnis1");  // caption "Sta&mmdaten"
   EXPECT_EQ(form->TabbedNotebook1->currentIndex(), 0);
   EXPECT_FALSE(form->OnTrackListPage());
-  Trigger("Titel1");
-  Trigger("Sachgebiet1");
   EXPECT_TRUE(platform.shown.empty());
 }
 

@@ -65,7 +65,7 @@ TEST_F(CardEntryTest, OnlyTheFieldsOkAbortClipboardAndThreeMenusDuringEntry) {
     } else {
       Trigger("Editierungsichern1");
     }
-    EXPECT_EQ(form->EntryMode, new_card ? 1 : 2);
+    EXPECT_EQ(static_cast<int>(form->card_file().Mode), new_card ? 1 : 2);
     for (QAction* a : Items()) {
       EXPECT_EQ(a->isEnabled(), InEntryAllowed(a->objectName())) << a->objectName().toStdString();
     }
@@ -123,7 +123,7 @@ TEST_F(CardEntryTest, NewCardTakesItsPlaceInTitleOrder) {
   ASSERT_TRUE(form->CheckBox1->isChecked());
   EnterCard(QStringLiteral("Blues"));
   EXPECT_EQ(Counter(), QStringLiteral("2/3"));
-  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
   EXPECT_FALSE(form->CheckBox1->isChecked());  // unmarked and without tracks
   EXPECT_EQ(form->GridRowCount(), 2);
@@ -176,6 +176,18 @@ TEST_F(CardEntryTest, FieldsAreLimitedWhileTypingAndCutWhenStored) {
   EXPECT_EQ(card[CardField::Art], "Langspi");
   EXPECT_EQ(card[CardField::Bemerkung], std::string(200, 'b'));
   EXPECT_EQ(form->Edit3->text(), QStringLiteral("1990"));
+}
+
+TEST_F(CardEntryTest, ACharacterOutsideTheCodePageIsStoredAsOneQuestionMark) {
+  // U+1F3B8 (guitar) lies beyond U+FFFF: one character, one "?"; Œ and € have bytes of their own.
+  NameDatabase("neu");
+  EnterCard(QString::fromUtf8("Rock \U0001F3B8 \u0152\u20AC"), QString::fromUtf8("\U0001F3B8\U0001F3B8x"));
+  const CardDatabase db = DatabasePathsFor(Path("neu.MUS"));
+  const CardRecord card = ReadCard(db, 0);
+  EXPECT_EQ(card[CardField::Titel], "Rock ? \x8C\x80");
+  EXPECT_EQ(card[CardField::Herausgeber], "??x");
+  EXPECT_EQ(ReadIndexEntry(db, 0).key, "Rock ? \x8C\x80");
+  EXPECT_EQ(form->Edit1->text(), QString::fromUtf8("Rock ? \u0152\u20AC"));
 }
 
 TEST_F(CardEntryTest, TypedTextInTheComboBoxesIsStoredAsTyped) {
@@ -298,13 +310,11 @@ TEST_F(CardEntryTest, AFailedSaveStaysInEntryAndTheRetryWorks) {
   EXPECT_EQ(ReadIndexEntry(db, 1).key, "Blues");
 }
 
-TEST_F(CardEntryTest, EditingInANamedDatabaseWithoutFilesFails) {
+TEST_F(CardEntryTest, ANamedDatabaseWithoutFilesHasNoCardToEdit) {
   NameDatabase("leer");
-  Trigger("Editierungsichern1");
-  form->Edit1->setText(QStringLiteral("X"));
-  Click("BitBtn1");
-  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QStringLiteral("Datei nicht gefunden")}));
-  EXPECT_TRUE(form->BitBtn1->isVisibleTo(form.get()));
+  EXPECT_FALSE(ActionEnabled("Editierungsichern1"));
+  EXPECT_TRUE(ActionEnabled("Neueinfgen1"));
+  EXPECT_TRUE(platform.Errors().empty());
   EXPECT_FALSE(std::filesystem::exists(Path("leer.MUS")));
 }
 

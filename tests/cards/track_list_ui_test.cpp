@@ -89,7 +89,7 @@ TEST_F(TrackListTest, AddingTheFirstTrackStoresItAndLeavesOneEmptyRow) {
   EXPECT_EQ(form->GridRowCount(), 3);  // heading, the track, one empty row
   EXPECT_EQ(Shown(1), (Row{"So What", "Miles Davis", "4:35 "}));
   EXPECT_EQ(Shown(2), (Row{"", "", ""}));
-  EXPECT_EQ(form->HeldTracks, stored);
+  EXPECT_EQ(form->card_file().HeldTracks, stored);
   EXPECT_FALSE(platform.busy);
   EXPECT_TRUE(platform.Notices().empty());
 }
@@ -131,7 +131,7 @@ TEST_F(TrackListTest, CancelAsksNothingAndNeinChangesNothing) {
   Start({{"Blue", 0, kThree}});
   Select(2);
   const std::vector<uint8_t> before = ReadBytes(db.dat);
-  const TrackListRecord held = form->HeldTracks;
+  const TrackListRecord held = form->card_file().HeldTracks;
 
   Dialog({"X", "Y", "Z"}, false);
   Add();
@@ -149,7 +149,7 @@ TEST_F(TrackListTest, CancelAsksNothingAndNeinChangesNothing) {
                                                          QString::fromUtf8("Titel ändern?"),
                                                          QString::fromUtf8("Aktuellen Titel löschen?")}));
   EXPECT_EQ(ReadBytes(db.dat), before);
-  EXPECT_EQ(form->HeldTracks, held);
+  EXPECT_EQ(form->card_file().HeldTracks, held);
   EXPECT_EQ(form->GridRowCount(), 4);
   EXPECT_EQ(Shown(2), (Row{"Zwei", "Bert", "2:00"}));
 
@@ -335,7 +335,7 @@ TEST_F(TrackListTest, WriteFailureShowsTheErrorAndKeepsTheFileAndTheHeldList) {
     platform.Clear();
     EXPECT_FALSE(platform.busy) << name;
     EXPECT_EQ(ReadBytes(db.dat), before) << name;
-    EXPECT_EQ(form->HeldTracks, Stored(0)) << name;
+    EXPECT_EQ(form->card_file().HeldTracks, Stored(0)) << name;
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(Shown(r), RowOf(kThree[static_cast<std::size_t>(r - 1)])) << name;
     // The next change stores only itself.
     Select(3);

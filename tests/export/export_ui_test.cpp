@@ -103,7 +103,8 @@ TEST_F(ExportTest, FailureShowsTheErrorBoxAndKeepsTheOldFile) {
     d.OKBtn->click();
   });
   Trigger("Exportieren1");
-  EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Fehler: Datei nicht gefunden")});
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{QStringLiteral("Datei nicht gefunden")});
+  EXPECT_EQ(platform.shown.size(), 1u);  // and nothing else
   EXPECT_FALSE(platform.busy);
   EXPECT_EQ(ReadFileText(Path("alt.ASC")), "alt\r\n");
 }

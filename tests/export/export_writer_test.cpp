@@ -177,5 +177,32 @@ TEST_F(ExportWriterTest, AFileOfTheDatabaseIsNeverReplacedByTheExport) {
   EXPECT_FALSE(IsDatabaseFile(db, Path("a.ASC")));
 }
 
+// The export through a link writes the file the link names; a write-protected file (root too)
+// is refused with "Dateizugriff verweigert" and keeps its bytes.
+TEST_F(ExportWriterTest, ALinkStaysALinkAndAWriteProtectedFileIsKept) {
+  const CardDatabase db = Build({{"Adagio", 0}});
+  WriteFileText(Path("ziel.asc"), "alt\r\n");
+  std::filesystem::create_symlink("ziel.asc", Path("link.asc"));
+  ExportDatabase(db, Path("link.asc"), {','});
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.asc")));
+  EXPECT_EQ(ReadFileText(Path("ziel.asc")),
+            "Titel,Herausgeber,Klassifizierung,Bew,Jahr,Art,Preis,Dauer\r\n"
+            "Adagio,Tonhaus,Jazz,gut,1990,CD,19,90,45:00\r\n");
+
+  const auto read_only = std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
+  for (const char* target : {"ziel.asc", "link.asc"}) {
+    WriteFileText(Path("ziel.asc"), "alt\r\n");
+    std::filesystem::permissions(Path("ziel.asc"), read_only);
+    EXPECT_EQ(IoCodeOf([&] { ExportDatabase(db, Path(target), {}); }), kAccessDenied) << target;
+    EXPECT_EQ(ReadFileText(Path("ziel.asc")), "alt\r\n") << target;
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link.asc"))) << target;
+    for (const auto& e : std::filesystem::directory_iterator(dir())) {
+      EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << target << ": " << e.path();
+    }
+    std::filesystem::permissions(Path("ziel.asc"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+}
+
 }  // namespace
 }  // namespace musik::testing

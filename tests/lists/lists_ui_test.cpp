@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "lists/list_db.h"
+#include "lists/list_commands_ui.h"
 #include "lists/list_dialog_ui.h"
 #include "search/search_dialogs_ui.h"
 #include "support/form_fixture_ui.h"
@@ -74,7 +75,7 @@ class ListsTest : public FormTest {
 using Cells = std::vector<QString>;
 
 TEST_F(ListsTest, DialogHasItsSizeControlsTextsAndHints) {
-  TBtnBottomDlg5& list = *form->BtnBottomDlg5;
+  TBtnBottomDlg5& list = *form->lists().BtnBottomDlg5;
   EXPECT_EQ(list.objectName(), QStringLiteral("BtnBottomDlg5"));
   EXPECT_EQ(list.windowTitle(), QStringLiteral("Listenanzeige"));
   EXPECT_EQ(list.size(), QSize(564, 386));
@@ -169,7 +170,7 @@ TEST_F(ListsTest, FertigAndTheCloseBoxLeaveTheCurrentCard) {
   });
   Trigger("ListeallerKarten1");
   EXPECT_EQ(Counter(), QStringLiteral("2/3"));
-  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
   EXPECT_FALSE(std::filesystem::exists(Path("nexa.ueb")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), {}), files_before);
@@ -221,7 +222,7 @@ TEST_F(ListsTest, DatabaseWithoutCardsShowsTheHeadingRowOnly) {
     list.CancelBtn->click();
   });
   Trigger("ListeallerKarten1");
-  EXPECT_EQ(form->CurrentPosition, 0);
+  EXPECT_EQ(form->card_file().CurrentPosition, 0);
   EXPECT_TRUE(platform.shown.empty());
 }
 
@@ -325,7 +326,7 @@ TEST_F(ListsTest, RealModalRunFocusKeysAndHelp) {
   BuildListDatabase(Path("k.MUS"), cards);
   Open(Path("k.MUS"));
   form->show();
-  TBtnBottomDlg5& list = *form->BtnBottomDlg5;
+  TBtnBottomDlg5& list = *form->lists().BtnBottomDlg5;
   QTableView* grid = list.StringGrid1;
   const auto row_of = [grid] { return grid->currentIndex().row() + 1; };
   const auto column_of = [grid] { return grid->currentIndex().column(); };

@@ -144,6 +144,72 @@ TEST_F(CardMaintenanceTest, ACrashAtAnyFileChangeLeavesTheDeleteOrRestoreWholeOr
   }
 }
 
+// A change of the safety copy stopped dead at each of its file changes, then a restore into
+// another database (the program started again with that one open): the restored key, card and
+// track list are those of one card, the old or the new safety copy, and the database of the
+// stopped change shows it whole: the card deleted exactly when its copy was restored.
+TEST_F(CardMaintenanceTest, ARestoreIntoAnotherDatabaseAfterACrashBringsBackOneWholeCard) {
+  struct Case {
+    const char* name;
+    std::function<void(const CardDatabase&)> op;
+  };
+  const std::vector<Case> cases = {
+      {"delete with safety copy", [](const CardDatabase& db) { DeleteCardAt(db, 1, true); }},
+      {"restore", [](const CardDatabase& db) { RestoreSafetyCopy(db); }},
+  };
+  // The key, the title on the card and the first track of the old and the new safety copy.
+  const std::vector<std::vector<std::string>> whole = {{"Alt", "Alt", "Alte Weise"}, {"Blues", "Blues", "Zwei"}};
+  for (const Case& c : cases) {
+    bool done = false;
+    int k = 1;
+    for (; !done && k < 200; ++k) {
+      Clear();
+      const CardDatabase old_home =
+          Build({{.titel = "Alt", .record_number = 0, .tracks = {{"Alte Weise", "Olga", "9:00"}}},
+                 {.titel = "Blues", .record_number = 1}});
+      DeleteCardAt(old_home, 0, true);
+      fs::remove_all(Path("db"));
+      const CardDatabase db = BuildThree();
+      fs::create_directories(Path("pop"));
+      const CardDatabase other = testing::BuildDatabase(Path("pop/pop.MUS"), {{.titel = "Mitte", .record_number = 0}});
+      done = testing::RunWithCrashAt(k, [&] { c.op(db); });
+      // Started again with the other database: the safety copy goes there.
+      std::vector<std::string> restored;
+      if (SafetyCopyPresent()) {
+        const int32_t at = RestoreSafetyCopy(other);
+        const IndexEntry entry = ReadIndexEntry(other, at);
+        restored = {entry.key, ReadCard(other, entry.record_number)[CardField::Titel],
+                    ReadTrackList(other, entry.record_number).row(1).titel};
+        EXPECT_TRUE(restored == whole[0] || restored == whole[1])
+            << c.name << ", change " << k << ": " << restored[0] << " / " << restored[1] << " / " << restored[2];
+      }
+      EXPECT_EQ(Safety(), NoSafety()) << c.name << ", change " << k;
+      const Keys keys = testing::ExpectConsistent(db);
+      const Keys other_keys = testing::ExpectConsistent(other);
+      if (c.name == std::string("restore")) {
+        // "Alt" is in exactly one of the two databases.
+        const bool in_db = keys == Keys{"Adagio", "Alt", "Blues", "Zugabe"};
+        EXPECT_TRUE(in_db || keys == (Keys{"Adagio", "Blues", "Zugabe"})) << c.name << ", change " << k;
+        EXPECT_EQ(restored.empty(), in_db) << c.name << ", change " << k;
+        if (done) EXPECT_TRUE(in_db) << c.name << " ran to its end";
+      } else if (!restored.empty() && restored[0] == "Blues") {
+        EXPECT_EQ(keys, (Keys{"Adagio", "Zugabe"})) << c.name << ", change " << k;
+      } else {
+        EXPECT_FALSE(done) << c.name << " ran to its end";
+        EXPECT_EQ(keys, (Keys{"Adagio", "Blues", "Zugabe"})) << c.name << ", change " << k;
+      }
+      EXPECT_EQ(other_keys.size(), restored.empty() ? 1u : 2u) << c.name << ", change " << k;
+      for (const auto& e : fs::directory_iterator(dir())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.find(kTempMarker) == std::string::npos || name == "sicher.id$.~lock")
+            << c.name << ", change " << k << ": left behind " << name;
+      }
+    }
+    EXPECT_TRUE(done) << c.name;
+    EXPECT_GT(k, 10) << c.name;
+  }
+}
+
 // The export onto an existing database, stopped at each file change: the target holds either
 // its old cards or the one exported card, and the open database is never touched.
 TEST_F(CardMaintenanceTest, ACrashDuringAnExportLeavesTheTargetOldOrNew) {
@@ -258,6 +324,35 @@ TEST_F(CardMaintenanceTest, ATargetHeldByAnotherCopyIsNotTouched) {
   EraseDatabase(target);
   EXPECT_EQ(Files(target), NoSafety());
   EXPECT_FALSE(fs::exists(target.idx + kTempMarker + "lock"));
+}
+
+// A database with one write-protected file (mode 0444, whoever runs the test, root too) is
+// not erased at all: "Dateizugriff verweigert" and all four files stay.
+TEST_F(CardMaintenanceTest, AWriteProtectedFileKeepsTheWholeDatabase) {
+  for (int protected_file = 0; protected_file < 4; ++protected_file) {
+    Clear();
+    const CardDatabase target = testing::BuildDatabase(Path("rock.MUS"), {{.titel = "Alt"}});
+    const std::string* paths[] = {&target.mus, &target.idx, &target.tag, &target.dat};
+    fs::permissions(*paths[protected_file], fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Bytes files = Files(target);
+    EXPECT_EQ(testing::IoCodeOf([&] { EraseDatabase(target); }), kAccessDenied) << *paths[protected_file];
+    EXPECT_EQ(Files(target), files) << *paths[protected_file];
+  }
+}
+
+// The exported card replaces a database only where each of its files may be written: one
+// write-protected file keeps the whole target as it was.
+TEST_F(CardMaintenanceTest, AnExportOntoAWriteProtectedDatabaseChangesNothing) {
+  const CardDatabase db = BuildThree();
+  const CardDatabase target =
+      testing::BuildDatabase(Path("rock.MUS"), {{.titel = "Alt", .record_number = 0}, {.titel = "Uralt", .record_number = 1}});
+  fs::permissions(target.dat, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Bytes files = Files(target);
+  EXPECT_EQ(testing::IoCodeOf([&] { ExportCardTo(db, 1, target); }), kAccessDenied);
+  EXPECT_EQ(Files(target), files);
+  for (const auto& e : fs::directory_iterator(dir())) {
+    EXPECT_EQ(e.path().filename().string().find(kTempMarker), std::string::npos) << e.path();
+  }
 }
 
 TEST_F(CardMaintenanceTest, OnlyFlagOneCountsAsMarked) {

@@ -47,7 +47,7 @@ class MaintenanceTest : public FormTest {
   void Start(const std::vector<TestCard>& cards, int32_t position = 0, const std::string& name = "jazz.MUS") {
     db = BuildDatabase(Path(name), cards);
     Open(db.mus);
-    form->CurrentPosition = position;
+    form->card_file().CurrentPosition = position;
     form->ShowCurrentCard();
   }
 
@@ -106,7 +106,7 @@ TEST_P(DeleteTest, RemovesOnlyTheIndexEntryAndShowsTheCardBefore) {
   EXPECT_EQ(fs::file_size(db.idx), idx_size);
   EXPECT_EQ(ReadBytes(db.mus), mus);
   EXPECT_EQ(ReadBytes(db.dat), dat);
-  EXPECT_EQ(form->CurrentPosition, c.now_current);
+  EXPECT_EQ(form->card_file().CurrentPosition, c.now_current);
   EXPECT_EQ(form->Edit1->text(), U(c.shown));
   EXPECT_EQ(Counter(), U(c.counter));
   EXPECT_FALSE(fs::exists(Path("sicher.mu$")));
@@ -254,7 +254,7 @@ TEST_P(RestoreTest, InsertsAfterEqualKeysUnderANewRecordNumber) {
   EXPECT_EQ(ReadCard(db, 8), saved);
   EXPECT_EQ(ReadTrackList(db, 8).row(1), (Track{"Eins", "Anna", "1:00"}));
   EXPECT_EQ(fs::file_size(db.idx), 4 * IndexEntry::kSize);
-  EXPECT_EQ(form->CurrentPosition, c.position);
+  EXPECT_EQ(form->card_file().CurrentPosition, c.position);
   EXPECT_EQ(form->Edit1->text(), QString::fromStdString(c.deleted));
   EXPECT_TRUE(form->CheckBox1->isChecked());
   EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kRestored)});
@@ -314,7 +314,7 @@ TEST_F(MaintenanceTest, DuplicateOfA45CharacterTitleIsSavedCutTo50) {
   Start({{title, 0, {{"Eins", "Anna", "1:00"}}, 1, "Tonhaus"}, {"Zzz", 1}});
   form->TabbedNotebook1->setCurrentIndex(1);
   Trigger("Duplizieren1");
-  EXPECT_EQ(form->EntryMode, 1);
+  EXPECT_EQ(static_cast<int>(form->card_file().Mode), 1);
   EXPECT_FALSE(form->OnTrackListPage());
   EXPECT_TRUE(form->BitBtn1->isVisibleTo(form.get()));
   EXPECT_TRUE(form->Edit1->isEnabled());
@@ -333,8 +333,34 @@ TEST_F(MaintenanceTest, DuplicateOfA45CharacterTitleIsSavedCutTo50) {
   EXPECT_EQ(card[CardField::Herausgeber], "Tonhaus");
   EXPECT_EQ(card.marked, 0);
   EXPECT_EQ(ReadTrackList(db, 2).row_count, 0);
-  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_TRUE(ActionEnabled("Duplizieren1"));
+}
+
+TEST_F(MaintenanceTest, DuplicateTitleFieldHoldsTheAppendedTextUntilTheEntryEnds) {
+  const std::string title(45, 'T');
+  Start({{title, 0}, {"Zzz", 1}});
+  Trigger("Duplizieren1");
+  EXPECT_EQ(form->Edit1->text(), QString::fromStdString(title + " (DUPLIKAT)"));
+  // The user shortens the title by six characters: the whole appended text is saved.
+  QTest::keyClick(form->Edit1, Qt::Key_Home);
+  for (int i = 0; i < 6; ++i) QTest::keyClick(form->Edit1, Qt::Key_Delete);
+  Click("BitBtn1");
+  const std::string saved = title.substr(6) + " (DUPLIKAT)";
+  EXPECT_EQ(ReadCard(db, 2)[CardField::Titel], saved);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{saved, title, "Zzz"}));
+
+  // After the duplicate, saved or abandoned, the field takes 50 characters again.
+  Trigger("Duplizieren1");
+  Click("BitBtn2");
+  for (const char* command : {"Editierungsichern1", "Neueinfgen1"}) {
+    Trigger(command);
+    form->Edit1->clear();
+    QTest::keyClicks(form->Edit1, QString(60, QLatin1Char('x')));
+    EXPECT_EQ(form->Edit1->text(), QString(50, QLatin1Char('x'))) << command;
+    Click("BitBtn2");
+  }
+  EXPECT_TRUE(platform.shown.empty());
 }
 
 TEST_F(MaintenanceTest, DuplicateThenAbortLeavesTheDatabase) {
@@ -369,9 +395,9 @@ TEST_F(MaintenanceTest, ExportWritesAOneCardDatabase) {
   EXPECT_EQ(fs::file_size(out.tag), kLastIndexSize);
   EXPECT_EQ(fs::file_size(out.dat), TrackListRecord::kSize);
   EXPECT_EQ(ReadBytes(db.idx), idx);
-  EXPECT_EQ(form->CurrentPosition, 1);
+  EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
-  EXPECT_EQ(form->Database, db);
+  EXPECT_EQ(form->card_file().Database, db);
 }
 
 TEST_F(MaintenanceTest, ExportOntoAnExistingDatabaseAsksFirst) {
@@ -441,6 +467,26 @@ TEST_F(MaintenanceTest, ExportOntoADatabaseOpenInAnotherCopyWritesNothing) {
   EXPECT_TRUE(fs::exists(other.mus));
 }
 
+// Another copy of the program in the same working directory is changing the safety copy: the
+// delete with a safety copy and the restore say so and change nothing.
+TEST_F(MaintenanceTest, ASafetyCopyHeldByAnotherCopyIsNotTouched) {
+  Start({{"Adagio", 0}, {"Blues", 1}}, 1);
+  Delete(true, true);
+  const auto idx = ReadBytes(db.idx);
+  const auto copy = ReadBytes(Path("sicher.mu$"));
+  const DatabaseLock held({Path("sicher.mu$"), Path("sicher.id$"), Path("sicher.ta$"), Path("sicher.da$")});
+  platform.Clear();
+  Delete(true, true);
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kDatabaseBusyNotice)});
+  platform.Clear();
+  Trigger("Wiederherstellen1");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kDatabaseBusyNotice)});
+  EXPECT_TRUE(platform.Errors().empty());
+  EXPECT_FALSE(platform.busy);
+  EXPECT_EQ(ReadBytes(db.idx), idx);
+  EXPECT_EQ(ReadBytes(Path("sicher.mu$")), copy);
+}
+
 // ---- Database files ----
 
 TEST_F(MaintenanceTest, DirectoryShowsAllFilesAndChangesNothing) {
@@ -504,6 +550,19 @@ TEST_F(MaintenanceTest, EraseAnotherDatabaseAfterTheQuestion) {
   EXPECT_EQ(ReadLastIndex(db), 0);
 }
 
+// One write-protected file (root too) keeps the whole database: the error box, nothing erased.
+TEST_F(MaintenanceTest, EraseOfADatabaseWithAWriteProtectedFileErasesNothing) {
+  Start({{"Adagio", 0}});
+  const CardDatabase other = BuildDatabase(Path("rock.MUS"), {{"Alt", 0}});
+  fs::permissions(other.tag, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  platform.file_names = {QString::fromStdString(other.mus)};
+  platform.answers = {true};
+  Trigger("Lschen1");
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{U("Dateizugriff verweigert")});
+  EXPECT_FALSE(platform.busy);
+  for (const std::string& p : {other.mus, other.idx, other.tag, other.dat}) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
 TEST_F(MaintenanceTest, EraseIsThereWithoutAnOpenDatabase) {
   const CardDatabase other = BuildDatabase(Path("rock.MUS"), {{"Alt", 0}});
   EXPECT_FALSE(ActionEnabled("Info1"));
@@ -540,7 +599,7 @@ TEST_F(MaintenanceTest, EraseOfACardFileSharingTheOpenIndexIsRefused) {
   db = BuildDatabase(Path("jazz.mus"), {{"Adagio", 0}, {"Blues", 1}});
   testing::WriteBytes(Path("jazz.MUS"), std::vector<uint8_t>(CardRecord::kSize, 0));
   Open(Path("jazz"));
-  ASSERT_EQ(form->Database.mus, Path("jazz.mus"));
+  ASSERT_EQ(form->card_file().Database.mus, Path("jazz.mus"));
   platform.file_names = {QString::fromStdString(Path("jazz.MUS"))};
   Trigger("Lschen1");
   EXPECT_EQ(platform.Notices(), std::vector<QString>{U("Die aktuelle Datei kann nicht gelöscht werden!")});
@@ -572,7 +631,7 @@ TEST_F(MaintenanceTest, InfoCountsOnlyFlagOneAsMarked) {
   EXPECT_EQ(shown_max, QStringLiteral("200.000"));
   EXPECT_FALSE(enabled);
   // The held card is untouched: an edit and save of it keeps its flag 2.
-  EXPECT_EQ(form->HeldCard.marked, 2);
+  EXPECT_EQ(form->card_file().HeldCard.marked, 2);
   Trigger("Editierungsichern1");
   Click("BitBtn1");
   EXPECT_EQ(ReadCard(db, 1).marked, 2);

@@ -91,7 +91,7 @@ TEST_F(PrintTest, TheCurrentCardAfterItsQuestionAndThePrinterTest) {
   EXPECT_EQ(printer->text.printed[13], "neu");
   EXPECT_EQ(printer->text.printed[14], kSep);
   EXPECT_EQ(printer->text.printed[16], "Zwei  /  Ben  /  2:00");
-  EXPECT_EQ(form->HeldCard, changed);
+  EXPECT_EQ(form->card_file().HeldCard, changed);
   EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
   EXPECT_FALSE(platform.busy);
 
@@ -227,12 +227,12 @@ TEST_F(PrintTest, ADatabaseWithoutCardsHasNoCardToPrint) {
   const CardDatabase db = BuildDatabase(Path("a.MUS"), {{"Adagio", 0}});
   WriteLastIndex(db, -1, false);  // every card gone; the index keeps its old entry
   Open(Path("a.MUS"));
-  const QString eof = QString::fromUtf8(IoErrorMessage(kReadPastEof).c_str());
-  platform.answers = {true};
-  Trigger("Karteikarte1");
-  Trigger("Cassetteneinlage1");
-  EXPECT_EQ(platform.Errors(), (std::vector<QString>{eof, eof}));
-  EXPECT_EQ(printer->text.calls, (Lines{"open", "abort", "open", "abort"}));  // the printer tests only
+  EXPECT_EQ(Counter(), QStringLiteral("0/0"));
+  EXPECT_FALSE(ActionEnabled("Karteikarte1"));
+  EXPECT_FALSE(ActionEnabled("Cassetteneinlage1"));
+  EXPECT_TRUE(ActionEnabled("AlleKartendrucken1"));
+  EXPECT_TRUE(platform.Errors().empty());
+  EXPECT_TRUE(printer->text.calls.empty());
   EXPECT_TRUE(printer->canvas.steps.empty());
 }
 

@@ -14,6 +14,7 @@
 #include "print/card_printouts.h"
 #include "print/cassette_inlay.h"
 #include "print/printer_ui.h"
+#include "store/io_error.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
 
@@ -220,6 +221,40 @@ TEST_F(QtPrinterTest, TestPrinterFailsWhenTheFileCannotBeWritten) {
                                     "Druckerfehler!\nBitte kontrollieren Sie Ihren Drucker und starten Sie die "
                                     "Funktion dann erneut.")}));
   EXPECT_FALSE(std::filesystem::exists(Path("fehlt")));
+}
+
+// A PDF file named through a link is written where the link points and the link stays; a
+// write-protected PDF file (root too) is refused before anything is printed and stays as it was.
+TEST_F(QtPrinterTest, ThePdfFileFollowsALinkAndAWriteProtectedOneIsKept) {
+  WriteFileText(Path("echt.pdf"), "vorher");
+  std::filesystem::create_symlink("echt.pdf", pdf);
+  ASSERT_TRUE(printer.TextDevice().Open());
+  printer.TextDevice().WriteLine("Adagio");
+  printer.TextDevice().Close();
+  EXPECT_TRUE(std::filesystem::is_symlink(pdf));
+  EXPECT_EQ(ReadFileText(Path("echt.pdf")).rfind("%PDF", 0), 0u);
+
+  auto shared = std::make_shared<QtPrinter>();
+  shared->printer().setOutputFileName(QString::fromStdString(pdf));
+  form->CurrentPrinter = shared;
+  BuildDatabase(Path("m.MUS"), {{"Adagio", 0}});
+  Open(Path("m.MUS"));
+  for (const std::string& name : {Path("echt.pdf"), pdf}) {
+    shared->printer().setOutputFileName(QString::fromStdString(name));
+    WriteFileText(Path("echt.pdf"), "vorher");
+    std::filesystem::permissions(Path("echt.pdf"), std::filesystem::perms::owner_read);
+    Trigger("Cassetteneinlage1");
+    EXPECT_EQ(platform.Errors(), std::vector<QString>{QString::fromUtf8(IoErrorMessage(kAccessDenied).c_str())})
+        << name;
+    platform.Clear();
+    EXPECT_EQ(ReadFileText(Path("echt.pdf")), "vorher") << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(pdf));
+    int parts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir())) parts += entry.path().extension() == ".part";
+    EXPECT_EQ(parts, 0) << name;
+    std::filesystem::permissions(Path("echt.pdf"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
 }
 
 TEST_F(QtPrinterTest, APrinterThatIsNotThereCannotBeOpened) {

@@ -39,7 +39,7 @@ class MarkingUiTest : public FormTest {
     return flags;
   }
   void PageTo(int32_t position) {
-    form->CurrentPosition = position;
+    form->card_file().CurrentPosition = position;
     form->ShowCurrentCard();
   }
   void QueueTerms(const QString& caption, const QString& term1, const QString& link, const QString& term2) {
@@ -129,7 +129,7 @@ TEST_F(MarkingUiTest, StrgMAndStrgKMarkAndUnmarkTheShownCard) {
   PageTo(2);
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
   EXPECT_TRUE(form->CheckBox1->isChecked());
-  EXPECT_EQ(form->HeldCard.marked, 1);
+  EXPECT_EQ(form->card_file().HeldCard.marked, 1);
   EXPECT_EQ(Flags(db), (std::vector<int16_t>{0, 1, 1, 1, 0}));
   QTest::keyClick(form.get(), Qt::Key_K, Qt::ControlModifier);
   EXPECT_FALSE(form->CheckBox1->isChecked());
@@ -167,7 +167,7 @@ TEST_F(MarkingUiTest, MarkingByFieldOrTrackListRefreshesTheCheckBoxOfTheShownCar
   Trigger("nachAutormarkieren1");
   EXPECT_EQ(Flags(db), (std::vector<int16_t>{0, 1, 1, 1, 0}));
   EXPECT_TRUE(form->CheckBox1->isChecked());
-  EXPECT_EQ(form->HeldCard.marked, 1);
+  EXPECT_EQ(form->card_file().HeldCard.marked, 1);
 
   PageTo(0);
   QueueTerm(QStringLiteral("im Titelverzeichnis suchen..."), QStringLiteral("anna"));
@@ -248,13 +248,13 @@ TEST_F(MarkingUiTest, DeletingEveryCardLeavesAnEmptyDatabaseThatTakesANewCard) {
     EXPECT_FALSE(ActionEnabled(a)) << a;
   }
 
-  // Opened again it shows the same; marking and paging to marked cards find nothing.
+  // Opened again it shows the same; marking and paging to marked cards are off.
   platform.Clear();
   Open(db.mus);
   EXPECT_EQ(Counter(), QStringLiteral("0/0"));
-  Trigger("MarkiereKarte1");
-  Trigger("Nchstemarkierte1");
-  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Hinweis: ") + kNoMarked}));
+  EXPECT_FALSE(ActionEnabled("MarkiereKarte1"));
+  EXPECT_FALSE(ActionEnabled("Nchstemarkierte1"));
+  EXPECT_TRUE(platform.shown.empty());
 
   Click("BitBtn9");
   form->Edit1->setText(QStringLiteral("Neu"));
@@ -282,7 +282,32 @@ TEST_F(MarkingUiTest, CopyingTheMarkedCardsAsksForAName) {
   // No message; the open database and the shown card stay.
   EXPECT_TRUE(platform.shown.empty());
   EXPECT_EQ(Counter(), QStringLiteral("4/5"));
-  EXPECT_EQ(form->Database, db);
+  EXPECT_EQ(form->card_file().Database, db);
+}
+
+TEST_F(MarkingUiTest, CopyingOntoAnExistingDatabaseAsksFirst) {
+  const CardDatabase db = BuildFive();
+  const CardDatabase other = BuildDatabase(Path("b.MUS"), {{"Alt", 0}, {"Mitte", 1}, {"Uralt", 2}});
+  const std::vector<uint8_t> before = ReadBytes(other.mus);
+  Open(db.mus);
+  platform.file_names = {QString::fromStdString(Path("b"))};
+  platform.answers = {false};
+  Trigger("MarkierteKarteninDatei1");
+  const QString exists = QString::fromUtf8("Die Datei existiert schon! Überschreiben?");
+  EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Frage: ") + exists});
+  EXPECT_EQ(ReadBytes(other.mus), before);
+  EXPECT_EQ(ReadLastIndex(other), 2);
+
+  // Ja replaces the three cards by the two marked ones; no message.
+  platform.Clear();
+  platform.file_names = {QString::fromStdString(Path("b.MUS"))};
+  platform.answers = {true};
+  Trigger("MarkierteKarteninDatei1");
+  EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Frage: ") + exists});
+  EXPECT_EQ(ReadLastIndex(other), 1);
+  EXPECT_EQ(ReadIndexEntry(other, 0), (IndexEntry{"Blues", 0}));
+  EXPECT_EQ(ReadIndexEntry(other, 1), (IndexEntry{"Dur", 1}));
+  EXPECT_EQ(Counter(), QStringLiteral("1/5"));
 }
 
 TEST_F(MarkingUiTest, CopyingOntoTheOpenDatabaseIsRefused) {
@@ -293,6 +318,8 @@ TEST_F(MarkingUiTest, CopyingOntoTheOpenDatabaseIsRefused) {
   platform.file_names = {QString::fromStdString((dir() / "." / "a").string())};
   Trigger("MarkierteKarteninDatei1");
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{QString::fromUtf8("Die aktuelle Datei kann nicht überschrieben werden!")}));
+  EXPECT_TRUE(platform.Questions().empty());
+  EXPECT_TRUE(platform.Errors().empty());
   EXPECT_EQ(ReadLastIndex(db), 4);
   EXPECT_EQ(ReadBytes(db.idx), idx);
   EXPECT_FALSE(platform.busy);
@@ -304,8 +331,10 @@ TEST_F(MarkingUiTest, CopyingOntoADatabaseInUseShowsTheNotice) {
   Open(db.mus);
   const DatabaseLock held_elsewhere(other);
   platform.file_names = {QString::fromStdString(Path("b"))};
+  platform.answers = {true};
   Trigger("MarkierteKarteninDatei1");
-  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Hinweis: ") + QString::fromUtf8(kDatabaseBusyNotice)}));
+  EXPECT_EQ(platform.shown, (std::vector<QString>{QString::fromUtf8("Frage: Die Datei existiert schon! Überschreiben?"),
+                                                  QStringLiteral("Hinweis: ") + QString::fromUtf8(kDatabaseBusyNotice)}));
   EXPECT_EQ(ReadLastIndex(other), 0);
   EXPECT_FALSE(platform.busy);
 }

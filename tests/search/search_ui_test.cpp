@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "scan/terms.h"
 #include "search/search_dialogs_ui.h"
-#include "search/terms.h"
 #include "store/card_database.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
@@ -112,7 +112,7 @@ TEST_F(SearchTest, EachFieldSearchTestsItsOwnField) {
   };
   for (const Case& c : cases) {
     platform.Clear();
-    form->CurrentPosition = 2;
+    form->card_file().CurrentPosition = 2;
     form->ShowCurrentCard();
     QueueTerms(QString::fromUtf8(c.caption), QString::fromUtf8(c.term), QString(), QString());
     if (c.found != nullptr) platform.answers.push_back(false);
@@ -238,15 +238,17 @@ TEST_F(SearchTest, TitleSearchUsesTheOldKeyWholeCardSearchTheEditedTitle) {
   platform.Clear();
   QueueTerms(QStringLiteral("Nach Titel suchen..."), QStringLiteral("zug"), QString(), QString());
   Trigger("nachTitelsuchen1");
-  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Fehler: Datei nicht gefunden")}));
-  EXPECT_EQ(form->CurrentPosition, 2);
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{QStringLiteral("Datei nicht gefunden")});
+  EXPECT_EQ(platform.shown.size(), 1u);  // and nothing else
+  EXPECT_EQ(form->card_file().CurrentPosition, 2);
   EXPECT_EQ(Counter(), QStringLiteral("3/3"));
-  form->CurrentPosition = 0;
+  form->card_file().CurrentPosition = 0;
   platform.Clear();
   QueueTerm(QStringLiteral("in gesamter Karte suchen..."), QStringLiteral("zug"));
   Trigger("ingesamterKartesuchen1");
-  EXPECT_EQ(platform.shown, (std::vector<QString>{QStringLiteral("Fehler: Datei nicht gefunden")}));
-  EXPECT_EQ(form->CurrentPosition, 0);
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{QStringLiteral("Datei nicht gefunden")});
+  EXPECT_EQ(platform.shown.size(), 1u);  // and nothing else
+  EXPECT_EQ(form->card_file().CurrentPosition, 0);
 }
 
 TEST_F(SearchTest, TrackListSearchOffersEachCardOnceAndSkipsTimes) {

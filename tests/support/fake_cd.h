@@ -19,6 +19,8 @@ class FakeCdDevice : public CdDevice {
 
   // The disc; an empty list is an open drive without a disc. `open_error`: Open fails with it.
   std::vector<CdTrack> disc;
+  // The disc's CD-Text; none by default.
+  CdText text;
   std::string open_error;
   // Reads of this sector and after fail.
   int32_t bad_sector = -1;
@@ -32,6 +34,7 @@ class FakeCdDevice : public CdDevice {
   void Close() override;
   bool IsOpen() const override { return open_; }
   std::vector<CdTrack> Tracks() const override { return disc; }
+  CdText Text() const override { return text; }
   bool ReadSectors(int32_t first, int count, uint8_t* out) override;
   bool Eject(std::string& error) override;
 

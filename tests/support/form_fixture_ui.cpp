@@ -16,6 +16,7 @@ void FormTest::TearDown() {
   EXPECT_TRUE(platform.answers.empty()) << "queued answers left over";
   EXPECT_TRUE(platform.file_names.empty()) << "queued file names left over";
   EXPECT_TRUE(platform.dialogs.empty()) << "queued dialogs left over";
+  for (const QString& error : platform.UnreadErrors()) ADD_FAILURE() << "error box not read: " << error.toStdString();
   TempDirTest::TearDown();
 }
 

@@ -57,6 +57,26 @@ void ScriptedPlatform::ShowHelp(QWidget*, const QString& help_file, int context)
   help_calls.emplace_back(help_file, context);
 }
 
+std::vector<QString> ScriptedPlatform::Errors() {
+  read_ = shown.size();
+  return Filter("Fehler: ");
+}
+
+void ScriptedPlatform::Clear() {
+  for (const QString& error : UnreadErrors()) ADD_FAILURE() << "error box not read: " << error.toStdString();
+  shown.clear();
+  read_ = 0;
+}
+
+std::vector<QString> ScriptedPlatform::UnreadErrors() const {
+  std::vector<QString> out;
+  const QString p = QStringLiteral("Fehler: ");
+  for (std::size_t i = read_; i < shown.size(); ++i) {
+    if (shown[i].startsWith(p)) out.push_back(shown[i].mid(p.size()));
+  }
+  return out;
+}
+
 std::vector<QString> ScriptedPlatform::Filter(const char* prefix) const {
   std::vector<QString> out;
   const QString p = QString::fromUtf8(prefix);

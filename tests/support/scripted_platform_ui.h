@@ -30,8 +30,12 @@ class ScriptedPlatform : public Platform {
 
   std::vector<QString> Notices() const { return Filter("Hinweis: "); }
   std::vector<QString> Questions() const { return Filter("Frage: "); }
-  std::vector<QString> Errors() const { return Filter("Fehler: "); }
-  void Clear() { shown.clear(); }
+  // The error boxes shown; calling it counts as reading every error box shown so far.
+  std::vector<QString> Errors();
+  // Forgets what was shown; an error box not read by then fails the test.
+  void Clear();
+  // The error boxes shown that the test has not read; the window fixture fails on them.
+  std::vector<QString> UnreadErrors() const;
 
   void ShowNotice(QWidget* parent, const QString& text) override;
   bool AskQuestion(QWidget* parent, const QString& text) override;
@@ -46,4 +50,7 @@ class ScriptedPlatform : public Platform {
 
  private:
   std::vector<QString> Filter(const char* prefix) const;
+
+  // How many entries of shown were there when the test last read the error boxes.
+  std::size_t read_ = 0;
 };

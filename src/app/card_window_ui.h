@@ -1,0 +1,51 @@
+// CardWindow: what the subsystems' commands need of the main window: the display of the
+// current card, the message boxes and cursor, the command guard and the window's settings.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "store/records.h"
+
+class QAction;
+class QWidget;
+
+class CardWindow {
+ public:
+  virtual ~CardWindow() = default;
+
+  // The window as the parent of dialogs and boxes.
+  virtual QWidget* window_widget() = 0;
+
+  // Shows the card at the card file's CurrentPosition (reads it and sets counter and paging).
+  virtual void ShowCurrentCard() = 0;
+  // A database without cards: empty fields, the counter "0/0", paging off.
+  virtual void ShowEmptyDatabase() = 0;
+  // CheckBox1 and the held card's flag from the stored flag of the shown card.
+  virtual void ShowStoredMark(int32_t last_index) = 0;
+  virtual void ClearCardFields() = 0;
+
+  // Boxes captioned "Hinweis!" and "Frage?"; both set the normal cursor first.
+  virtual void ShowNotice(const QString& text) = 0;
+  virtual bool AskQuestion(const QString& text) = 0;
+  virtual void SetBusy(bool busy) = 0;
+  // Runs a command: an I/O error ends it with the error box and the normal cursor.
+  virtual void Run(const std::function<void()>& command) = 0;
+
+  // The menu command of that name; whether the page "Titelverz." is in front.
+  virtual QAction* Action(const QString& name) const = 0;
+  virtual bool OnTrackListPage() const = 0;
+  // The checked list layout (1, 2 or 3) and the help file of the run.
+  virtual int ListLayout() const = 0;
+  virtual QString CurrentHelpFile() const = 0;
+  // The status line's text.
+  virtual void ShowStatusText(const QString& text) = 0;
+
+  // The card fields as shown and as they would be stored.
+  virtual QString FieldText(musik::CardField field) const = 0;
+  virtual void SetFieldText(musik::CardField field, const QString& text) = 0;
+  virtual std::array<std::string, musik::kCardFieldCount> StoredFieldTexts() const = 0;
+};

@@ -1,0 +1,90 @@
+#include "tools/database_repair.h"
+
+#include <array>
+
+#include "store/record_file.h"
+#include "store/records.h"
+#include "store/store_change.h"
+#include "tools/database_check.h"
+
+namespace musik {
+namespace {
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  RecordFile file(path, 1, RecordFile::Mode::Read);
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(file.RecordCount()));
+  file.ReadBlock(0, bytes.size(), bytes);
+  file.Close();
+  return bytes;
+}
+
+// The copy of a file that the repair keeps beside it before writing it anew.
+void StageBackup(StoreChange& change, const std::string& path) {
+  if (!FileExists(path)) return;
+  const std::vector<uint8_t> old = ReadWholeFile(path);
+  change.ReplaceFile(path + ".bak", 1, [&](RecordFile& file) {
+    if (!old.empty()) file.WriteBlock(0, old.size(), old);
+  });
+}
+
+}  // namespace
+
+std::vector<std::string> RepairDatabase(const CardDatabase& db) {
+  std::vector<std::string> done;
+  const bool journal = FileExists(JournalPath(db));
+  DatabaseLock lock(db);  // settles the journal
+  if (journal && !FileExists(JournalPath(db))) {
+    done.push_back(JournalPath(db) + ": unterbrochene Änderung rückgängig gemacht");
+  }
+  const Diagnosis diagnosis = DiagnoseDatabase(db);
+  const RepairPlan& plan = diagnosis.plan;
+  if (plan.empty()) return done;
+
+  StoreChange change(db);
+  if (plan.rewrite_index || plan.rewrite_last_index) {
+    StageBackup(change, db.idx);
+    StageBackup(change, db.tag);
+    done.push_back(db.idx + ".bak, " + db.tag + ".bak: alter Index und alter LastIndex aufbewahrt");
+  }
+  // The records of one file: its partial last record completed, then the clamped records.
+  const auto mend_records = [&](const std::string& path, std::size_t record_size, int64_t records, int64_t padding,
+                                const std::vector<std::pair<int64_t, std::vector<uint8_t>>>& fixes, const char* fixed) {
+    if (padding > 0) {
+      const std::vector<uint8_t> zeros(static_cast<std::size_t>(padding), 0);
+      change.WriteRecord(path, 1, records * static_cast<int64_t>(record_size) - padding, zeros);
+      done.push_back(path + ": letzten Satz mit " + std::to_string(padding) + " Nullbytes aufgefüllt");
+    }
+    for (const auto& [n, bytes] : fixes) {
+      change.WriteRecord(path, record_size, n, bytes);
+      done.push_back(path + ", Satz " + std::to_string(n) + ": " + fixed);
+    }
+  };
+  mend_records(db.mus, CardRecord::kSize, plan.cards_records, plan.cards_padding, plan.card_fixes,
+               "Längenbytes begrenzt");
+  mend_records(db.dat, TrackListRecord::kSize, plan.tracks_records, plan.tracks_padding, plan.track_fixes,
+               "Zeilenzahl und Längenbytes begrenzt");
+  if (plan.tracks_extend_to > plan.tracks_records) {
+    // An empty track list is all zeros.
+    const int64_t added = plan.tracks_extend_to - plan.tracks_records;
+    const std::vector<uint8_t> empty(static_cast<std::size_t>(added) * TrackListRecord::kSize, 0);
+    change.WriteRecord(db.dat, TrackListRecord::kSize, plan.tracks_records, empty);
+    done.push_back(db.dat + ": um " + std::to_string(added) + " leere Titelverzeichnisse verlängert");
+  }
+  if (plan.rewrite_index) {
+    change.ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& file) {
+      if (!plan.index.empty()) file.WriteBlock(0, plan.index.size() / IndexEntry::kSize, plan.index);
+    });
+    done.push_back(db.idx + ": Index aus " + std::to_string(plan.index.size() / IndexEntry::kSize) +
+                   " gültigen Einträgen neu geschrieben");
+  }
+  if (plan.rewrite_last_index) {
+    std::array<uint8_t, kLastIndexSize> tag{};
+    PutInt32(tag.data(), plan.last_index);
+    change.ReplaceFile(db.tag, kLastIndexSize, [&](RecordFile& file) { file.Write(0, tag); });
+    done.push_back(db.tag + ": LastIndex auf " + std::to_string(plan.last_index) + " gesetzt");
+  }
+  change.Commit();
+  return done;
+}
+
+}  // namespace musik
