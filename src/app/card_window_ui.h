@@ -48,4 +48,6 @@ class CardWindow {
   virtual QString FieldText(musik::CardField field) const = 0;
   virtual void SetFieldText(musik::CardField field, const QString& text) = 0;
   virtual std::array<std::string, musik::kCardFieldCount> StoredFieldTexts() const = 0;
+  // CheckBox1 shows whether the shown card is marked.
+  virtual void ShowMark(bool marked) = 0;
 };

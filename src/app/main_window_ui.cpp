@@ -27,6 +27,9 @@
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
 #include "lists/list_commands_ui.h"
+#include "search/marking.h"
+#include "search/marking_commands_ui.h"
+#include "search/search_commands_ui.h"
 #include "cards/card_save.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -795,6 +798,14 @@ void TForm1::ShowEmptyDatabase() {
   SetCardCommandsEnabled(false);
   SetBusy(false);
 }
+
+void TForm1::ShowStoredMark(int32_t last_index) {
+  if (card_file_.CurrentPosition > last_index) return;
+  card_file_.HeldCard.marked = musik::StoredMark(card_file_.Database, card_file_.CurrentPosition);
+  ShowMark(card_file_.HeldCard.marked != 0);
+}
+
+void TForm1::ShowMark(bool marked) { CheckBox1->setChecked(marked); }
 
 void TForm1::BitBtn11Click() {
   card_file_.CurrentPosition = 0;

@@ -29,17 +29,14 @@ class QTabWidget;
 class QTableWidget;
 class QWidget;
 class Platform;
-class TBtnBottomDlg1;
 class TBtnBottomDlg2;
 class TBtnBottomDlg3;
-class TBtnBottomDlg4;
 class ListCommands;
+class SearchCommands;
+class MarkingCommands;
 
 namespace musik {
 class DatabaseLock;
-struct SearchTerms;
-enum class SearchedText;
-enum class MarkChange;
 }
 
 class TForm1 : public QMainWindow, public CardWindow {
@@ -134,55 +131,16 @@ class TForm1 : public QMainWindow, public CardWindow {
   void BitBtn10Click();
   void StringGrid1SelectCell(int row);
 
-  // Searches (search/search_ui.cpp).
-  std::optional<musik::SearchTerms> AskSearchTerms(const QString& caption);
-  std::optional<std::string> AskSearchTerm(const QString& caption);
-  void FieldSearch(const QString& caption, musik::SearchedText which);
-  void WholeCardSearch();
-  void TrackListSearch();
-  void nachTitelsuchen1Click();
-  void nachAutorsuchen1Click();
-  void nachSachgebiet1Click();
-  void nachBandsuchen1Click();
-  void nachVerlagsuchen1Click();
-  void nachKlassifizierungsuchen1Click();
-  void nachBewertungsuchen1Click();
-  void nachBemerkungsuchen1Click();
-  void ingesamterKartesuchen1Click();
-  void imTitelverzeichnissuchen1Click();
-
-  // Marking and the marked set (search/marking_ui.cpp).
-  void WireMarking();
-  void SetCurrentMark(int16_t flag);
-  void GoToMarked(bool forward);
-  void MarkByField(const QString& caption, musik::SearchedText which);
-  void MarkByTrackList();
-  void SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice);
-  void DeleteMarkedCards();
-  void CopyMarkedCards();
   // A database without cards (LastIndex -1): empty fields, the counter "0/0", paging off.
   void ShowEmptyDatabase() override;
   // CheckBox1 and the held card's flag from the stored flag of the shown card.
   void ShowStoredMark(int32_t last_index) override;
-  void MarkiereKarte1Click();
-  void Kartenichtmarkieren1Click();
-  void nach1Click();
-  void nachAutormarkieren1Click();
-  void nachJahrmarkieren1Click();
-  void nachArtmarkieren1Click();
-  void nachSachgebietmarkieren1Click();
-  void nachBemerkungmarkieren1Click();
-  void nachTitelverzeichnismarkieren1Click();
-  void Alle1Click();
-  void AlleKarten1Click();
-  void Markierungeninvertieren1Click();
-  void Lsche1Click();
-  void MarkierteKarteninDatei1Click();
-  void Nchstemarkierte1Click();
-  void Vorherigemarkierte1Click();
+  void ShowMark(bool marked) override;
 
   // The subsystems' commands, each with its dialogs and state.
   ListCommands& lists() { return *lists_; }
+  SearchCommands& search() { return *search_; }
+  MarkingCommands& marking() { return *marking_; }
 
   // Printing (print/print_ui.cpp): the printouts of cards, lists and the cassette inlay, and
   // the choice of printer. The current printer of the run is kept in a class of its own.
@@ -264,9 +222,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   QTableWidget* StringGrid1 = nullptr;
 
   // Dialogs, created once at start-up and kept for the whole run.
-  TBtnBottomDlg1* BtnBottomDlg1 = nullptr;
   TBtnBottomDlg2* BtnBottomDlg2 = nullptr;
-  TBtnBottomDlg4* BtnBottomDlg4 = nullptr;
 
   // The nine card fields in the order of the card record.
   std::array<QWidget*, musik::kCardFieldCount> CardFieldControls() const;
@@ -295,9 +251,6 @@ class TForm1 : public QMainWindow, public CardWindow {
   void OpenDatabase();
   void NameNewDatabase(bool clear_fields);
   void JumpTo(QWidget* field);
-  // Offers the hits of a search one by one from the first card: find_next(last_index, from)
-  // gives the next hit at or after `from`; `closing` is the notice after the last one.
-  void OfferHits(const std::function<std::optional<int32_t>(int32_t, int32_t)>& find_next, const QString& closing);
 
   // Wiring of the subsystems' commands (each in its own file).
   void WireCardEntry();
@@ -305,10 +258,13 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireSearch();
   void WireSettings();
   void WireLists();
+  void WireMarking();
 
   Platform& platform_;
   musik::CardFile card_file_;
   std::unique_ptr<ListCommands> lists_;
+  std::unique_ptr<SearchCommands> search_;
+  std::unique_ptr<MarkingCommands> marking_;
   std::map<QString, QAction*> actions_;
   // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
   std::array<std::array<QString, 3>, 102> grid_cells_;
