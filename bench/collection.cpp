@@ -110,9 +110,9 @@ const CardDatabase& SharedCollection(int cards) {
 }
 
 std::vector<int> CardCounts() {
-  const char* million = std::getenv("MUSIK_BENCH_1M");
-  if (million && *million) return {20000, 200000, 1000000};
-  return {20000, 200000};
+  std::vector<int> counts{20000, 200000};
+  if (const int more = CardsOr(0); more > 0 && more != 20000 && more != 200000) counts.push_back(more);
+  return counts;
 }
 
 }  // namespace musik::bench

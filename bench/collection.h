@@ -22,8 +22,8 @@ CardDatabase WriteCollection(const std::string& mus, int cards);
 // EnsureCollection(cards), made once per process.
 const CardDatabase& SharedCollection(int cards);
 
-// The card counts a benchmark is run at: 20,000 and 200,000, and 1,000,000 when
-// $MUSIK_BENCH_1M is set (that collection takes about 6.6 GB).
+// The card counts a benchmark is run at: 20,000 and 200,000, and the count in
+// $MUSIK_BENCH_CARDS when it is set.
 std::vector<int> CardCounts();
 
 }  // namespace musik::bench
