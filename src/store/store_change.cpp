@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "store/io_error.h"
@@ -38,11 +39,76 @@ std::vector<uint8_t> ReadRange(const std::string& path, int64_t offset, std::siz
   return bytes;
 }
 
-void WriteRange(const std::string& path, int64_t offset, std::span<const uint8_t> bytes, bool create) {
+// Writes the bytes at `offset`; with `flush`, also to the disk.
+void WriteRange(const std::string& path, int64_t offset, std::span<const uint8_t> bytes, bool create,
+                bool flush = true) {
   RecordFile file(path, 1, create ? RecordFile::Mode::OpenOrCreate : RecordFile::Mode::Update);
   if (!bytes.empty()) file.WriteBlock(offset, bytes.size(), bytes);
-  file.Sync();
+  if (flush) file.Sync();
   file.Close();
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Flushes the folders of the paths to disk, each once.
+template <class Paths>
+void SyncFolders(const Paths& paths) {
+  std::set<std::string> folders;
+  for (const std::string& path : paths) {
+    if (folders.insert(FolderOf(path)).second) SyncFolderOf(path);
+  }
+}
+
+// Flushes the files to disk, each once. Their writing out is started for all of them before
+// the first is waited for, so that the file system can commit them together.
+void FlushFiles(const std::set<std::string>& paths) {
+  std::vector<int> fds;
+  const auto close_all = [&] {
+    for (const int fd : fds) ::close(fd);
+  };
+  try {
+    for (const std::string& path : paths) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        if (errno == ENOENT) continue;  // erased by a later step of the change
+        ThrowErrno(errno);
+      }
+      fds.push_back(fd);
+      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    for (const int fd : fds) {
+      if (::fsync(fd) != 0) ThrowErrno(errno);
+    }
+  } catch (...) {
+    close_all();
+    throw;
+  }
+  close_all();
+}
+
+// Removes the second names of the old files once the change is done. Each name goes at once,
+// but the old file behind it, then held only by an open descriptor, is freed by a thread of
+// its own: freeing the blocks and cached pages of a large old index would hold up the command
+// for milliseconds. A name that a crash leaves behind is removed on the next open.
+void LetGoOf(const std::vector<std::string>& second_names) {
+  std::vector<int> held;
+  for (const std::string& name : second_names) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    ::unlink(name.c_str());
+    if (fd >= 0) held.push_back(fd);
+  }
+  if (held.empty()) return;
+  try {
+    std::thread([held] {
+      for (const int fd : held) ::close(fd);
+    }).detach();
+  } catch (...) {
+    for (const int fd : held) ::close(fd);  // no thread to be had: freed here
+  }
 }
 
 void EraseIfThere(const std::string& path) {
@@ -147,14 +213,21 @@ class Reader {
 };
 
 // The journal and the claim are sealed: their magic and content, then the checksum of both,
-// written in one go and flushed to disk together with their folder.
-void WriteSealed(const std::string& path, std::vector<uint8_t> bytes) {
+// written in one go and flushed to disk together with their folder. `with` are files written
+// unflushed (the new contents of a change) that go to the disk in one go with it, `named`
+// second names whose folders are flushed with it.
+void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std::vector<std::string>& with = {},
+                 const std::vector<std::string>& named = {}) {
   PutU32(bytes, Checksum(bytes));
   RecordFile file(path, 1, RecordFile::Mode::Create);
   file.WriteBlock(0, bytes.size(), bytes);
-  file.Sync();
   file.Close();
-  SyncFolderOf(path);
+  std::set<std::string> files(with.begin(), with.end());
+  files.insert(path);
+  FlushFiles(files);
+  std::vector<std::string> folders(named);
+  folders.push_back(path);
+  SyncFolders(folders);
 }
 
 // The content of a sealed file after its magic; nothing when it was cut short or is not ours.
@@ -186,8 +259,13 @@ std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint
   return notes;
 }
 
-void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes) {
-  WriteSealed(path, EncodeJournal(notes));
+void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes,
+                  const std::vector<std::string>& new_files) {
+  std::vector<std::string> named;
+  for (const StoreChange::Undo& u : notes) {
+    if (u.kind == StoreChange::Undo::Kind::kRestoreFile) named.push_back(u.backup);
+  }
+  WriteSealed(path, EncodeJournal(notes), new_files, named);
 }
 
 // Undoes the notes, last first. Every note can be undone twice, so a crash while undoing
@@ -217,13 +295,7 @@ void UndoAll(const std::vector<StoreChange::Undo>& notes) {
         break;
     }
   }
-  for (const std::string& path : touched) SyncFolderOf(path);
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  SyncFolders(touched);
 }
 
 std::string NameOf(const std::string& path) {
@@ -373,8 +445,9 @@ void StoreChange::WriteLastIndex(int32_t last_index, bool create) {
 void StoreChange::ReplaceFile(const std::string& path, std::size_t record_size,
                               const std::function<void(RecordFile&)>& fill) {
   // A link stays a link: its target is the file replaced, beside which the new content lies.
+  // The content is flushed with the journal at Commit(), in one go with it.
   const std::string file = ReplacementTarget(path);
-  const std::string temp = WriteTempBeside(file, record_size, fill);
+  const std::string temp = WriteTempBeside(file, record_size, fill, false);
   steps_.push_back({.kind = Step::Kind::kReplace, .path = file, .temp = temp});
 }
 
@@ -398,7 +471,10 @@ void StoreChange::Commit() {
             undo_.push_back({.kind = Undo::Kind::kErase, .path = s.path});
             break;
           }
-          undo_.push_back({.kind = Undo::Kind::kTruncate, .path = s.path, .value = st->st_size});
+          // A write inside the old length needs no truncation to undo it.
+          if (s.offset + static_cast<int64_t>(s.bytes.size()) > st->st_size) {
+            undo_.push_back({.kind = Undo::Kind::kTruncate, .path = s.path, .value = st->st_size});
+          }
           if (s.offset < st->st_size) {
             const auto length = std::min<int64_t>(static_cast<int64_t>(s.bytes.size()), st->st_size - s.offset);
             undo_.push_back({.kind = Undo::Kind::kRestoreBytes,
@@ -425,7 +501,11 @@ void StoreChange::Commit() {
       undo_.insert(undo_.begin(), {.kind = Undo::Kind::kErase, .path = ClaimPath(other)});
       WriteClaim(ClaimPath(other), db_);
     }
-    WriteJournal(journal, undo_);
+    std::vector<std::string> temps;
+    for (const Step& s : steps_) {
+      if (!s.temp.empty()) temps.push_back(s.temp);
+    }
+    WriteJournal(journal, undo_, temps);
   } catch (...) {
     // Nothing of the database has changed yet.
     for (const std::string& name : second_names) ::unlink(name.c_str());
@@ -455,20 +535,34 @@ void StoreChange::Commit() {
     BeforeFileChange();
     ::unlink(ClaimPath(other).c_str());
   }
-  for (const std::string& name : second_names) ::unlink(name.c_str());
+  LetGoOf(second_names);
 }
 
 void StoreChange::Carry() {
-  std::set<std::string> folders;
+  // The steps, then one flush of every file written and of every folder whose names changed
+  // (a file created, renamed over or erased): all before the journal goes, which is all that
+  // matters, since until then a crash undoes the change.
+  std::set<std::string> written;
+  std::vector<std::string> renamed;  // created, renamed over or erased
   for (const Step& s : steps_) {
     switch (s.kind) {
-      case Step::Kind::kWrite: WriteRange(s.path, s.offset, s.bytes, s.create); break;
-      case Step::Kind::kReplace: RenameFile(s.temp, s.path); break;
-      case Step::Kind::kRemove: EraseFile(s.path); break;
+      case Step::Kind::kWrite:
+        if (s.create && !FileExists(s.path)) renamed.push_back(s.path);
+        WriteRange(s.path, s.offset, s.bytes, s.create, false);
+        written.insert(s.path);
+        break;
+      case Step::Kind::kReplace:
+        RenameFile(s.temp, s.path);
+        renamed.push_back(s.path);
+        break;
+      case Step::Kind::kRemove:
+        EraseFile(s.path);
+        renamed.push_back(s.path);
+        break;
     }
-    folders.insert(s.path);
   }
-  for (const std::string& path : folders) SyncFolderOf(path);
+  FlushFiles(written);
+  SyncFolders(renamed);
 }
 
 // ---- DatabaseLock ----
