@@ -17,10 +17,18 @@
 #include <utility>
 
 #include "store/io_error.h"
+#include "store/journal_codec.h"
 #include "store/record_file.h"
 
 namespace musik {
 namespace {
+
+using journal::DecodeJournal;
+using journal::EncodeJournal;
+using journal::OpenSealed;
+using journal::PutString;
+using journal::Reader;
+using journal::Seal;
 
 // ---- Plain file steps, each checked ----
 
@@ -139,86 +147,13 @@ std::string SecondNameOf(const std::string& path) {
   return name;
 }
 
-// ---- The journal: the undo notes, with a checksum so that a journal cut short by a crash
-// (which happens before any step is carried out) is recognised and dropped ----
-
-constexpr std::array<uint8_t, 4> kJournalMagic = {'K', 'M', 'J', '1'};
-
-uint32_t Checksum(std::span<const uint8_t> bytes) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
-  return h;
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutI64(std::vector<uint8_t>& out, int64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
-}
-void PutBytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
-  PutU32(out, static_cast<uint32_t>(bytes.size()));
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-void PutString(std::vector<uint8_t>& out, const std::string& s) {
-  PutBytes(out, std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
-}
-
-std::vector<uint8_t> EncodeJournal(const std::vector<StoreChange::Undo>& notes) {
-  std::vector<uint8_t> out(kJournalMagic.begin(), kJournalMagic.end());
-  PutU32(out, static_cast<uint32_t>(notes.size()));
-  for (const StoreChange::Undo& u : notes) {
-    out.push_back(static_cast<uint8_t>(u.kind));
-    PutString(out, u.path);
-    PutI64(out, u.value);
-    PutBytes(out, u.bytes);
-    PutString(out, u.backup);
-  }
-  return out;
-}
-
-class Reader {
- public:
-  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  bool ok() const { return ok_; }
-  bool at_end() const { return pos_ == bytes_.size(); }
-  uint64_t Number(int width) {
-    if (!Have(static_cast<std::size_t>(width))) return 0;
-    uint64_t v = 0;
-    for (int i = 0; i < width; ++i) v |= static_cast<uint64_t>(bytes_[pos_ + i]) << (8 * i);
-    pos_ += static_cast<std::size_t>(width);
-    return v;
-  }
-  std::vector<uint8_t> Bytes() {
-    const auto n = static_cast<std::size_t>(Number(4));
-    if (!Have(n)) return {};
-    std::vector<uint8_t> v(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                           bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
-    pos_ += n;
-    return v;
-  }
-  std::string String() {
-    const std::vector<uint8_t> v = Bytes();
-    return std::string(v.begin(), v.end());
-  }
-
- private:
-  bool Have(std::size_t n) {
-    if (bytes_.size() - pos_ < n) ok_ = false;
-    return ok_;
-  }
-  std::span<const uint8_t> bytes_;
-  std::size_t pos_ = 0;
-  bool ok_ = true;
-};
-
 // The journal and the claim are sealed: their magic and content, then the checksum of both,
 // written in one go and flushed to disk together with their folder. `with` are files written
 // unflushed (the new contents of a change) that go to the disk in one go with it, `named`
 // second names whose folders are flushed with it.
 void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std::vector<std::string>& with = {},
                  const std::vector<std::string>& named = {}) {
-  PutU32(bytes, Checksum(bytes));
+  Seal(bytes);
   RecordFile file(path, 1, RecordFile::Mode::Create);
   file.WriteBlock(0, bytes.size(), bytes);
   file.Close();
@@ -228,35 +163,6 @@ void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std:
   std::vector<std::string> folders(named);
   folders.push_back(path);
   SyncFolders(folders);
-}
-
-// The content of a sealed file after its magic; nothing when it was cut short or is not ours.
-std::optional<Reader> OpenSealed(std::span<const uint8_t> bytes, std::span<const uint8_t> magic) {
-  if (bytes.size() < magic.size() + 4 || !std::equal(magic.begin(), magic.end(), bytes.begin())) return std::nullopt;
-  const std::span<const uint8_t> body = bytes.first(bytes.size() - 4);
-  Reader tail(bytes.last(4));
-  if (tail.Number(4) != Checksum(body)) return std::nullopt;
-  return Reader(body.subspan(magic.size()));
-}
-
-// The notes of a complete journal; nothing when it was cut short or is not ours.
-std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint8_t> bytes) {
-  std::optional<Reader> sealed = OpenSealed(bytes, kJournalMagic);
-  if (!sealed) return std::nullopt;
-  Reader& in = *sealed;
-  const std::size_t most = bytes.size();
-  std::vector<StoreChange::Undo> notes(static_cast<std::size_t>(std::min<uint64_t>(in.Number(4), most)));
-  for (StoreChange::Undo& u : notes) {
-    const auto kind = static_cast<uint8_t>(in.Number(1));
-    if (kind < 1 || kind > 4) return std::nullopt;
-    u.kind = static_cast<StoreChange::Undo::Kind>(kind);
-    u.path = in.String();
-    u.value = static_cast<int64_t>(in.Number(8));
-    u.bytes = in.Bytes();
-    u.backup = in.String();
-  }
-  if (!in.ok() || !in.at_end()) return std::nullopt;
-  return notes;
 }
 
 void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes,
@@ -563,65 +469,6 @@ void StoreChange::Carry() {
   }
   FlushFiles(written);
   SyncFolders(renamed);
-}
-
-// ---- DatabaseLock ----
-
-DatabaseLock::DatabaseLock(const CardDatabase& db) : db_(db), path_(db.idx + kTempMarker + "lock") {
-  // A lock file erased by its last holder between our open and our lock is not the lock any
-  // more: take the lock on the file that now has the name.
-  for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;  // a read-only medium or a missing folder: the first access reports it
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      ::close(fd);
-      if (err == EWOULDBLOCK) throw DatabaseBusy();
-      ThrowErrno(err);
-    }
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
-      fd_ = fd;
-    } else {
-      ::close(fd);
-    }
-  }
-  if (fd_ < 0) throw DatabaseBusy();
-  try {
-    SettleDatabase(db_);
-  } catch (...) {
-    ::unlink(path_.c_str());
-    ::close(fd_);
-    throw;
-  }
-}
-
-DatabaseLock::~DatabaseLock() {
-  if (fd_ < 0) return;
-  ::unlink(path_.c_str());
-  ::close(fd_);
-}
-
-bool SameDatabase(const CardDatabase& a, const CardDatabase& b) {
-  // Databases that share any of the four files are one: "x.mus" and "x.MUS" share the index.
-  const std::array<std::pair<const std::string*, const std::string*>, 4> pairs = {
-      {{&a.mus, &b.mus}, {&a.idx, &b.idx}, {&a.tag, &b.tag}, {&a.dat, &b.dat}}};
-  for (const auto& [x, y] : pairs) {
-    struct stat sx {};
-    struct stat sy {};
-    if (::stat(x->c_str(), &sx) == 0 && ::stat(y->c_str(), &sy) == 0) {
-      if (sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino) return true;
-      continue;
-    }
-    std::error_code ex;
-    std::error_code ey;
-    const auto px = std::filesystem::weakly_canonical(std::filesystem::absolute(*x, ex), ex);
-    const auto py = std::filesystem::weakly_canonical(std::filesystem::absolute(*y, ey), ey);
-    if (ex || ey ? *x == *y : px == py) return true;
-  }
-  return false;
 }
 
 }  // namespace musik
