@@ -13,7 +13,6 @@
 
 namespace {
 
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
 template <class Widget>
 Widget* Named(Widget* w, const char* name, const char* hint = nullptr) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* text, const char* hint, QStyle::StandardPixmap glyph,
                     int x) {

@@ -85,14 +85,9 @@ void MarkingCommands::CopyMarkedCards() {
       ChooseTargetDatabase(platform_, window_.window_widget(), card_file_.Database, OpenDatabaseTarget::kRefused);
   if (!target) return;
   window_.SetBusy(true);
-  try {
-    // The target is neither the open database nor held by another copy, as just checked;
-    // another copy may still take it in between.
-    musik::CopyMarkedCards(card_file_.Database, *target);
-  } catch (const musik::DatabaseBusy& busy) {
-    window_.ShowNotice(QString::fromUtf8(busy.what()));
-    return;
-  }
+  // The target is neither the open database nor held by another copy, as just checked;
+  // another copy may still take it in between (the command guard then shows the notice).
+  musik::CopyMarkedCards(card_file_.Database, *target);
   window_.SetBusy(false);
 }
 

@@ -9,10 +9,10 @@
 
 #include "app/combo_box_ui.h"
 #include "app/dialog_look_ui.h"
+#include "app/text_ui.h"
 
 namespace {
 
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* text, const char* hint, int x, int y) {
   auto* b = new QPushButton(Utf8(text), parent);
