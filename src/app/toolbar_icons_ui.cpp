@@ -31,18 +31,24 @@ QPixmap Render(QSvgRenderer& picture, int size) {
   return pixmap;
 }
 
+// The picture of the file ":/icons/<file>.svg" at 24x24 and 48x48 pixels.
+QIcon PictureIcon(const QString& file) {
+  LoadResources();
+  QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(file));
+  if (!svg.isValid()) return QIcon();
+  QIcon icon;
+  icon.addPixmap(Render(svg, 24));
+  icon.addPixmap(Render(svg, 48));
+  return icon;
+}
+
 }  // namespace
 
 QIcon ToolbarIcon(const QString& button_name) {
-  LoadResources();
   for (const ButtonPicture& picture : kPictures) {
-    if (button_name != QLatin1String(picture.name)) continue;
-    QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(picture.file)));
-    if (!svg.isValid()) return QIcon();
-    QIcon icon;
-    icon.addPixmap(Render(svg, 24));
-    icon.addPixmap(Render(svg, 48));
-    return icon;
+    if (button_name == QLatin1String(picture.name)) return PictureIcon(QLatin1String(picture.file));
   }
   return QIcon();
 }
+
+QIcon HelpButtonIcon() { return PictureIcon(QStringLiteral("help")); }

@@ -9,3 +9,6 @@
 // at 24x24 and 48x48 pixels; Qt derives the disabled look from it. An empty icon for any
 // other name.
 QIcon ToolbarIcon(const QString& button_name);
+
+// The question mark of the dialogs' "Hilfe" buttons, in the style of the tool-bar pictures.
+QIcon HelpButtonIcon();

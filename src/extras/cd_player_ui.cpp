@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "app/dialog_look_ui.h"
+#include "app/toolbar_icons_ui.h"
 #include "app/platform_ui.h"
 
 namespace {
@@ -72,7 +73,7 @@ TForm2::TForm2(QWidget* parent, Platform& platform, Guard guard)
   // The text changes with the disc: a screen reader reads it as the name, the role as the description.
   Label1->setAccessibleDescription(QStringLiteral("Titel und Spielzeit"));
 
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("&Hilfe"), this);
+  BitBtn1 = new QPushButton(HelpButtonIcon(), QStringLiteral("&Hilfe"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setAutoDefault(false);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { guard_([this] { BitBtn1Click(); }); });

@@ -11,6 +11,7 @@
 
 #include "app/dialog_look_ui.h"
 #include "app/text_ui.h"
+#include "app/toolbar_icons_ui.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ TBtnBottomDlg5::TBtnBottomDlg5(QWidget* parent)
   CancelBtn =
       Button(this, "CancelBtn", "Fertig", "Beendet die Anzeige ohne Auswirkung.", QStyle::SP_DialogOkButton, 388);
   HelpBtn = Button(this, "HelpBtn", "&Hilfe", "Ruft die Hilfe auf.", QStyle::SP_DialogHelpButton, 472);
+  HelpBtn->setIcon(HelpButtonIcon());
   CancelBtn->setDefault(true);
   connect(OKBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::CancelBtnClick);
