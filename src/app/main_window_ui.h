@@ -30,10 +30,11 @@ class QTableWidget;
 class QWidget;
 class Platform;
 class TBtnBottomDlg1;
-class TBtnBottomDlg2;
-class TBtnBottomDlg3;
 class TBtnBottomDlg4;
 class ListCommands;
+class CardEntryCommands;
+class TrackListCommands;
+class MaintenanceCommands;
 
 namespace musik {
 class DatabaseLock;
@@ -59,8 +60,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   // during card entry.
   void DisableDatabaseCommands();
   void EnableDatabaseCommands();
-  void DisableCommandsForCardEntry();
-  void EnableCommandsAfterCardEntry();
+  void SetCardEntryControls(bool entering, bool copy_paste_enabled) override;
   // Takes the database's lock and sets the four paths and the caption; false (after the
   // notice) when another copy of the program has it open, and nothing changes.
   bool SetDatabasePaths(const std::string& mus_path);
@@ -115,25 +115,6 @@ class TForm1 : public QMainWindow, public CardWindow {
   void Sachgebiet1Click();
   void Inhalt1Click();
 
-  // Card entry (cards/card_entry_ui.cpp).
-  void BitBtn9Click();
-  void Neueinfgen1Click();
-  void Editierungsichern1Click();
-  void BitBtn1Click();
-  void BitBtn2Click();
-  void BeginCardEntry(bool new_card);
-  void SaveCard();
-  void LeaveCardEntry(bool copy_paste_enabled);
-  void AbortCardEntry();
-
-  // Track list (cards/track_list_ui.cpp).
-  void AddTrack();
-  void EditTrack();
-  void DeleteTrack();
-  void Lschen2Click();
-  void BitBtn10Click();
-  void StringGrid1SelectCell(int row);
-
   // Searches (search/search_ui.cpp).
   std::optional<musik::SearchTerms> AskSearchTerms(const QString& caption);
   std::optional<std::string> AskSearchTerm(const QString& caption);
@@ -183,6 +164,9 @@ class TForm1 : public QMainWindow, public CardWindow {
 
   // The subsystems' commands, each with its dialogs and state.
   ListCommands& lists() { return *lists_; }
+  CardEntryCommands& card_entry() { return *card_entry_; }
+  TrackListCommands& track_list() { return *track_list_; }
+  MaintenanceCommands& maintenance() { return *maintenance_; }
 
   // Printing (print/print_ui.cpp): the printouts of cards, lists and the cassette inlay, and
   // the choice of printer. The current printer of the run is kept in a class of its own.
@@ -198,31 +182,10 @@ class TForm1 : public QMainWindow, public CardWindow {
   void Druckereinstellen1Click();
   std::shared_ptr<class Printer> CurrentPrinter;
 
-  // Card file maintenance (maintenance/maintenance_ui.cpp).
-  void WireMaintenance();
-  void DeleteCurrentCard();
-  void Wiederherstellen1Click();
-  void Duplizieren1Click();
-  void Exportieren2Click();
-  void Verzeichnis1Click();
-  void Lschen1Click();
-  void Info1Click();
-  TBtnBottomDlg3* BtnBottomDlg3 = nullptr;
-
-  // The grid with its heading row 0, as a grid of rows 0..RowCount-1.
-  int GridRowCount() const;
-  void SetGridRowCount(int rows);
-  void SetGridCell(int row, int column, const QString& text);
-  QString GridCell(int row, int column) const;
-  void FillTrackGrid(bool correct_row_count);
-  // Puts a track's title, performer and time into grid row `row`.
-  void SetGridTrack(int row, const musik::Track& track);
-
   // Program state: the card file shown, and the window's own.
   musik::CardFile& card_file() { return card_file_; }
   std::string StartDatabase_;  // SetStartDatabase
   int16_t FocusedField = 0;
-  int16_t SelectedTrackRow = 0;
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
 
   // Controls.
@@ -265,7 +228,6 @@ class TForm1 : public QMainWindow, public CardWindow {
 
   // Dialogs, created once at start-up and kept for the whole run.
   TBtnBottomDlg1* BtnBottomDlg1 = nullptr;
-  TBtnBottomDlg2* BtnBottomDlg2 = nullptr;
   TBtnBottomDlg4* BtnBottomDlg4 = nullptr;
 
   // The nine card fields in the order of the card record.
@@ -274,6 +236,8 @@ class TForm1 : public QMainWindow, public CardWindow {
   void SetFieldText(musik::CardField field, const QString& text) override;
   // The nine field texts as they are stored (code page 1252, Bemerkung with CR LF).
   std::array<std::string, musik::kCardFieldCount> StoredFieldTexts() const override;
+  void AppendToTitle(const QString& text) override;
+  void ShowCardPage() override;
 
  protected:
   bool event(QEvent* e) override;
@@ -292,6 +256,8 @@ class TForm1 : public QMainWindow, public CardWindow {
   void SetEnabled(std::initializer_list<const char*> names, bool enabled);
   void SetCommandsEnabled(bool enabled, const std::function<bool(unsigned needs)>& which);
   void SetCardCommandsEnabled(bool enabled);
+  void DisableCommandsForCardEntry();
+  void EnableCommandsAfterCardEntry();
   void OpenDatabase();
   void NameNewDatabase(bool clear_fields);
   void JumpTo(QWidget* field);
@@ -305,13 +271,15 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireSearch();
   void WireSettings();
   void WireLists();
+  void WireMaintenance();
 
   Platform& platform_;
   musik::CardFile card_file_;
   std::unique_ptr<ListCommands> lists_;
+  std::unique_ptr<CardEntryCommands> card_entry_;
+  std::unique_ptr<TrackListCommands> track_list_;
+  std::unique_ptr<MaintenanceCommands> maintenance_;
   std::map<QString, QAction*> actions_;
-  // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
-  std::array<std::array<QString, 3>, 102> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
 

@@ -1,13 +1,12 @@
-// TForm1 handlers of card file maintenance: delete and restore, duplicate and export a card,
-// the directory, erasing a database and the file info.
-#include <QLineEdit>
-#include <QTabWidget>
-#include <functional>
+#include "maintenance/maintenance_commands_ui.h"
 
-#include "app/main_window_ui.h"
+#include <QLineEdit>
+
+#include "app/card_window_ui.h"
 #include "app/platform_ui.h"
 #include "app/target_database_ui.h"
 #include "app/text_ui.h"
+#include "cardfile/card_file.h"
 #include "maintenance/card_maintenance.h"
 #include "maintenance/file_info_dialog_ui.h"
 #include "store/record_file.h"
@@ -17,117 +16,113 @@ namespace {
 
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
-// Runs a command on files that another copy of the program may hold (another database, the
-// safety copy); when it holds them, the notice says so and nothing is written. Returns whether
-// the command ran.
-bool RunUnlessBusy(TForm1& form, const std::function<void()>& write) {
+}  // namespace
+
+MaintenanceCommands::MaintenanceCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window,
+                                         BeginCardEntry begin_entry)
+    : card_file_(card_file), platform_(platform), window_(window), begin_entry_(std::move(begin_entry)) {
+  BtnBottomDlg3 = new TBtnBottomDlg3(window_.window_widget());
+}
+
+bool MaintenanceCommands::RunUnlessBusy(const std::function<void()>& write) {
   try {
     write();
     return true;
   } catch (const musik::DatabaseBusy&) {
-    form.ShowNotice(Utf8(musik::kDatabaseBusyNotice));
+    window_.ShowNotice(Utf8(musik::kDatabaseBusyNotice));
     return false;
   }
 }
 
-}  // namespace
-
-void TForm1::WireMaintenance() {
-  BtnBottomDlg3 = new TBtnBottomDlg3(this);
-  OnTriggered("Wiederherstellen1", &TForm1::Wiederherstellen1Click);
-  OnTriggered("Duplizieren1", &TForm1::Duplizieren1Click);
-  OnTriggered("Exportieren2", &TForm1::Exportieren2Click);
-  OnTriggered("Verzeichnis1", &TForm1::Verzeichnis1Click);
-  OnTriggered("Lschen1", &TForm1::Lschen1Click);
-  OnTriggered("Info1", &TForm1::Info1Click);
-}
-
-// Lschen2Click and BitBtn10Click on the page "Stammdaten".
-void TForm1::DeleteCurrentCard() {
-  if (!AskQuestion(Utf8("Wollen Sie diesen Datensatz wirklich löschen?"))) return;
-  const bool keep_copy = AskQuestion(Utf8("Soll eine Sicherheitskopie erstellt werden?"));
-  SetBusy(true);
+void MaintenanceCommands::DeleteCurrentCard() {
+  if (!window_.AskQuestion(Utf8("Wollen Sie diesen Datensatz wirklich löschen?"))) return;
+  const bool keep_copy = window_.AskQuestion(Utf8("Soll eine Sicherheitskopie erstellt werden?"));
+  window_.SetBusy(true);
   std::optional<int32_t> now_current;
-  if (!RunUnlessBusy(*this, [&] { now_current = musik::DeleteCardAt(card_file_.Database, card_file_.CurrentPosition, keep_copy); })) return;
+  const auto delete_card = [&] {
+    now_current = musik::DeleteCardAt(card_file_.Database, card_file_.CurrentPosition, keep_copy);
+  };
+  if (!RunUnlessBusy(delete_card)) return;
   if (!now_current) {
-    ShowNotice(Utf8("Achtung!\rEin Datensatz muß in der Datei bestehen bleiben. Löschung nicht möglich!"));
+    window_.ShowNotice(Utf8("Achtung!\rEin Datensatz muß in der Datei bestehen bleiben. Löschung nicht möglich!"));
     return;
   }
   card_file_.CurrentPosition = *now_current;
-  SetBusy(false);
-  ShowCurrentCard();
+  window_.SetBusy(false);
+  window_.ShowCurrentCard();
 }
 
-void TForm1::Wiederherstellen1Click() {
+void MaintenanceCommands::Wiederherstellen1Click() {
   bool present = false;
-  if (!RunUnlessBusy(*this, [&] { present = musik::SafetyCopyPresent(); })) return;
+  if (!RunUnlessBusy([&] { present = musik::SafetyCopyPresent(); })) return;
   if (!present) {
-    ShowNotice(Utf8("Es gibt keine Sicherheitskopie zum Wiederherstellen."));
+    window_.ShowNotice(Utf8("Es gibt keine Sicherheitskopie zum Wiederherstellen."));
     return;
   }
-  SetBusy(true);
-  if (!RunUnlessBusy(*this, [&] { card_file_.CurrentPosition = musik::RestoreSafetyCopy(card_file_.Database); })) return;
-  SetBusy(false);
-  ShowCurrentCard();
-  ShowNotice(Utf8("Datensatz wurde eingefügt."));
+  window_.SetBusy(true);
+  if (!RunUnlessBusy([&] { card_file_.CurrentPosition = musik::RestoreSafetyCopy(card_file_.Database); })) return;
+  window_.SetBusy(false);
+  window_.ShowCurrentCard();
+  window_.ShowNotice(Utf8("Datensatz wurde eingefügt."));
 }
 
-void TForm1::Duplizieren1Click() {
-  DisableDatabaseCommands();
+void MaintenanceCommands::Duplizieren1Click() {
   // The copy is entered in the card's fields, so their page is shown for the focus in Edit1.
-  TabbedNotebook1->setCurrentIndex(0);
-  // The field holds the whole appended text during this entry (card entry ends by setting
-  // its length back); the save cuts the title at its capacity.
-  const QString suffix = Utf8(" (DUPLIKAT)");
-  Edit1->setMaxLength(static_cast<int>(musik::CardFieldLayout(musik::CardField::Titel).capacity) + suffix.size());
-  Edit1->setText(Edit1->text() + suffix);
-  // The controls as for a new card, but the fields keep the shown card's values.
-  BeginCardEntry(false);
+  window_.ShowCardPage();
+  // The title field holds the whole appended text during this entry; the save cuts the title
+  // at its capacity.
+  window_.AppendToTitle(Utf8(" (DUPLIKAT)"));
+  // The controls as for a new card (the database's commands off with all others but those of
+  // card entry), but the fields keep the shown card's values.
+  begin_entry_(false);
   card_file_.Mode = musik::EntryMode::kNewCard;
 }
 
-void TForm1::Exportieren2Click() {
+void MaintenanceCommands::Exportieren2Click() {
   const std::optional<musik::CardDatabase> target =
-      ChooseTargetDatabase(platform(), this, card_file_.Database, OpenDatabaseTarget::kRefused);
+      ChooseTargetDatabase(platform_, window_.window_widget(), card_file_.Database, OpenDatabaseTarget::kRefused);
   if (!target) return;
-  SetBusy(true);
-  if (!RunUnlessBusy(*this, [&] { musik::ExportCardTo(card_file_.Database, card_file_.CurrentPosition, *target); })) return;
-  SetBusy(false);
-  ShowCurrentCard();
-  ShowNotice(Utf8("Datensatz wurde in neue Datei exportiert."));
+  window_.SetBusy(true);
+  if (!RunUnlessBusy([&] { musik::ExportCardTo(card_file_.Database, card_file_.CurrentPosition, *target); })) return;
+  window_.SetBusy(false);
+  window_.ShowCurrentCard();
+  window_.ShowNotice(Utf8("Datensatz wurde in neue Datei exportiert."));
 }
 
 // The folders and files are only shown; the choice is not used.
-void TForm1::Verzeichnis1Click() { platform().GetOpenFileName(this, Utf8("Alle Dateien (*.*)")); }
+void MaintenanceCommands::Verzeichnis1Click() {
+  platform_.GetOpenFileName(window_.window_widget(), Utf8("Alle Dateien (*.*)"));
+}
 
-void TForm1::Lschen1Click() {
-  const std::optional<QString> chosen = platform().GetOpenFileName(this, Utf8("Musikdatenbanken (*.MUS *.mus)"));
+void MaintenanceCommands::Lschen1Click() {
+  const std::optional<QString> chosen =
+      platform_.GetOpenFileName(window_.window_widget(), Utf8("Musikdatenbanken (*.MUS *.mus)"));
   if (!chosen || chosen->isEmpty()) return;
   const musik::CardDatabase target = musik::DatabasePathsFor(musik::OpenDatabasePath(PathFromQString(*chosen)));
   // The open database is recognised by its files, however the chosen name spells them.
   if (!card_file_.Database.mus.empty() && musik::SameDatabase(target, card_file_.Database)) {
-    ShowNotice(Utf8("Die aktuelle Datei kann nicht gelöscht werden!"));
+    window_.ShowNotice(Utf8("Die aktuelle Datei kann nicht gelöscht werden!"));
     return;
   }
-  if (!AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?"))) return;
-  SetBusy(true);
+  if (!window_.AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?"))) return;
+  window_.SetBusy(true);
   // A database that was open earlier may still be seen through the scans' kept mappings,
   // which would hold its files and their disk space.
   musik::CardFile::LetGoOfMappings();
-  if (!RunUnlessBusy(*this, [&] { musik::EraseDatabase(target); })) return;
-  SetBusy(false);
+  if (!RunUnlessBusy([&] { musik::EraseDatabase(target); })) return;
+  window_.SetBusy(false);
 }
 
-void TForm1::Info1Click() {
-  SetBusy(true);
+void MaintenanceCommands::Info1Click() {
+  window_.SetBusy(true);
   const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
   const int32_t marked = musik::CountMarkedCards(card_file_.Database, last_index);
-  SetBusy(false);
+  window_.SetBusy(false);
   // A long path shows from its start; the whole path is in the field's tip.
   BtnBottomDlg3->Edit1->setText(PathToQString(card_file_.Database.mus));
   BtnBottomDlg3->Edit1->setCursorPosition(0);
   BtnBottomDlg3->Edit1->setToolTip(PathToQString(card_file_.Database.mus));
   BtnBottomDlg3->Edit2->setText(QString::number(static_cast<qint64>(last_index) + 1) + QStringLiteral(" / ") +
                                 QString::number(marked));
-  platform().RunModal(*BtnBottomDlg3);
+  platform_.RunModal(*BtnBottomDlg3);
 }
