@@ -1,13 +1,21 @@
-// Marking and the marked set on a collection of 200,000 cards, with the files in the page
+// Marking and the marked set on a collection of 200,000 cards ($MUSIK_BENCH_CARDS if set), with the files in the page
 // cache (each benchmark runs its operation once before it is timed). The operations that write
-// run on a copy of the collection's .MUS, .IDX and .TAG files beside it.
+// run on a copy of the collection's .MUS, .IDX and .TAG files beside it. Each figure is
+// reported as a ratio to BM_Floor (floor.h) of the bytes it reads, or to BM_FloorMarkWrite
+// for marking many cards, in the same run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "collection.h"
+#include "floor.h"
+#include "scan/mapped_file.h"
 #include "search/marked_set.h"
 #include "search/marking.h"
 #include "store/record_file.h"
@@ -16,8 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+int Cards() {
+  static const int cards = musik::bench::CardsOr(200000);
+  return cards;
+}
+
 const musik::CardDatabase& Collection() {
-  static const musik::CardDatabase db = musik::bench::EnsureCollection(200000);
+  static const musik::CardDatabase db = musik::bench::EnsureCollection(Cards());
   return db;
 }
 
@@ -70,6 +83,23 @@ BENCHMARK(BM_MarkByFieldNoHit)
     ->Arg(static_cast<int>(musik::SearchedText::kBemerkung))
     ->Unit(benchmark::kMillisecond);
 
+// The Bemerkung holds an "o" on about three cards of seven; each round starts with no card marked.
+void BM_MarkByFieldManyHits(benchmark::State& state) {
+  const musik::CardDatabase db = WritableCopy("marking-many");
+  const int32_t last = musik::ReadLastIndex(db);
+  const musik::SearchTerms terms{"o", "UND", ""};
+  musik::SetAllMarks(db, last, musik::MarkChange::kClear);
+  int32_t marked = musik::MarkByField(db, last, musik::SearchedText::kBemerkung, terms);
+  for (auto _ : state) {
+    state.PauseTiming();
+    musik::SetAllMarks(db, last, musik::MarkChange::kClear);
+    state.ResumeTiming();
+    marked = musik::MarkByField(db, last, musik::SearchedText::kBemerkung, terms);
+  }
+  state.counters["marked"] = marked;
+}
+BENCHMARK(BM_MarkByFieldManyHits)->Unit(benchmark::kMillisecond);
+
 void BM_MarkByTrackListNoHit(benchmark::State& state) {
   const auto& db = Collection();
   const int32_t last = musik::ReadLastIndex(db);
@@ -110,9 +140,42 @@ void BM_DeleteMarkedCardsTenPercent(benchmark::State& state) {
     restore();
     state.ResumeTiming();
     const int32_t kept = musik::DeleteMarkedCards(db);
-    if (kept != 180000) state.SkipWithError("not 10 % deleted");
+    if (kept != Cards() - (Cards() + 9) / 10) state.SkipWithError("not 10 % deleted");
   }
 }
 BENCHMARK(BM_DeleteMarkedCardsTenPercent)->Unit(benchmark::kMillisecond);
+
+// The floors: the bytes of the index and the cards (1), or of the index and the flags (2).
+void BM_Floor(benchmark::State& state) {
+  const auto& db = Collection();
+  const auto what = static_cast<musik::bench::FloorBytes>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(musik::bench::ReadFloor(db, what).sum);
+}
+BENCHMARK(BM_Floor)
+    ->Arg(static_cast<int>(musik::bench::FloorBytes::kCards))
+    ->Arg(static_cast<int>(musik::bench::FloorBytes::kFlags))
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of marking many cards: the index and the cards read, and the cards written back
+// front to back in blocks of 1 MiB from the copy the read made.
+void BM_FloorMarkWrite(benchmark::State& state) {
+  const musik::CardDatabase db = WritableCopy("marking-floor");
+  std::vector<uint8_t> block(1 << 20);
+  for (auto _ : state) {
+    uint64_t sum = musik::bench::ReadFloor(db, musik::bench::FloorBytes::kIndex).sum;
+    musik::MappedRecordFile cards(db.mus, musik::CardRecord::kSize);
+    const int fd = ::open(db.mus.c_str(), O_WRONLY);
+    const std::size_t size = static_cast<std::size_t>(cards.record_count()) * musik::CardRecord::kSize;
+    for (std::size_t at = 0; at < size; at += block.size()) {
+      const std::size_t n = std::min(block.size(), size - at);
+      std::memcpy(block.data(), cards.mapped_records() + at, n);
+      sum += block[0];
+      if (::pwrite(fd, block.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) state.SkipWithError("write");
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_FloorMarkWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

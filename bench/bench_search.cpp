@@ -1,12 +1,14 @@
-// Scans of generated collections of 20,000 and 200,000 cards, with the files in the page
+// Scans of generated collections of 20,000 and 200,000 cards (and $MUSIK_BENCH_CARDS if set), with the files in the page
 // cache (each benchmark runs once before it is timed), beside a plain C streaming read of
 // the same files as the reference.
 //
 // Arguments: the collection's card count, then the term: 2, 4 or 6 for a term of that many
 // letters that occurs nowhere (every card is visited and tested), 0 for a term that occurs
 // in (nearly) every card, counted hit by hit through one held scan as marking does it.
-// Compare each search with BM_CStreamRead of the files it reads (1: .IDX; 2: .IDX and
-// .MUS; 3: .IDX and .DAT) in the same run.
+// Each search is reported as a ratio to BM_Floor of the bytes it reads (floor.h) in the
+// same run: 0 the .IDX (title search), 1 .IDX and .MUS (field and whole-card searches),
+// 3 .IDX and the used rows of the .DAT (track-list search). BM_CStreamRead copies the
+// same files with read() (1: .IDX; 2: .IDX and .MUS; 3: .IDX and .DAT), for comparison.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,7 +22,10 @@
 #include <vector>
 
 #include "collection.h"
+#include "floor.h"
+#include "scan/mapped_file.h"
 #include "scan/scan.h"
+#include "scan/slot_search.h"
 
 namespace {
 
@@ -82,8 +87,15 @@ int64_t CountHits(const musik::CardDatabase& db, int32_t last, musik::ScanFiles 
   return hits;
 }
 
+// The collection sizes: 20,000, 200,000 and the count in $MUSIK_BENCH_CARDS.
+std::vector<int64_t> Sizes() {
+  std::vector<int64_t> sizes{20000, 200000};
+  if (const int more = musik::bench::CardsOr(0); more > 0) sizes.push_back(more);
+  return sizes;
+}
+
 void Arguments(benchmark::internal::Benchmark* b) {
-  for (const int cards : {20000, 200000}) {
+  for (const int64_t cards : Sizes()) {
     for (const int term : {2, 4, 6, 0}) b->Args({cards, term});
   }
 }
@@ -134,6 +146,66 @@ void BM_WholeCardSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeCardSearch)->Apply(Arguments)->Unit(benchmark::kMillisecond);
 
+// The whole-card search for a two-letter term found nowhere (no candidate to confirm:
+// the steps alone) with each method of the slot search
+// (argument 1: 0 AVX2, 1 SSE2, 2 words, as slot_search::Method numbers them).
+void BM_WholeCardSearchByMethod(benchmark::State& state) {
+  const auto& db = Collection(static_cast<int>(state.range(0)));
+  const int32_t last = musik::ReadLastIndex(db);
+  const auto method = static_cast<musik::slot_search::Method>(state.range(1));
+  if (method == musik::slot_search::Method::kAvx2 && !musik::slot_search::HasAvx2()) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  const musik::slot_search::Method before = musik::slot_search::ChooseMethod(method);
+  for (auto _ : state) benchmark::DoNotOptimize(musik::FindNextWholeCardMatch(db, last, 0, Missing(2)));
+  musik::slot_search::ChooseMethod(before);
+}
+BENCHMARK(BM_WholeCardSearchByMethod)->ArgsProduct({Sizes(), {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// The kernel alone: the nine fields of 512 cards (200 KB, in the processor's cache) searched
+// for a two-letter term found nowhere, with one method of the slot search.
+template <musik::slot_search::Method kMethod>
+void BM_FieldsContainInCache(benchmark::State& state) {
+  const auto& db = Collection(20000);
+  musik::MappedRecordFile cards(db.mus, musik::CardRecord::kSize);
+  constexpr int kCards = 512;
+  const musik::TermMatcher term(Missing(2));
+  for (auto _ : state) {
+    int hits = 0;
+    for (int r = 0; r < kCards; ++r) {
+      hits += musik::slot_search::FieldsContain<kMethod>(cards.mapped_records() + r * musik::CardRecord::kSize,
+                                                        term.folded());
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetBytesProcessed(state.iterations() * kCards * static_cast<int64_t>(musik::CardRecord::kSize));
+}
+#if defined(MUSIK_SLOT_SEARCH_AVX2)
+BENCHMARK(BM_FieldsContainInCache<musik::slot_search::Method::kAvx2>);
+#endif
+BENCHMARK(BM_FieldsContainInCache<musik::slot_search::Method::kSse2>);
+BENCHMARK(BM_FieldsContainInCache<musik::slot_search::Method::kWords>);
+
+// The hits of the term in every card noted as marking notes hits: every card tested front
+// to back, then the index walked for the cards it names.
+void BM_WholeCardHitsInRecordOrder(benchmark::State& state) {
+  const auto& db = Collection(static_cast<int>(state.range(0)));
+  const int32_t last = musik::ReadLastIndex(db);
+  const musik::TermMatcher every("19,90");
+  int64_t hits = 0;
+  for (auto _ : state) {
+    musik::CardScan scan(db, last, {.cards = true});
+    const musik::RecordBits passed = scan.TestEveryRecord(
+        {.cards = true}, [&](const uint8_t* card) { return musik::slot_search::FieldsContain(card, every.folded()); });
+    hits = 0;
+    scan.ForEach(0, [&](const musik::ScanItem& item) { hits += passed.Passed(item.record_number()) ? 1 : 0; }, {});
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(BM_WholeCardHitsInRecordOrder)->ArgsProduct({Sizes()})->Unit(benchmark::kMillisecond);
+
 void BM_TrackListSearch(benchmark::State& state) {
   const auto& db = Collection(static_cast<int>(state.range(0)));
   const int32_t last = musik::ReadLastIndex(db);
@@ -164,7 +236,7 @@ void BM_ForEachCard(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
 }
-BENCHMARK(BM_ForEachCard)->ArgsProduct({{20000, 200000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForEachCard)->ArgsProduct({Sizes(), {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The whole-card and track-list tests in record order, for comparison with title order.
 void BM_TrackListInRecordOrder(benchmark::State& state) {
@@ -181,7 +253,25 @@ void BM_TrackListInRecordOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackListInRecordOrder)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-// The reference: the files a search reads, read front to back with read() in blocks of
+// The floor: the bytes a search must read, read and summed in place (floor.h).
+void BM_Floor(benchmark::State& state) {
+  const auto& db = Collection(static_cast<int>(state.range(0)));
+  const auto what = static_cast<musik::bench::FloorBytes>(state.range(1));
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const musik::bench::FloorRead read = musik::bench::ReadFloor(db, what);
+    benchmark::DoNotOptimize(read.sum);
+    bytes += read.bytes;
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_Floor)
+    ->ArgsProduct({Sizes(),
+                   {static_cast<int>(musik::bench::FloorBytes::kIndex), static_cast<int>(musik::bench::FloorBytes::kCards),
+                    static_cast<int>(musik::bench::FloorBytes::kUsedTracks)}})
+    ->Unit(benchmark::kMillisecond);
+
+// A read() copy of the files a search reads, read front to back with read() in blocks of
 // 64 KiB, one byte of each 64 summed so that every block is used.
 void BM_CStreamRead(benchmark::State& state) {
   const auto& db = Collection(static_cast<int>(state.range(0)));

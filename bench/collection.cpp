@@ -85,6 +85,11 @@ CardDatabase WriteCollection(const std::string& mus, int cards) {
   return db;
 }
 
+int CardsOr(int otherwise) {
+  const char* env = std::getenv("MUSIK_BENCH_CARDS");
+  return env && *env ? std::atoi(env) : otherwise;
+}
+
 CardDatabase EnsureCollection(int cards) {
   const char* env = std::getenv("MUSIK_BENCH_DIR");
   const std::filesystem::path dir = std::filesystem::path(env && *env ? env : "/tmp/musik-bench") /

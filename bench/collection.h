@@ -12,6 +12,9 @@ namespace musik::bench {
 // /tmp/musik-bench when it is not set. The collection is reused by later runs.
 CardDatabase EnsureCollection(int cards);
 
+// The card count in $MUSIK_BENCH_CARDS, or `otherwise` when it is not set.
+int CardsOr(int otherwise);
+
 // Writes a fresh collection of `cards` cards at the .MUS path `mus`.
 CardDatabase WriteCollection(const std::string& mus, int cards);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "store/records.h"
 
@@ -48,6 +49,17 @@ class CardWindow {
   virtual QString FieldText(musik::CardField field) const = 0;
   virtual void SetFieldText(musik::CardField field, const QString& text) = 0;
   virtual std::array<std::string, musik::kCardFieldCount> StoredFieldTexts() const = 0;
+  // CheckBox1 shows whether the shown card is marked.
+  virtual void ShowMark(bool marked) = 0;
+
+  // Opens the database as the shown one (caption, commands on); false after the busy notice.
+  virtual bool OpenShownDatabase(const std::string& mus_path) = 0;
+  // Appends code-page-1252 choices to a choice field's list; the field keeps its text.
+  virtual void AddChoices(musik::CardField field, const std::vector<std::string>& choices) = 0;
+  // Shows or hides the status line's hint label.
+  virtual void ShowStatusLine(bool visible) = 0;
+  // The colour scheme: aqua card fields on an orange window, or the platform's colours.
+  virtual void ApplyColourScheme(bool on) = 0;
 
   // Card entry's controls as it begins (commands off but those for entry, the nine fields on
   // with the focus in the title, OK and Abbruch shown) or ends (all back, the title field at

@@ -5,6 +5,7 @@
 #include "app/german_qt_texts_ui.h"
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
+#include "settings/settings_commands_ui.h"
 
 int main(int argc, char** argv) {
   // The commands need no display: they run before any window system is touched.
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   LoadGermanQtTexts();
   QtPlatform platform;
   TForm1 form(platform);
-  if (!start_database.empty()) form.SetStartDatabase(start_database);
+  if (!start_database.empty()) form.settings().SetStartDatabase(start_database);
   form.show();
   return QApplication::exec();
 }

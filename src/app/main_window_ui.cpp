@@ -27,6 +27,10 @@
 #include "app/text_ui.h"
 #include "app/toolbar_icons_ui.h"
 #include "lists/list_commands_ui.h"
+#include "search/marking.h"
+#include "search/marking_commands_ui.h"
+#include "search/search_commands_ui.h"
+#include "settings/settings_commands_ui.h"
 #include "cards/card_entry_commands_ui.h"
 #include "cards/card_save.h"
 #include "cards/track_list_commands_ui.h"
@@ -628,7 +632,7 @@ bool TForm1::event(QEvent* e) {
     // The start-up restore runs once, right after the window is first shown. It does not wait
     // for the window to become active: without a window manager, or with focus-stealing
     // prevention, that may never happen.
-    QTimer::singleShot(0, this, [this] { Run([this] { FormActivate(); }); });
+    QTimer::singleShot(0, this, [this] { Run([this] { settings_->FormActivate(); }); });
   }
   return QMainWindow::event(e);
 }
@@ -776,6 +780,14 @@ void TForm1::ShowEmptyDatabase() {
   SetCardCommandsEnabled(false);
   SetBusy(false);
 }
+
+void TForm1::ShowStoredMark(int32_t last_index) {
+  if (card_file_.CurrentPosition > last_index) return;
+  card_file_.HeldCard.marked = musik::StoredMark(card_file_.Database, card_file_.CurrentPosition);
+  ShowMark(card_file_.HeldCard.marked != 0);
+}
+
+void TForm1::ShowMark(bool marked) { CheckBox1->setChecked(marked); }
 
 void TForm1::BitBtn11Click() {
   card_file_.CurrentPosition = 0;

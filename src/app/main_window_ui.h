@@ -29,18 +29,16 @@ class QTabWidget;
 class QTableWidget;
 class QWidget;
 class Platform;
-class TBtnBottomDlg1;
-class TBtnBottomDlg4;
 class ListCommands;
+class SearchCommands;
+class MarkingCommands;
+class SettingsCommands;
 class CardEntryCommands;
 class TrackListCommands;
 class MaintenanceCommands;
 
 namespace musik {
 class DatabaseLock;
-struct SearchTerms;
-enum class SearchedText;
-enum class MarkChange;
 }
 
 class TForm1 : public QMainWindow, public CardWindow {
@@ -77,21 +75,13 @@ class TForm1 : public QMainWindow, public CardWindow {
   QString CurrentHelpFile() const override { return HelpFile; }
   void ShowStatusText(const QString& text) override;
 
-  // Start-up and settings (settings/profile_ui.cpp).
-  // A database named on the command line: the start-up restore opens it at its first card
-  // instead of the profile's database. Set before the window is first shown.
-  void SetStartDatabase(const std::string& mus_path) { StartDatabase_ = mus_path; }
-  void FormActivate();
-  void Beenden1Click();
-  void Statuszeile1Click();
-  void Farbe1Click();
-  void Interpretbernehmen1Click();
-  void ApplyColourScheme(bool on);
+  // The checked list layout, from the settings.
   int ListLayout() const override;
-  void SetListLayout(int layout);
-  void MatchCodeTitelUntertitel1Click();
-  void TitelUntertitelAutor1Click();
-  void TitelAutorSachgebiet1Click();
+  // The settings' display (app/settings_display_ui.cpp).
+  bool OpenShownDatabase(const std::string& mus_path) override;
+  void AddChoices(musik::CardField field, const std::vector<std::string>& choices) override;
+  void ShowStatusLine(bool visible) override;
+  void ApplyColourScheme(bool on) override;
 
   // Naming and opening a database.
   void NeueDateianlegen1Click();
@@ -115,55 +105,17 @@ class TForm1 : public QMainWindow, public CardWindow {
   void Sachgebiet1Click();
   void Inhalt1Click();
 
-  // Searches (search/search_ui.cpp).
-  std::optional<musik::SearchTerms> AskSearchTerms(const QString& caption);
-  std::optional<std::string> AskSearchTerm(const QString& caption);
-  void FieldSearch(const QString& caption, musik::SearchedText which);
-  void WholeCardSearch();
-  void TrackListSearch();
-  void nachTitelsuchen1Click();
-  void nachAutorsuchen1Click();
-  void nachSachgebiet1Click();
-  void nachBandsuchen1Click();
-  void nachVerlagsuchen1Click();
-  void nachKlassifizierungsuchen1Click();
-  void nachBewertungsuchen1Click();
-  void nachBemerkungsuchen1Click();
-  void ingesamterKartesuchen1Click();
-  void imTitelverzeichnissuchen1Click();
-
-  // Marking and the marked set (search/marking_ui.cpp).
-  void WireMarking();
-  void SetCurrentMark(int16_t flag);
-  void GoToMarked(bool forward);
-  void MarkByField(const QString& caption, musik::SearchedText which);
-  void MarkByTrackList();
-  void SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice);
-  void DeleteMarkedCards();
-  void CopyMarkedCards();
   // A database without cards (LastIndex -1): empty fields, the counter "0/0", paging off.
   void ShowEmptyDatabase() override;
   // CheckBox1 and the held card's flag from the stored flag of the shown card.
   void ShowStoredMark(int32_t last_index) override;
-  void MarkiereKarte1Click();
-  void Kartenichtmarkieren1Click();
-  void nach1Click();
-  void nachAutormarkieren1Click();
-  void nachJahrmarkieren1Click();
-  void nachArtmarkieren1Click();
-  void nachSachgebietmarkieren1Click();
-  void nachBemerkungmarkieren1Click();
-  void nachTitelverzeichnismarkieren1Click();
-  void Alle1Click();
-  void AlleKarten1Click();
-  void Markierungeninvertieren1Click();
-  void Lsche1Click();
-  void MarkierteKarteninDatei1Click();
-  void Nchstemarkierte1Click();
-  void Vorherigemarkierte1Click();
+  void ShowMark(bool marked) override;
 
   // The subsystems' commands, each with its dialogs and state.
   ListCommands& lists() { return *lists_; }
+  SearchCommands& search() { return *search_; }
+  MarkingCommands& marking() { return *marking_; }
+  SettingsCommands& settings() { return *settings_; }
   CardEntryCommands& card_entry() { return *card_entry_; }
   TrackListCommands& track_list() { return *track_list_; }
   MaintenanceCommands& maintenance() { return *maintenance_; }
@@ -184,7 +136,6 @@ class TForm1 : public QMainWindow, public CardWindow {
 
   // Program state: the card file shown, and the window's own.
   musik::CardFile& card_file() { return card_file_; }
-  std::string StartDatabase_;  // SetStartDatabase
   int16_t FocusedField = 0;
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
 
@@ -226,10 +177,6 @@ class TForm1 : public QMainWindow, public CardWindow {
   QPlainTextEdit* Memo1 = nullptr;
   QTableWidget* StringGrid1 = nullptr;
 
-  // Dialogs, created once at start-up and kept for the whole run.
-  TBtnBottomDlg1* BtnBottomDlg1 = nullptr;
-  TBtnBottomDlg4* BtnBottomDlg4 = nullptr;
-
   // The nine card fields in the order of the card record.
   std::array<QWidget*, musik::kCardFieldCount> CardFieldControls() const;
   QString FieldText(musik::CardField field) const override;
@@ -261,9 +208,6 @@ class TForm1 : public QMainWindow, public CardWindow {
   void OpenDatabase();
   void NameNewDatabase(bool clear_fields);
   void JumpTo(QWidget* field);
-  // Offers the hits of a search one by one from the first card: find_next(last_index, from)
-  // gives the next hit at or after `from`; `closing` is the notice after the last one.
-  void OfferHits(const std::function<std::optional<int32_t>(int32_t, int32_t)>& find_next, const QString& closing);
 
   // Wiring of the subsystems' commands (each in its own file).
   void WireCardEntry();
@@ -271,11 +215,17 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireSearch();
   void WireSettings();
   void WireLists();
+  void WireMarking();
   void WireMaintenance();
+  // Fixes the backgrounds that the colour scheme's window colour must not reach.
+  void KeepBackgroundsOfColourScheme();
 
   Platform& platform_;
   musik::CardFile card_file_;
   std::unique_ptr<ListCommands> lists_;
+  std::unique_ptr<SearchCommands> search_;
+  std::unique_ptr<MarkingCommands> marking_;
+  std::unique_ptr<SettingsCommands> settings_;
   std::unique_ptr<CardEntryCommands> card_entry_;
   std::unique_ptr<TrackListCommands> track_list_;
   std::unique_ptr<MaintenanceCommands> maintenance_;

@@ -5,7 +5,9 @@
 #include <span>
 #include <vector>
 
+#include "scan/mapped_file.h"
 #include "scan/scan.h"
+#include "search/marking.h"
 #include "store/index.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -147,11 +149,11 @@ void EraseDatabase(const CardDatabase& target) {
 
 int32_t CountMarkedCards(const CardDatabase& db, int32_t last_index) {
   int32_t marked = 0;
-  // The count does not depend on the order: the cards are read front to back.
+  // The flags are read front to back, then looked up for each position of the index.
   CardScan scan(db, last_index, {.cards = true});
-  scan.ForEachInRecordOrder([&](const ScanItem& item) {
-    if (item.card().marked() == 1) ++marked;
-  });
+  const RecordBits flagged =
+      scan.TestEveryRecord({.cards = true}, [](const uint8_t* card) { return GetInt16(card) == kMarked; }, kFlagBytes);
+  scan.ForEach(0, [&](const ScanItem& item) { marked += flagged.Passed(item.record_number()) ? 1 : 0; }, ScanFiles{});
   return marked;
 }
 

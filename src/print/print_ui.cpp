@@ -6,6 +6,7 @@
 #include "print/card_printouts.h"
 #include "print/cassette_inlay.h"
 #include "print/printer_ui.h"
+#include "search/search_commands_ui.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void TForm1::Listedermarkierten1Click() {
 
 void TForm1::Alleeines1Click() {
   if (!TestPrinter()) return;
-  const std::optional<std::string> term = AskSearchTerm(QStringLiteral("Alle eines Suchbegriffs drucken..."));
+  const std::optional<std::string> term = search().AskSearchTerm(QStringLiteral("Alle eines Suchbegriffs drucken..."));
   if (!term) return;
   const bool with_tracks = AskQuestion(kWithTracksQuestion);
   SetBusy(true);

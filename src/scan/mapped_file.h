@@ -62,13 +62,16 @@ class MappedRecordFile {
   // A hint that the bytes at `offset` inside record n will be needed soon.
   void Prefetch(int64_t n, std::size_t offset) const {
     if (map_ != nullptr && n >= 0 && n < record_count_ && offset < record_size_) {
-      const uint8_t* p = map_ + static_cast<std::size_t>(n) * record_size_ + offset;
-#if defined(__x86_64__) || defined(__i386__)
-      // GCC 12 drops __builtin_prefetch on addresses computed from members like these.
-      asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-      __builtin_prefetch(p);
-#endif
+      PrefetchLine(map_ + static_cast<std::size_t>(n) * record_size_ + offset);
+    }
+  }
+  // The same for the first `bytes` bytes of record n (1..record size), each cache line once.
+  void PrefetchFirst(int64_t n, std::size_t bytes) const {
+    if (map_ == nullptr || n < 0 || n >= record_count_) return;
+    const uint8_t* record = map_ + static_cast<std::size_t>(n) * record_size_;
+    const auto first_line = reinterpret_cast<uintptr_t>(record) & ~uintptr_t{63};
+    for (uintptr_t line = first_line; line < reinterpret_cast<uintptr_t>(record) + bytes; line += 64) {
+      PrefetchLine(record + (line - first_line));
     }
   }
 
@@ -87,6 +90,15 @@ class MappedRecordFile {
  private:
   friend struct MappingGuard;
   static inline std::atomic<unsigned> damage_events_{0};
+
+  static void PrefetchLine(const uint8_t* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    // GCC 12 drops __builtin_prefetch on addresses computed from members like these.
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+  }
 
   std::size_t record_size_;
   std::shared_ptr<FileMapping> file_;  // the open file and, when mapped, its mapping

@@ -27,6 +27,8 @@ inline int32_t RecordNumberOf(const uint8_t* entry) { return GetInt32(entry + In
 // Index entries searched per pass of FindNextKeyMatch: 1 MiB of the mapped index.
 constexpr int64_t kKeyRunEntries = (int64_t{1} << 20) / static_cast<int64_t>(IndexEntry::kSize);
 
+}  // namespace
+
 CardField CardFieldOf(SearchedText which) {
   switch (which) {
     case SearchedText::kHerausgeber: return CardField::Herausgeber;
@@ -40,8 +42,6 @@ CardField CardFieldOf(SearchedText which) {
   }
   return CardField::Titel;
 }
-
-}  // namespace
 
 std::string_view CardView::operator[](CardField field) const { return CardText(p_, field); }
 
@@ -111,9 +111,9 @@ void CardScan::CheckIntact() const {
   }
 }
 
-void CardScan::PrefetchAt(int64_t position, ScanFiles prefetch) {
+void CardScan::PrefetchAt(int64_t position, ScanFiles prefetch, std::size_t card_bytes) {
   const uint8_t* entry = EntryAtHand(position);
-  if (entry != nullptr) PrefetchRecord(RecordNumberOf(entry), prefetch);
+  if (entry != nullptr) PrefetchRecord(RecordNumberOf(entry), prefetch, card_bytes);
 }
 
 std::vector<CardScan::Placed> CardScan::PositionsInRecordOrder() {
@@ -184,13 +184,22 @@ MappedRecordFile* CardScan::RecordsToTest(ScanFiles file) const {
   return records;
 }
 
-std::optional<int32_t> CardScan::FirstPassed(int64_t from, const std::vector<uint64_t>& passed, int64_t count) {
+std::optional<int32_t> CardScan::FirstPassed(int64_t from, const RecordBits& passed) {
   // The rest of the index in order, as the walk would meet it.
   for (int64_t p = from; p <= last_index_; ++p) {
     const int32_t record = RecordNumberOf(Entry(p, true));
     CheckDamage();
-    if (record < 0 || record >= count) ThrowPastEnd();
-    if ((passed[static_cast<std::size_t>(record / 64)] >> (record % 64) & 1) != 0) return static_cast<int32_t>(p);
+    if (passed.Passed(record)) return static_cast<int32_t>(p);
+  }
+  CheckIntact();
+  return std::nullopt;
+}
+
+std::optional<int32_t> CardScan::LastPassed(int64_t from, const RecordBits& passed) {
+  for (int64_t p = from; p >= 0; --p) {
+    const int32_t record = RecordNumberOf(Entry(p, false));
+    CheckDamage();
+    if (passed.Passed(record)) return static_cast<int32_t>(p);
   }
   CheckIntact();
   return std::nullopt;
@@ -208,11 +217,8 @@ void CardScan::PrefetchUsedRows(int64_t record, int64_t count) {
   }
 }
 
-void CardScan::PrefetchRecord(int32_t record, ScanFiles prefetch) {
-  if (prefetch.cards && cards_) {
-    for (std::size_t offset = 0; offset < CardRecord::kSize; offset += 64) cards_->Prefetch(record, offset);
-    cards_->Prefetch(record, CardRecord::kSize - 1);
-  }
+void CardScan::PrefetchRecord(int32_t record, ScanFiles prefetch, std::size_t card_bytes) {
+  if (prefetch.cards && cards_) cards_->PrefetchFirst(record, card_bytes);
   if (prefetch.tracks && tracks_) {
     // The row count and the first rows of titles and performers.
     for (std::size_t offset = 0; offset < 192; offset += 64) {

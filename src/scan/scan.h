@@ -1,6 +1,7 @@
 // Scans over a card database in index (title) order, for searches, marking, lists, printing and export.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "scan/mapped_file.h"
 #include "scan/terms.h"
 #include "store/card_database.h"
+#include "store/io_error.h"
 #include "store/records.h"
 
 namespace musik {
@@ -60,6 +62,24 @@ struct ScanFiles {
 };
 
 class CardScan;
+
+// One bit per record of a file: whether a test passed the record.
+class RecordBits {
+ public:
+  explicit RecordBits(int64_t count) : count_(count), words_(static_cast<std::size_t>(count + 63) / 64) {}
+  int64_t count() const { return count_; }
+  void Set(int64_t record) { words_[static_cast<std::size_t>(record / 64)] |= uint64_t{1} << (record % 64); }
+  // Whether the record passed; a record outside the file is "Lesen nach Dateiende (EOF)",
+  // as a read of it would be.
+  bool Passed(int64_t record) const {
+    if (record < 0 || record >= count_) throw IoError(kReadPastEof);
+    return (words_[static_cast<std::size_t>(record / 64)] >> (record % 64) & 1) != 0;
+  }
+
+ private:
+  int64_t count_;
+  std::vector<uint64_t> words_;
+};
 
 // One index position met by a scan. card() and tracks() read the record the entry names;
 // a negative record number or one past the end of the file is IoError 100, raised when the
@@ -155,10 +175,30 @@ class CardScan {
   // depends on nothing else and has no effect. The same position that FindNext would find,
   // found for a long walk without its random reads: a first stretch of positions is walked
   // in title order, so that a hit near the start comes at once; then every record of the
-  // file is tested front to back, and the rest of the index is walked to the first
-  // position whose record passed. A damaged entry fails where the walk gets to it.
+  // file is tested front to back (TestEveryRecord), and the rest of the index is walked to
+  // the first position whose record passed. A damaged entry fails where the walk gets to
+  // it. A test of a card that reads only its first `tested` bytes (the flag: 2) says so,
+  // and only those are fetched ahead of the walk.
   template <class Test>
-  std::optional<int32_t> FindNextRecordMatch(int32_t from, ScanFiles file, const Test& test);
+  std::optional<int32_t> FindNextRecordMatch(int32_t from, ScanFiles file, const Test& test,
+                                             std::size_t tested = CardRecord::kSize) {
+    return FindRecordMatch(from, true, file, test, tested);
+  }
+  // The same backward: the last position in 0..from (from above last_index starts there),
+  // as FindPrev would find it.
+  template <class Test>
+  std::optional<int32_t> FindPrevRecordMatch(int32_t from, ScanFiles file, const Test& test,
+                                             std::size_t tested = CardRecord::kSize) {
+    return FindRecordMatch(from, false, file, test, tested);
+  }
+
+  // Every record of the file (ScanFiles{.cards = true} or {.tracks = true}) tested front to
+  // back, one bit each: for a walk over all positions that needs one yes or no per record
+  // (the flags, a field's match), which then looks the bits up in index order instead of
+  // reading the records in title order. The test gets the record's bytes; of a card it
+  // reads the first `tested` bytes, of a track list the used rows.
+  template <class Test>
+  RecordBits TestEveryRecord(ScanFiles file, const Test& test, std::size_t tested = CardRecord::kSize);
 
   // Tests on the index key alone, on the card, or on the track list.
   std::optional<int32_t> FindNextByKey(int32_t from, const KeyTest& test);
@@ -198,13 +238,18 @@ class CardScan {
     int32_t record;
   };
   std::vector<Placed> PositionsInRecordOrder();
-  void PrefetchRecord(int32_t record, ScanFiles prefetch);
+  // Fetches ahead the records that `prefetch` names: of a card its first `card_bytes`.
+  void PrefetchRecord(int32_t record, ScanFiles prefetch, std::size_t card_bytes = CardRecord::kSize);
   void PrefetchUsedRows(int64_t record, int64_t count);
   MappedRecordFile* RecordsToTest(ScanFiles file) const;
-  // The first position from `from` on whose record has its bit set in `passed`.
-  std::optional<int32_t> FirstPassed(int64_t from, const std::vector<uint64_t>& passed, int64_t count);
+  template <class Test>
+  std::optional<int32_t> FindRecordMatch(int32_t from, bool forward, ScanFiles file, const Test& test,
+                                         std::size_t tested);
+  // The first position from `from` on (forward), or the last from `from` down, whose record passed.
+  std::optional<int32_t> FirstPassed(int64_t from, const RecordBits& passed);
+  std::optional<int32_t> LastPassed(int64_t from, const RecordBits& passed);
   bool Prefetching(ScanFiles prefetch) const { return (prefetch.cards && cards_) || (prefetch.tracks && tracks_); }
-  void PrefetchAt(int64_t position, ScanFiles prefetch);
+  void PrefetchAt(int64_t position, ScanFiles prefetch, std::size_t card_bytes = CardRecord::kSize);
   ScanItem ItemAt(int64_t position, const uint8_t* entry) {
     const uint8_t* n = entry + IndexEntry::kRecordNumberOffset;
     const auto record = static_cast<int32_t>(static_cast<uint32_t>(n[0]) | static_cast<uint32_t>(n[1]) << 8 |
@@ -228,6 +273,8 @@ class CardScan {
   // Positions FindNextRecordMatch walks in title order before it tests the whole file:
   // about a tenth of a millisecond of random reads.
   static constexpr int64_t kTitleOrderStretch = 1024;
+  // How many records ahead of TestEveryRecord the first bytes of a card are prefetched.
+  static constexpr int64_t kRecordPrefetchAhead = 16;
 
   int32_t last_index_;
   ScanFiles files_;
@@ -291,35 +338,58 @@ void CardScan::ForEachInRecordOrder(const Visit& visit) {
 }
 
 template <class Test>
-std::optional<int32_t> CardScan::FindNextRecordMatch(int32_t from, ScanFiles file, const Test& test) {
+std::optional<int32_t> CardScan::FindRecordMatch(int32_t from, bool forward, ScanFiles file, const Test& test,
+                                                 std::size_t tested) {
   MappedRecordFile* records = RecordsToTest(file);
   const auto item_test = [&](const ScanItem& item) {
     return test(file.tracks ? item.tracks().bytes().data() : item.card().bytes().data());
   };
-  const int64_t start = from < 0 ? 0 : from;
-  if (!records->mapped() || static_cast<int64_t>(last_index_) + 1 - start <= kTitleOrderStretch) {
-    return FindNext(from, item_test, file);
+  const int64_t start = forward ? std::max<int64_t>(from, 0) : std::min<int64_t>(from, last_index_);
+  const int64_t positions = forward ? static_cast<int64_t>(last_index_) + 1 - start : start + 1;
+  if (!records->mapped() || positions <= kTitleOrderStretch) {
+    return forward ? FindNext(from, item_test, file) : FindPrev(from, item_test, file);
   }
   // The first stretch in title order.
-  const int64_t stretch_end = start + kTitleOrderStretch;
-  for (int64_t p = start; p < stretch_end; ++p) {
-    const uint8_t* entry = Entry(p, true);
-    PrefetchAt(p + kPrefetchAhead, file);
+  const int64_t step = forward ? 1 : -1;
+  const int64_t stretch_end = start + step * kTitleOrderStretch;
+  for (int64_t p = start; p != stretch_end; p += step) {
+    const uint8_t* entry = Entry(p, forward);
+    PrefetchAt(p + step * kPrefetchAhead, file, tested);
     const bool hit = item_test(ItemAt(p, entry));
     CheckDamage();
     if (hit) return static_cast<int32_t>(p);
   }
-  // Every record front to back, one bit each.
+  const RecordBits passed = TestEveryRecord(file, test, tested);
+  return forward ? FirstPassed(stretch_end, passed) : LastPassed(stretch_end, passed);
+}
+
+template <class Test>
+RecordBits CardScan::TestEveryRecord(ScanFiles file, const Test& test, std::size_t tested) {
+  MappedRecordFile* records = RecordsToTest(file);
   const int64_t count = records->record_count();
+  RecordBits passed(count);
   const std::size_t size = file.tracks ? TrackListRecord::kSize : CardRecord::kSize;
   const uint8_t* base = records->mapped_records();
-  std::vector<uint64_t> passed(static_cast<std::size_t>(count + 63) / 64);
   for (int64_t r = 0; r < count; ++r) {
-    if (file.tracks) PrefetchUsedRows(r, count);
-    if (test(base + static_cast<std::size_t>(r) * size)) passed[static_cast<std::size_t>(r / 64)] |= uint64_t{1} << (r % 64);
-    CheckDamage();
+    if (base == nullptr) {
+      if (test(records->Record(r))) passed.Set(r);
+      CheckDamage();
+      continue;
+    }
+    if (file.tracks) {
+      PrefetchUsedRows(r, count);
+    } else if (tested < CardRecord::kSize) {
+      // Only the first bytes of each card are read, a cache line or two of its seven: they
+      // are fetched a few cards ahead so that the pass does not wait for each one.
+      cards_->PrefetchFirst(r + kRecordPrefetchAhead, tested);
+    }
+    if (test(base + static_cast<std::size_t>(r) * size)) passed.Set(r);
+    // Zeros read from a page cut off under the pass never reach a result: the check comes
+    // at least once per 64 records and again before the bits are used.
+    if (r % 64 == 63) CheckDamage();
   }
-  return FirstPassed(stretch_end, passed, count);
+  CheckDamage();
+  return passed;
 }
 
 // One-call forms: each opens the files, scans from `from` and closes them again.
@@ -336,6 +406,8 @@ void ForEachCardInRecordOrder(const CardDatabase& db, int32_t last_index, ScanFi
 // .IDX file) and seven card fields.
 enum class SearchedText { kKey, kHerausgeber, kJahr, kArt, kPreis, kKlassifizierung, kBewertung, kBemerkung };
 
+// The card field of a searched text other than the key.
+CardField CardFieldOf(SearchedText which);
 // The tested text of an item: its key, or the field of its card.
 std::string_view SearchedTextOf(const ScanItem& item, SearchedText which);
 // The whole-card test: the term in Titel, Herausgeber, Klassifizierung, Bewertung, Jahr,

@@ -55,10 +55,16 @@ int32_t DeleteMarkedCards(const CardDatabase& db) {
   std::vector<uint8_t> kept;
   kept.reserve(last_index < 0 ? 0 : static_cast<std::size_t>(last_index + 1) * IndexEntry::kSize);
   {
+    // The flags front to back, then the index in order.
     CardScan scan(db, last_index, {.cards = true});
-    scan.ForEach(0, [&](const ScanItem& item) {
-      if (item.card().marked() == 0) AppendEntry(kept, item.key(), item.record_number());
-    });
+    const RecordBits marked =
+        scan.TestEveryRecord({.cards = true}, [](const uint8_t* card) { return GetInt16(card) != 0; }, kFlagBytes);
+    scan.ForEach(
+        0,
+        [&](const ScanItem& item) {
+          if (!marked.Passed(item.record_number())) AppendEntry(kept, item.key(), item.record_number());
+        },
+        ScanFiles{});
   }
   const auto count = static_cast<int32_t>(kept.size() / IndexEntry::kSize);
   // The new index replaces the old one and then the .TAG is written, in one change.

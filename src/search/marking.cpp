@@ -2,25 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
+#include "scan/slot_search.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 
 namespace musik {
 namespace {
 
-// Cards per block of SetAllMarks: 1024 × 388 bytes, about 390 KiB.
+// Cards per write of the flag rewrite at most: 1024 × 388 bytes, about 390 KiB.
 constexpr std::size_t kCardBlock = 1024;
-
-// Writes the card's 388 bytes back at its record number with the new flag.
-void WriteWithFlag(RecordFile& mus, int32_t record_number, const CardView& card, int16_t flag) {
-  std::array<uint8_t, CardRecord::kSize> bytes;
-  std::memcpy(bytes.data(), card.bytes().data(), bytes.size());
-  PutInt16(bytes.data(), flag);
-  mus.Write(record_number, bytes);
-}
+// Unnamed records between two named ones that end a write: a shorter gap (at most 12 KiB)
+// is read and written back with the run instead of costing two calls more.
+constexpr std::size_t kRunGap = 32;
 
 int16_t NewFlag(MarkChange change, int16_t old) {
   switch (change) {
@@ -29,6 +24,56 @@ int16_t NewFlag(MarkChange change, int16_t old) {
     case MarkChange::kInvert: return old == 0 ? kMarked : kNotMarked;
   }
   return old;
+}
+
+// How often the index names each record of the .MUS file that a change touches: 0 never,
+// 1 an odd number of times, 2 an even one. Inverting is its own undo on the flags 0 and 1,
+// so the parity decides the result; setting and clearing need only "at least once".
+class NamedRecords {
+ public:
+  explicit NamedRecords(int64_t records) : named_(static_cast<std::size_t>(records), 0) {}
+  // A record number outside the file is "Lesen nach Dateiende (EOF)", before anything is written.
+  void Add(int32_t record) {
+    if (record < 0 || static_cast<std::size_t>(record) >= named_.size()) throw IoError(kReadPastEof);
+    uint8_t& n = named_[static_cast<std::size_t>(record)];
+    n = n == 1 ? 2 : 1;
+  }
+  uint8_t operator[](std::size_t record) const { return named_[record]; }
+  std::size_t size() const { return named_.size(); }
+
+ private:
+  std::vector<uint8_t> named_;
+};
+
+// Rewrites the flags of the named records in record order, a run of records at a time:
+// a run reaches from a named record to the last named one before a gap of kRunGap unnamed
+// records, and is at most kCardBlock records long. It is read, its flags changed, and
+// written back in one write, unnamed records within it with the bytes they had. The file
+// ends with the bytes that rewriting each named card on its own, once per time the index
+// names it, gives; a write that fails part way leaves the runs before it written.
+void RewriteFlags(RecordFile& mus, const NamedRecords& named, MarkChange change) {
+  std::vector<uint8_t> block;
+  const std::size_t records = named.size();
+  for (std::size_t from = 0; from < records; ++from) {
+    if (named[from] == 0) continue;
+    std::size_t to = from + 1;  // one past the last named record of the run
+    for (std::size_t next = to; next < records && next - from < kCardBlock && next - to < kRunGap; ++next) {
+      if (named[next] != 0) to = next + 1;
+    }
+    const std::size_t count = to - from;
+    block.resize(count * CardRecord::kSize);
+    if (mus.ReadBlock(static_cast<int64_t>(from), count, block) < count) throw IoError(kReadPastEof);
+    for (std::size_t k = 0; k < count; ++k) {
+      const uint8_t n = named[from + k];
+      if (n == 0) continue;
+      uint8_t* card = block.data() + k * CardRecord::kSize;
+      int16_t flag = NewFlag(change, GetInt16(card));
+      if (n == 2) flag = NewFlag(change, flag);
+      PutInt16(card, flag);
+    }
+    mus.WriteBlock(static_cast<int64_t>(from), count, block);
+    from = to - 1;
+  }
 }
 
 }  // namespace
@@ -50,86 +95,76 @@ int16_t StoredMark(const CardDatabase& db, int32_t position) {
 
 std::optional<int32_t> FindMarkedCard(const CardDatabase& db, int32_t last_index, int32_t current, bool forward) {
   CardScan scan(db, last_index, {.cards = true});
-  const auto marked = [](const ScanItem& item) { return item.card().marked() == kMarked; };
-  if (forward) return scan.FindNext(current + 1, marked);
+  // Only the flag of each card is read.
+  const auto marked = [](const uint8_t* card) { return GetInt16(card) == kMarked; };
+  if (forward) return scan.FindNextRecordMatch(current + 1, {.cards = true}, marked, kFlagBytes);
   if (current <= 0) return std::nullopt;
-  return scan.FindPrev(current - 1, marked);
+  return scan.FindPrevRecordMatch(current - 1, {.cards = true}, marked, kFlagBytes);
 }
+
+namespace {
+
+// Marks the card of every position whose item `hit` accepts: the hits are noted in index
+// order, then the flags written in record order (RewriteFlags). A crash or a failed write may
+// leave some of the hits marked and the others not. Returns the number of positions hit.
+template <class Hit>
+int32_t MarkHits(CardScan& scan, RecordFile& mus, const Hit& hit) {
+  NamedRecords hits(mus.RecordCount());
+  int32_t count = 0;
+  scan.ForEach(
+      0,
+      [&](const ScanItem& item) {
+        if (!hit(item)) return;
+        hits.Add(item.record_number());
+        ++count;
+      },
+      ScanFiles{});
+  RewriteFlags(mus, hits, MarkChange::kSet);
+  return count;
+}
+
+}  // namespace
 
 int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms) {
   const TwoTermMatcher matcher(terms);
   CardScan scan(db, last_index, {.cards = true});
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
-  int32_t written = 0;
-  const auto mark = [&](const ScanItem& item, const CardView& card) {
-    WriteWithFlag(mus, item.record_number(), card, kMarked);
-    ++written;
-  };
+  int32_t marked = 0;
   if (which == SearchedText::kKey) {
-    // The key is in the index: a card is read only when it is marked.
-    scan.ForEach(
-        0,
-        [&](const ScanItem& item) {
-          if (matcher.Matches(item.key())) mark(item, item.card());
-        },
-        ScanFiles{});
+    // The key is in the index: no card is read.
+    marked = MarkHits(scan, mus, [&](const ScanItem& item) { return matcher.Matches(item.key()); });
   } else {
-    scan.ForEach(0, [&](const ScanItem& item) {
-      if (matcher.Matches(SearchedTextOf(item, which))) mark(item, item.card());
-    });
+    // The field of every card, front to back, then the index walked for the cards it names.
+    const FieldLayout field = CardFieldLayout(CardFieldOf(which));
+    const RecordBits passed = scan.TestEveryRecord(
+        {.cards = true},
+        [&](const uint8_t* card) { return matcher.Matches(GetTextView(card + field.offset, field.capacity)); },
+        field.offset + 1 + field.capacity);
+    marked = MarkHits(scan, mus, [&](const ScanItem& item) { return passed.Passed(item.record_number()); });
   }
   mus.Close();
-  return written;
+  return marked;
 }
 
 int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_view term) {
   const TermMatcher matcher(term);
   CardScan scan(db, last_index, {.cards = true, .tracks = true});
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
-  int32_t written = 0;
-  // Only the track lists are fetched ahead: a card is read only when it is marked.
-  scan.ForEach(
-      0,
-      [&](const ScanItem& item) {
-        if (!TracksContainTerm(item.tracks(), matcher)) return;
-        WriteWithFlag(mus, item.record_number(), item.card(), kMarked);
-        ++written;
-      },
-      ScanFiles{.tracks = true});
+  // The track lists front to back, then the index walked for the cards it names.
+  const RecordBits passed = scan.TestEveryRecord({.tracks = true}, [&](const uint8_t* tracks) {
+    return slot_search::RowsContain(tracks, ClampRowCount(GetInt16(tracks)), matcher.folded());
+  });
+  const int32_t marked = MarkHits(scan, mus, [&](const ScanItem& item) { return passed.Passed(item.record_number()); });
   mus.Close();
-  return written;
+  return marked;
 }
 
 void SetAllMarks(const CardDatabase& db, int32_t last_index, MarkChange change) {
   CardScan scan(db, last_index, {});
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
-  const int64_t records = mus.RecordCount();
-  // How often the index names each record: 0 never, 1 an odd number of times, 2 an even one.
-  // Inverting is its own undo on the flags 0 and 1, so the parity decides the result.
-  std::vector<uint8_t> named(static_cast<std::size_t>(records), 0);
-  scan.ForEach(0, [&](const ScanItem& item) {
-    const int32_t r = item.record_number();
-    if (r < 0 || r >= records) throw IoError(kReadPastEof);
-    uint8_t& n = named[static_cast<std::size_t>(r)];
-    n = n == 1 ? 2 : 1;
-  });
-
-  std::vector<uint8_t> block(kCardBlock * CardRecord::kSize);
-  for (int64_t first = 0; first < records; first += static_cast<int64_t>(kCardBlock)) {
-    const auto count = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(kCardBlock), records - first));
-    const auto begin = named.begin() + first;
-    if (std::all_of(begin, begin + static_cast<std::ptrdiff_t>(count), [](uint8_t n) { return n == 0; })) continue;
-    if (mus.ReadBlock(first, count, block) < count) throw IoError(kReadPastEof);
-    for (std::size_t k = 0; k < count; ++k) {
-      const uint8_t n = named[static_cast<std::size_t>(first) + k];
-      if (n == 0) continue;
-      uint8_t* card = block.data() + k * CardRecord::kSize;
-      int16_t flag = NewFlag(change, GetInt16(card));
-      if (n == 2) flag = NewFlag(change, flag);
-      PutInt16(card, flag);
-    }
-    mus.WriteBlock(first, count, block);
-  }
+  NamedRecords named(mus.RecordCount());
+  scan.ForEach(0, [&](const ScanItem& item) { named.Add(item.record_number()); });
+  RewriteFlags(mus, named, change);
   mus.Close();
 }
 

@@ -1,6 +1,7 @@
 // Marking: the marked flag of one card, of the cards found by a field or track-list test, of all cards, and paging to marked cards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,8 @@ namespace musik {
 
 inline constexpr int16_t kMarked = 1;
 inline constexpr int16_t kNotMarked = 0;
+// The flag is the first two bytes of a card: a test of the flag alone reads no more.
+inline constexpr std::size_t kFlagBytes = 2;
 
 // Sets the flag of the card at `position` (one read-modify-write of its 388-byte record; the
 // other bytes stay as they are) and returns the card as it is now stored.
@@ -27,18 +30,21 @@ int16_t StoredMark(const CardDatabase& db, int32_t position);
 std::optional<int32_t> FindMarkedCard(const CardDatabase& db, int32_t last_index, int32_t current, bool forward);
 
 // Marks (flag 1) every card in 0..last_index whose tested text matches the terms; other
-// cards keep their flag. `which` is the index key or one of the card fields. Returns how many
-// cards were written.
+// cards keep their flag. `which` is the index key or one of the card fields. The hits are
+// noted first and then written in record order, runs of cards at a time, with the bytes that
+// one write per hit card gives; a crash may leave some of them marked. Returns the number of
+// positions that matched.
 int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms);
 
-// Marks every card whose track list holds the term in a row's title or performer, with one
-// write per card however many rows match. Returns how many cards were written.
+// Marks every card whose track list holds the term in a row's title or performer, once
+// however many rows match, written as MarkByField writes. Returns the number of positions
+// that matched.
 int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_view term);
 
 enum class MarkChange { kClear, kSet, kInvert };
 
 // Rewrites the flag of every card in 0..last_index: 0, 1, or 1 where it was 0 and 0 otherwise.
-// The .MUS file is read and written in blocks in record order; it ends with the bytes that
+// The .MUS file is read and written in runs of records in record order; it ends with the bytes that
 // rewriting the cards one by one in index order gives (a record that the index names twice is
 // inverted twice). A record number outside the .MUS file is "Lesen nach Dateiende (EOF)"
 // before anything is written.

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "settings/profile.h"
+#include "settings/settings_commands_ui.h"
 #include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
@@ -16,8 +17,8 @@ namespace {
 class StartDatabaseTest : public FormTest {
  protected:
   void Start(const std::string& mus) {
-    form->SetStartDatabase(mus);
-    form->Run([this] { form->FormActivate(); });
+    form->settings().SetStartDatabase(mus);
+    form->Run([this] { form->settings().FormActivate(); });
   }
   CardDatabase Rock() {
     return BuildDatabase(Path("rock.MUS"), {{.titel = "Anfang", .record_number = 1}, {.titel = "Ende", .record_number = 0}});

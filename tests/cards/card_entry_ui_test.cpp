@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "cards/track_list_commands_ui.h"
+#include "settings/settings_commands_ui.h"
 #include "store/card_database.h"
 #include "store/index.h"
 #include "store/io_error.h"
@@ -196,7 +197,7 @@ TEST_F(CardEntryTest, TypedTextInTheComboBoxesIsStoredAsTyped) {
   // is stored as typed, whether the field is left by Tab or the card saved by Enter.
   WriteFileText("klassi.txt", "Klassifizierungen\r\nVolksmusik\r\nJazz\r\nKlassik\r\n");
   WriteFileText("spezi.txt", "Bewertungen\r\nsehr gut\r\ngut\r\n");
-  form->Run([this] { form->FormActivate(); });
+  form->Run([this] { form->settings().FormActivate(); });
   NameDatabase("neu");
   form->show();
   form->activateWindow();

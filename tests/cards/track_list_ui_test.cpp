@@ -16,6 +16,7 @@
 
 #include "cards/track_dialog_ui.h"
 #include "cards/track_list_commands_ui.h"
+#include "settings/settings_commands_ui.h"
 #include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
@@ -403,7 +404,7 @@ TEST_F(TrackListTest, TitleOfThirtyCharactersIsRefusedAfterTwentyFive) {
 }
 
 TEST_F(TrackListTest, TracksSurviveQuitAndRestart) {
-  form->Run([this] { form->FormActivate(); });  // first start, no profile yet
+  form->Run([this] { form->settings().FormActivate(); });  // first start, no profile yet
   Start({{"Adagio", 2}, {"Blue", 0, {}, 0, "Tonhaus"}, {"Zebra", 1}});
   Click("BitBtn13");
   ASSERT_EQ(form->Edit1->text(), QStringLiteral("Blue"));
@@ -420,7 +421,7 @@ TEST_F(TrackListTest, TracksSurviveQuitAndRestart) {
 
   form.reset();
   form = std::make_unique<TForm1>(platform);
-  form->Run([this] { form->FormActivate(); });
+  form->Run([this] { form->settings().FormActivate(); });
   EXPECT_EQ(platform.Errors(), std::vector<QString>{});
   EXPECT_EQ(Counter(), QStringLiteral("2/3"));
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blue"));

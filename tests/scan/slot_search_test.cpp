@@ -157,11 +157,25 @@ void CompareWithEachText(unsigned seed) {
 
 // Each way of finding candidates gives exactly the hits of testing each text with ContainsTerm.
 TEST(SlotSearchTest, HitsAreThoseOfEachTextAlone) {
+  if (slot_search::HasAvx2()) CompareWithEachText<Method::kAvx2>(4);
 #if defined(__SSE2__)
   CompareWithEachText<Method::kSse2>(1);
 #endif
   CompareWithEachText<Method::kWords>(2);
   CompareWithEachText<Method::kBytes>(3);
+}
+
+// The methods the scans can be made to use on this processor, the one chosen first.
+std::vector<Method> MethodsToCompare() {
+  std::vector<Method> methods{slot_search::ChosenMethod()};
+  for (const Method m : {Method::kAvx2, Method::kSse2, Method::kWords, Method::kBytes}) {
+    if (m == methods.front() || (m == Method::kAvx2 && !slot_search::HasAvx2())) continue;
+#if !defined(__SSE2__)
+    if (m == Method::kSse2) continue;
+#endif
+    methods.push_back(m);
+  }
+  return methods;
 }
 
 class SlotSearchScanTest : public testing::TempDirTest {};
@@ -210,7 +224,11 @@ TEST_F(SlotSearchScanTest, SearchesFindWhatEachTextAloneFinds) {
     }
     return hits;
   };
-  for (int round = 0; round < 60; ++round) {
+  // 60 rounds with the method chosen at run time, then 20 with each other one it can choose.
+  const std::vector<Method> methods = MethodsToCompare();
+  for (int round = 0; round < 60 + 20 * (static_cast<int>(methods.size()) - 1); ++round) {
+    slot_search::ChooseMethod(methods[round < 60 ? 0 : static_cast<std::size_t>(1 + (round - 60) / 20)]);
+    SCOPED_TRACE("method " + std::to_string(static_cast<int>(slot_search::ChosenMethod())));
     const std::string term = g.Term(round % 2 == 0 ? cards[g.Below(kCards)] : tracks[g.Below(kCards)]);
     const std::string second = g.Term(entries);
     std::vector<int32_t> card_hits, track_hits, remark_hits, key_hits, key_both_hits, key_either_hits;
@@ -251,6 +269,7 @@ TEST_F(SlotSearchScanTest, SearchesFindWhatEachTextAloneFinds) {
               expected_hits(key_either_hits))
         << second << " ODER " << term;
   }
+  slot_search::ChooseMethod(methods.front());
 }
 
 }  // namespace

@@ -194,6 +194,97 @@ TEST_F(MarkingTest, SetAllMarksLeavesTheBytesOfRewritingEachCardInIndexOrder) {
   }
 }
 
+// A database of 3000 records of arbitrary bytes with a file end inside a record, an index
+// of 2500 entries naming some records twice and others not at all; texts of a few letters so
+// that a search hits often. Returns the record number of each position.
+std::vector<int32_t> WriteArbitraryDatabase(const CardDatabase& db, std::mt19937& rng, std::vector<uint8_t>& mus) {
+  const char letters[] = {'a', 'b', 'A', 'B', ' '};
+  mus.assign(3000 * CardRecord::kSize + 100, 0);
+  for (uint8_t& b : mus) b = rng() % 4 == 0 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>(letters[rng() % 5]);
+  for (std::size_t r = 0; r < 3000; ++r) {
+    const int16_t flags[] = {0, 0, 0, 0, 0, 0, 1, 2, -1};
+    PutInt16(mus.data() + r * CardRecord::kSize, flags[rng() % 9]);
+  }
+  WriteBytes(db.mus, mus);
+  std::vector<int32_t> index;
+  for (int p = 0; p < 2500; ++p) {
+    index.push_back(static_cast<int32_t>(rng() % 2900));
+    std::string key(rng() % 8, ' ');
+    for (char& c : key) c = letters[rng() % 5];
+    WriteIndexEntry(db, p, {key, index.back()}, true);
+  }
+  WriteLastIndex(db, static_cast<int32_t>(index.size()) - 1, true);
+  return index;
+}
+
+// Marking by a field notes the hits and writes them in record-order blocks; the file ends
+// with the bytes that writing each hit card back on its own with the flag 1 gives.
+TEST_F(MarkingTest, MarkByFieldLeavesTheBytesOfOneWritePerHitCard) {
+  std::mt19937 rng(11);
+  db_ = DatabasePathsFor(Path("m.MUS"));
+  std::vector<uint8_t> mus;
+  const std::vector<int32_t> index = WriteArbitraryDatabase(db_, rng, mus);
+  const std::vector<uint8_t> idx = ReadBytes(db_.idx);
+  struct Case {
+    SearchedText which;
+    SearchTerms terms;
+  };
+  const Case cases[] = {
+      {SearchedText::kBemerkung, {"ab", "UND", ""}},   {SearchedText::kBemerkung, {"bbaab", "UND", ""}},
+      {SearchedText::kHerausgeber, {"aBa", "ODER", "bab"}}, {SearchedText::kJahr, {"a", "UND", "b"}},
+      {SearchedText::kKey, {"ab", "UND", ""}},         {SearchedText::kKey, {"zz", "UND", ""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> expected = mus;
+    int32_t hits = 0;
+    for (std::size_t p = 0; p < index.size(); ++p) {
+      uint8_t* card = expected.data() + static_cast<std::size_t>(index[p]) * CardRecord::kSize;
+      const FieldLayout field = CardFieldLayout(CardFieldOf(c.which));
+      const std::string_view text =
+          c.which == SearchedText::kKey ? GetTextView(&idx[p * IndexEntry::kSize], IndexEntry::kKeyCapacity)
+                                        : GetTextView(card + field.offset, field.capacity);
+      if (!MatchTwoTerms(c.terms, text)) continue;
+      PutInt16(card, kMarked);
+      ++hits;
+    }
+    WriteBytes(db_.mus, mus);
+    EXPECT_EQ(MarkByField(db_, ReadLastIndex(db_), c.which, c.terms), hits) << c.terms.term1;
+    EXPECT_EQ(ReadBytes(db_.mus), expected) << c.terms.term1;
+  }
+}
+
+// Over an index longer than the first stretch walked in title order, paging finds the
+// nearest card with the flag 1 in both directions, as testing each position in turn does.
+TEST_F(MarkingTest, FindMarkedCardOverALongIndexFindsTheNearestMarkedCard) {
+  std::mt19937 rng(5);
+  db_ = DatabasePathsFor(Path("m.MUS"));
+  std::vector<uint8_t> mus;
+  const std::vector<int32_t> index = WriteArbitraryDatabase(db_, rng, mus);
+  const int32_t last = ReadLastIndex(db_);
+  const auto flag_at = [&](int32_t p) { return GetInt16(mus.data() + static_cast<std::size_t>(index[p]) * CardRecord::kSize); };
+  const auto expected = [&](int32_t current, bool forward) -> std::optional<int32_t> {
+    for (int32_t p = forward ? current + 1 : current - 1; p >= 0 && p <= last; p += forward ? 1 : -1) {
+      if (flag_at(p) == kMarked) return p;
+    }
+    return std::nullopt;
+  };
+  for (const bool sparse : {false, true}) {
+    if (sparse) {
+      // Only two marked cards, far from the ends: the walks reach the pass over every flag.
+      for (std::size_t r = 0; r < 3000; ++r) PutInt16(mus.data() + r * CardRecord::kSize, 0);
+      PutInt16(mus.data() + static_cast<std::size_t>(index[1200]) * CardRecord::kSize, kMarked);
+      PutInt16(mus.data() + static_cast<std::size_t>(index[1300]) * CardRecord::kSize, kMarked);
+      WriteBytes(db_.mus, mus);
+    }
+    for (const int32_t current : {0, 1, 100, 1199, 1200, 1250, 1300, 2400, last}) {
+      for (const bool forward : {true, false}) {
+        EXPECT_EQ(FindMarkedCard(db_, last, current, forward), expected(current, forward))
+            << "current " << current << (forward ? " forward" : " backward") << (sparse ? ", two marked" : "");
+      }
+    }
+  }
+}
+
 TEST_F(MarkingTest, InvertingTwiceGivesTheMarkedSetBack) {
   Build({{"A", 4, {}, 1}, {"B", 0}, {"C", 3, {}, 1}, {"D", 1}, {"E", 2}});
   SetAllMarks(db_, 4, MarkChange::kInvert);

@@ -17,6 +17,7 @@
 #include "cards/track_dialog_ui.h"
 #include "cards/track_list_commands_ui.h"
 #include "settings/profile.h"
+#include "settings/settings_commands_ui.h"
 #include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
@@ -30,7 +31,7 @@ const char* const kLayoutItems[] = {"MatchCodeTitelUntertitel1", "TitelUntertite
 class ProfileWindowTest : public FormTest {
  protected:
   // The first activation of the main window, through the command guard as the program runs it.
-  void Start() { form->Run([this] { form->FormActivate(); }); }
+  void Start() { form->Run([this] { form->settings().FormActivate(); }); }
   // The next run of the program in the same directory.
   void Restart() {
     form.reset();
@@ -379,7 +380,7 @@ TEST_F(ProfileWindowTest, ListLayoutItemsCheckExactlyOne) {
     EXPECT_EQ(CheckedLayouts(), std::vector<int>{s.layout}) << s.click;
     EXPECT_EQ(form->ListLayout(), s.layout) << s.click;
   }
-  form->SetListLayout(7);
+  form->settings().SetListLayout(7);
   EXPECT_EQ(CheckedLayouts(), std::vector<int>{3});
 }
 
@@ -388,7 +389,7 @@ TEST_F(ProfileWindowTest, CarryOverToggles) {
   EXPECT_FALSE(Checked("Interpretbernehmen1"));
   Trigger("Interpretbernehmen1");
   EXPECT_TRUE(Checked("Interpretbernehmen1"));
-  form->Interpretbernehmen1Click();  // the handler toggles by itself as well
+  form->settings().Interpretbernehmen1Click();  // the handler toggles by itself as well
   EXPECT_FALSE(Checked("Interpretbernehmen1"));
 }
 

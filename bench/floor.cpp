@@ -1,0 +1,65 @@
+#include "floor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "scan/mapped_file.h"
+#include "store/records.h"
+
+namespace musik::bench {
+namespace {
+
+// The sum of n bytes, 32 at a time in four independent words.
+uint64_t Sum(const uint8_t* p, std::size_t n) {
+  uint64_t a = 0, b = 0, c = 0, d = 0;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    uint64_t w[4];
+    std::memcpy(w, p + i, sizeof w);
+    a += w[0];
+    b += w[1];
+    c += w[2];
+    d += w[3];
+  }
+  for (; i < n; ++i) a += p[i];
+  return a + b + c + d;
+}
+
+}  // namespace
+
+FloorRead ReadFloor(const CardDatabase& db, FloorBytes what) {
+  FloorRead read;
+  MappedRecordFile index(db.idx, IndexEntry::kSize);
+  const auto index_bytes = static_cast<std::size_t>(index.record_count()) * IndexEntry::kSize;
+  read.sum = Sum(index.mapped_records(), index_bytes);
+  read.bytes = static_cast<int64_t>(index_bytes);
+  if (what == FloorBytes::kCards || what == FloorBytes::kFlags) {
+    MappedRecordFile cards(db.mus, CardRecord::kSize);
+    const uint8_t* base = cards.mapped_records();
+    const auto count = static_cast<std::size_t>(cards.record_count());
+    if (what == FloorBytes::kCards) {
+      read.sum += Sum(base, count * CardRecord::kSize);
+      read.bytes += static_cast<int64_t>(count * CardRecord::kSize);
+    } else {
+      // Each flag is in a cache line of its own, fetched a few cards ahead.
+      for (std::size_t r = 0; r < count; ++r) {
+        __builtin_prefetch(base + std::min(r + 16, count - 1) * CardRecord::kSize);
+        read.sum += GetInt16(base + r * CardRecord::kSize) != 0;
+      }
+      read.bytes += static_cast<int64_t>(count * 2);
+    }
+  } else if (what == FloorBytes::kUsedTracks) {
+    MappedRecordFile tracks(db.dat, TrackListRecord::kSize);
+    const uint8_t* base = tracks.mapped_records();
+    const auto count = static_cast<std::size_t>(tracks.record_count());
+    for (std::size_t r = 0; r < count; ++r) {
+      const uint8_t* list = base + r * TrackListRecord::kSize;
+      const auto used = static_cast<std::size_t>(ClampRowCount(GetInt16(list))) * (TrackListRecord::kTitleCapacity + 1);
+      read.sum += Sum(list + TrackTitleOffset(1), used) + Sum(list + TrackPerformerOffset(1), used);
+      read.bytes += static_cast<int64_t>(2 + 2 * used);
+    }
+  }
+  return read;
+}
+
+}  // namespace musik::bench

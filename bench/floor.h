@@ -1,0 +1,27 @@
+// The floor of a command: the bytes it must read, already in memory, read once front to
+// back through the same mappings the scans use and summed by one thread, and nothing
+// else. The benchmarks report each figure beside the floor of the same run, as a ratio.
+#pragma once
+
+#include <cstdint>
+
+#include "store/card_database.h"
+
+namespace musik::bench {
+
+enum class FloorBytes {
+  kIndex,       // the .IDX file (the title search)
+  kCards,       // the .IDX and .MUS files (whole-card and field searches, marking by a field)
+  kFlags,       // the .IDX file and the 2-byte flag of each card (paging to marked cards, counting them)
+  kUsedTracks,  // the .IDX file and the row count and used rows of each track list
+};
+
+struct FloorRead {
+  uint64_t sum = 0;    // keeps the reads from being left out
+  int64_t bytes = 0;   // the bytes the command needs (a flag counts 2, not a cache line)
+};
+
+// Reads the bytes of `what` of the database once.
+FloorRead ReadFloor(const CardDatabase& db, FloorBytes what);
+
+}  // namespace musik::bench

@@ -1,0 +1,135 @@
+#include "search/marking_commands_ui.h"
+
+#include "app/card_window_ui.h"
+#include "app/target_database_ui.h"
+#include "cardfile/card_file.h"
+#include "scan/terms.h"
+#include "search/marked_set.h"
+#include "search/marking.h"
+#include "store/store_change.h"
+
+MarkingCommands::MarkingCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window,
+                                 AskTerms ask_terms, AskTerm ask_term)
+    : card_file_(card_file),
+      platform_(platform),
+      window_(window),
+      ask_terms_(std::move(ask_terms)),
+      ask_term_(std::move(ask_term)) {}
+
+void MarkingCommands::SetCurrentMark(int16_t flag) {
+  window_.SetBusy(true);
+  // An empty database shows no card, so there is none to mark.
+  if (card_file_.CurrentPosition > musik::ReadLastIndex(card_file_.Database)) {
+    window_.SetBusy(false);
+    return;
+  }
+  card_file_.HeldCard = musik::SetCardMark(card_file_.Database, card_file_.CurrentPosition, flag);
+  window_.ShowMark(flag == musik::kMarked);
+  window_.SetBusy(false);
+}
+
+void MarkingCommands::GoToMarked(bool forward) {
+  window_.SetBusy(true);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  const std::optional<int32_t> hit = musik::FindMarkedCard(card_file_.Database, last_index, card_file_.CurrentPosition, forward);
+  window_.SetBusy(false);
+  if (!hit) {
+    window_.ShowNotice(QStringLiteral("Keine (weitere) markierte Karte gefunden!"));
+    return;
+  }
+  card_file_.CurrentPosition = *hit;
+  window_.ShowCurrentCard();
+}
+
+void MarkingCommands::MarkByField(const QString& caption, musik::SearchedText which) {
+  const std::optional<musik::SearchTerms> terms = ask_terms_(caption);
+  if (!terms) return;
+  window_.SetBusy(true);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  musik::MarkByField(card_file_.Database, last_index, which, *terms);
+  window_.ShowStoredMark(last_index);
+  window_.SetBusy(false);
+}
+
+void MarkingCommands::MarkByTrackList() {
+  const std::optional<std::string> term = ask_term_(QStringLiteral("im Titelverzeichnis suchen..."));
+  if (!term) return;
+  window_.SetBusy(true);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  musik::MarkByTrackList(card_file_.Database, last_index, *term);
+  window_.ShowStoredMark(last_index);
+  window_.SetBusy(false);
+}
+
+void MarkingCommands::SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice) {
+  if (!window_.AskQuestion(question)) return;
+  window_.SetBusy(true);
+  musik::SetAllMarks(card_file_.Database, musik::ReadLastIndex(card_file_.Database), change);
+  window_.SetBusy(false);
+  window_.ShowCurrentCard();
+  window_.ShowNotice(notice);
+}
+
+void MarkingCommands::DeleteMarkedCards() {
+  if (!window_.AskQuestion(QStringLiteral("Sollen die markierten Karten gelöscht werden?"))) return;
+  window_.SetBusy(true);
+  musik::DeleteMarkedCards(card_file_.Database);
+  window_.SetBusy(false);
+  card_file_.CurrentPosition = 0;
+  window_.ShowCurrentCard();
+  window_.ShowNotice(QStringLiteral("Markierte Karten wurden gelöscht!"));
+}
+
+void MarkingCommands::CopyMarkedCards() {
+  const std::optional<musik::CardDatabase> target =
+      ChooseTargetDatabase(platform_, window_.window_widget(), card_file_.Database, OpenDatabaseTarget::kRefused);
+  if (!target) return;
+  window_.SetBusy(true);
+  try {
+    // The target is neither the open database nor held by another copy, as just checked;
+    // another copy may still take it in between.
+    musik::CopyMarkedCards(card_file_.Database, *target);
+  } catch (const musik::DatabaseBusy& busy) {
+    window_.ShowNotice(QString::fromUtf8(busy.what()));
+    return;
+  }
+  window_.SetBusy(false);
+}
+
+void MarkingCommands::MarkiereKarte1Click() { SetCurrentMark(musik::kMarked); }
+void MarkingCommands::Kartenichtmarkieren1Click() { SetCurrentMark(musik::kNotMarked); }
+
+void MarkingCommands::nach1Click() { MarkByField(QStringLiteral("Nach Titel markieren..."), musik::SearchedText::kKey); }
+void MarkingCommands::nachAutormarkieren1Click() {
+  MarkByField(QStringLiteral("Nach Herausgeber markieren..."), musik::SearchedText::kHerausgeber);
+}
+void MarkingCommands::nachJahrmarkieren1Click() {
+  MarkByField(QStringLiteral("Nach Jahr markieren..."), musik::SearchedText::kJahr);
+}
+void MarkingCommands::nachArtmarkieren1Click() { MarkByField(QStringLiteral("Nach Art markieren..."), musik::SearchedText::kArt); }
+void MarkingCommands::nachSachgebietmarkieren1Click() {
+  MarkByField(QStringLiteral("Nach Klassifizierung markieren..."), musik::SearchedText::kKlassifizierung);
+}
+void MarkingCommands::nachBemerkungmarkieren1Click() {
+  MarkByField(QStringLiteral("Nach Bemerkung markieren..."), musik::SearchedText::kBemerkung);
+}
+void MarkingCommands::nachTitelverzeichnismarkieren1Click() { MarkByTrackList(); }
+
+void MarkingCommands::Alle1Click() {
+  SetAllMarks(QStringLiteral("Alle Markierungen werden gelöscht! Fortsetzen?"), musik::MarkChange::kClear,
+              QStringLiteral("Markierungen wurden entfernt."));
+}
+void MarkingCommands::AlleKarten1Click() {
+  SetAllMarks(QStringLiteral("Alle Karten werden markiert! Fortsetzen?"), musik::MarkChange::kSet,
+              QStringLiteral("Alle Karten wurden markiert."));
+}
+void MarkingCommands::Markierungeninvertieren1Click() {
+  SetAllMarks(QStringLiteral("Alle Karten werden invertiert! Fortsetzen?"), musik::MarkChange::kInvert,
+              QStringLiteral("Alle Markierungen wurden invertiert."));
+}
+
+void MarkingCommands::Lsche1Click() { DeleteMarkedCards(); }
+void MarkingCommands::MarkierteKarteninDatei1Click() { CopyMarkedCards(); }
+
+void MarkingCommands::Nchstemarkierte1Click() { GoToMarked(true); }
+void MarkingCommands::Vorherigemarkierte1Click() { GoToMarked(false); }

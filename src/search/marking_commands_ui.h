@@ -1,0 +1,63 @@
+// MarkingCommands: the commands of the menu "&Markieren" and the paging to marked cards:
+// marking the current card, marking by a field or the track list, clearing, setting or
+// inverting every mark, and deleting or copying the marked cards.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "scan/terms.h"
+
+class CardWindow;
+class Platform;
+namespace musik {
+class CardFile;
+enum class SearchedText;
+enum class MarkChange;
+}
+
+class MarkingCommands {
+ public:
+  // Ask for the two terms with their link word, or for the one term (the search subsystem's
+  // dialogs); nothing when the dialog is cancelled.
+  using AskTerms = std::function<std::optional<musik::SearchTerms>(const QString& caption)>;
+  using AskTerm = std::function<std::optional<std::string>(const QString& caption)>;
+
+  MarkingCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window, AskTerms ask_terms,
+                  AskTerm ask_term);
+
+  void SetCurrentMark(int16_t flag);
+  void GoToMarked(bool forward);
+  void MarkByField(const QString& caption, musik::SearchedText which);
+  void MarkByTrackList();
+  void SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice);
+  void DeleteMarkedCards();
+  void CopyMarkedCards();
+
+  void MarkiereKarte1Click();
+  void Kartenichtmarkieren1Click();
+  void nach1Click();
+  void nachAutormarkieren1Click();
+  void nachJahrmarkieren1Click();
+  void nachArtmarkieren1Click();
+  void nachSachgebietmarkieren1Click();
+  void nachBemerkungmarkieren1Click();
+  void nachTitelverzeichnismarkieren1Click();
+  void Alle1Click();
+  void AlleKarten1Click();
+  void Markierungeninvertieren1Click();
+  void Lsche1Click();
+  void MarkierteKarteninDatei1Click();
+  void Nchstemarkierte1Click();
+  void Vorherigemarkierte1Click();
+
+ private:
+  musik::CardFile& card_file_;
+  Platform& platform_;
+  CardWindow& window_;
+  AskTerms ask_terms_;
+  AskTerm ask_term_;
+};
