@@ -20,6 +20,7 @@
 #include "lists/list_commands_ui.h"
 #include "lists/list_dialog_ui.h"
 #include "lists/list_fill.h"
+#include "store/store_change.h"
 
 namespace {
 
@@ -111,7 +112,9 @@ class ClosingPlatform : public Platform {
 // given to the benchmark) when that fails, for example while another program holds the
 // collection's lock.
 bool OpenAndList(benchmark::State& state, TForm1& form, ClosingPlatform& platform) {
-  if (!form.SetDatabasePaths(Collection().mus)) {
+  try {
+    form.SetDatabasePaths(Collection().mus);
+  } catch (const musik::DatabaseBusy&) {
     state.SkipWithError("the collection is locked by another program");
     return false;
   }

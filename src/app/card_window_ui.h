@@ -33,7 +33,8 @@ class CardWindow {
   virtual void ShowNotice(const QString& text) = 0;
   virtual bool AskQuestion(const QString& text) = 0;
   virtual void SetBusy(bool busy) = 0;
-  // Runs a command: an I/O error ends it with the error box and the normal cursor.
+  // Runs a command: an I/O error ends it with the error box and the normal cursor, a database
+  // another copy of the program holds with the notice that says so.
   virtual void Run(const std::function<void()>& command) = 0;
 
   // The menu command of that name; whether the page "Titelverz." is in front.
@@ -52,14 +53,17 @@ class CardWindow {
   // CheckBox1 shows whether the shown card is marked.
   virtual void ShowMark(bool marked) = 0;
 
-  // Opens the database as the shown one (caption, commands on); false after the busy notice.
-  virtual bool OpenShownDatabase(const std::string& mus_path) = 0;
+  // Opens the database as the shown one (caption, commands on); DatabaseBusy when another
+  // copy of the program holds it, and nothing changes.
+  virtual void OpenShownDatabase(const std::string& mus_path) = 0;
   // Appends code-page-1252 choices to a choice field's list; the field keeps its text.
   virtual void AddChoices(musik::CardField field, const std::vector<std::string>& choices) = 0;
   // Shows or hides the status line's hint label.
   virtual void ShowStatusLine(bool visible) = 0;
   // The colour scheme: aqua card fields on an orange window, or the platform's colours.
   virtual void ApplyColourScheme(bool on) = 0;
+  // Sets the help file of the run (CurrentHelpFile).
+  virtual void SetHelpFile(const QString& help_file) = 0;
 
   // Card entry's controls as it begins (commands off but those for entry, the nine fields on
   // with the focus in the title, OK and Abbruch shown) or ends (all back, the title field at

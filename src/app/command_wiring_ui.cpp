@@ -10,11 +10,20 @@
 #include "app/main_window_ui.h"
 #include "cards/card_entry_commands_ui.h"
 #include "cards/track_list_commands_ui.h"
+#include "export/export_commands_ui.h"
 #include "lists/list_commands_ui.h"
 #include "maintenance/maintenance_commands_ui.h"
 #include "search/marking_commands_ui.h"
 #include "search/search_commands_ui.h"
 #include "settings/settings_commands_ui.h"
+#include "print/print_commands_ui.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "lists/list_commands_ui.h"
+#include "extras/accessories_commands_ui.h"
+#include "extras/clipboard_commands_ui.h"
 
 void TForm1::WireLists() {
   lists_ = std::make_unique<ListCommands>(card_file_, platform_, *this,
@@ -85,6 +94,43 @@ void TForm1::WireSettings() {
   toggle("Statuszeile1", [&settings] { settings.Statuszeile1Click(); });
   toggle("Farbe1", [&settings] { settings.Farbe1Click(); });
   toggle("Interpretbernehmen1", [&settings] { settings.Interpretbernehmen1Click(); });
+}
+
+void TForm1::WirePrinting() {
+  printing_ = std::make_unique<PrintCommands>(card_file_, platform_, *this,
+                                              [this](const QString& caption) { return search_->AskSearchTerm(caption); });
+  PrintCommands& printing = *printing_;
+  OnTriggered("Karteikarte1", [&printing] { printing.Karteikarte1Click(); });
+  OnTriggered("AlleKartendrucken1", [&printing] { printing.AlleKartendrucken1Click(); });
+  OnTriggered("alleMarkiertendrucken1", [&printing] { printing.alleMarkiertendrucken1Click(); });
+  OnTriggered("ListeallerKarten2", [&printing] { printing.ListeallerKarten2Click(); });
+  OnTriggered("Listedermarkierten1", [&printing] { printing.Listedermarkierten1Click(); });
+  OnTriggered("Alleeines1", [&printing] { printing.Alleeines1Click(); });
+  OnTriggered("Cassetteneinlage1", [&printing] { printing.Cassetteneinlage1Click(); });
+  OnTriggered("Druckereinstellen1", [&printing] { printing.Druckereinstellen1Click(); });
+}
+
+void TForm1::WireExport() {
+  exporting_ = std::make_unique<ExportCommands>(card_file_, platform_, *this);
+  ExportCommands& exporting = *exporting_;
+  OnTriggered("Exportieren1", [&exporting] { exporting.Exportieren1Click(); });
+}
+
+void TForm1::WireClipboard() {
+  clipboard_ = std::make_unique<ClipboardCommands>(*this,
+                                                   ClipboardCommands::Fields{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Memo1});
+  ClipboardCommands& clipboard = *clipboard_;
+  OnClicked(BitBtn6, [&clipboard] { clipboard.BitBtn6Click(); });
+  OnClicked(BitBtn7, [&clipboard] { clipboard.BitBtn7Click(); });
+  OnClicked(BitBtn8, [&clipboard] { clipboard.BitBtn8Click(); });
+}
+
+void TForm1::WireAccessories() {
+  accessories_ = std::make_unique<AccessoriesCommands>(platform_, *this);
+  AccessoriesCommands& accessories = *accessories_;
+  OnTriggered("Player1", [&accessories] { accessories.Player1Click(); });
+  OnTriggered("Kalender1", [&accessories] { accessories.Kalender1Click(); });
+  OnTriggered("ber1", [&accessories] { accessories.ber1Click(); });
 }
 
 // New and edit work on the card or, on the page "Titelverz.", on the track list.

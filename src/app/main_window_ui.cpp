@@ -31,6 +31,10 @@
 #include "search/marking_commands_ui.h"
 #include "search/search_commands_ui.h"
 #include "settings/settings_commands_ui.h"
+#include "print/print_commands_ui.h"
+#include "export/export_commands_ui.h"
+#include "extras/accessories_commands_ui.h"
+#include "extras/clipboard_commands_ui.h"
 #include "cards/card_entry_commands_ui.h"
 #include "cards/card_save.h"
 #include "cards/track_list_commands_ui.h"
@@ -181,8 +185,6 @@ QKeySequence KeyFor(const char* german) {
   keys.replace(QStringLiteral("Umsch"), QStringLiteral("Shift"));
   return QKeySequence::fromString(keys, QKeySequence::PortableText);
 }
-
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int kClientWidth = 626;
 constexpr int kClientHeight = 434;
@@ -507,6 +509,8 @@ void TForm1::OnClicked(QPushButton* button, void (TForm1::*handler)()) {
 void TForm1::Run(const std::function<void()>& command) {
   try {
     command();
+  } catch (const musik::DatabaseBusy&) {
+    ShowNotice(Utf8(musik::kDatabaseBusyNotice));
   } catch (const musik::IoError& e) {
     SetBusy(false);
     platform_.ShowError(this, QString::fromStdString(e.what()));
@@ -639,10 +643,8 @@ bool TForm1::event(QEvent* e) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusIn) {
-    const std::array<QObject*, 7> fields = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Memo1};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i] == watched) FocusedField = static_cast<int16_t>(i + 1);
-    }
+    // The clipboard buttons work on the card field that last received the focus.
+    if (clipboard_) clipboard_->FieldEntered(watched);
   } else if (e->type() == QEvent::KeyPress && qobject_cast<QMenu*>(watched) != nullptr) {
     // F1 on a highlighted menu item opens the help at that item's context.
     auto* key = static_cast<QKeyEvent*>(e);
@@ -828,21 +830,16 @@ void TForm1::Sachgebiet1Click() { JumpTo(Memo1); }
 
 // ---- Naming and opening a database ----
 
-bool TForm1::SetDatabasePaths(const std::string& mus_path) {
-  try {
-    card_file_.Open(mus_path);
-  } catch (const musik::DatabaseBusy&) {
-    ShowNotice(Utf8(musik::kDatabaseBusyNotice));
-    return false;
-  }
+void TForm1::SetDatabasePaths(const std::string& mus_path) {
+  card_file_.Open(mus_path);
   setWindowTitle(PathToQString(mus_path) + Utf8(kProgramTitle));
-  return true;
 }
 
 void TForm1::NameNewDatabase(bool clear_fields) {
   const std::optional<musik::CardDatabase> target =
       ChooseTargetDatabase(platform_, this, card_file_.Database, OpenDatabaseTarget::kAllowed);
-  if (!target || !SetDatabasePaths(target->mus)) return;
+  if (!target) return;
+  SetDatabasePaths(target->mus);
   EnableDatabaseCommands();
   // A name without files has no card to show: nothing of the last database stays on screen,
   // and paging stays off until the first card is saved.
@@ -861,7 +858,7 @@ void TForm1::BitBtn3Click() { NameNewDatabase(false); }
 void TForm1::OpenDatabase() {
   const std::optional<QString> chosen = platform_.GetOpenFileName(this, Utf8("Musikdatenbanken (*.MUS *.mus)"));
   if (!chosen || chosen->isEmpty()) return;
-  if (!SetDatabasePaths(musik::OpenDatabasePath(PathFromQString(*chosen)))) return;
+  SetDatabasePaths(musik::OpenDatabasePath(PathFromQString(*chosen)));
   EnableDatabaseCommands();
   card_file_.CurrentPosition = 0;
   ShowCurrentCard();

@@ -33,6 +33,10 @@ class ListCommands;
 class SearchCommands;
 class MarkingCommands;
 class SettingsCommands;
+class PrintCommands;
+class ExportCommands;
+class AccessoriesCommands;
+class ClipboardCommands;
 class CardEntryCommands;
 class TrackListCommands;
 class MaintenanceCommands;
@@ -59,13 +63,14 @@ class TForm1 : public QMainWindow, public CardWindow {
   void DisableDatabaseCommands();
   void EnableDatabaseCommands();
   void SetCardEntryControls(bool entering, bool copy_paste_enabled) override;
-  // Takes the database's lock and sets the four paths and the caption; false (after the
-  // notice) when another copy of the program has it open, and nothing changes.
-  bool SetDatabasePaths(const std::string& mus_path);
+  // Takes the database's lock and sets the four paths and the caption; DatabaseBusy (which
+  // Run shows as its notice) when another copy of the program has it open, and nothing changes.
+  void SetDatabasePaths(const std::string& mus_path);
   void ShowCurrentCard() override;
   void ClearCardFields() override;
   void SetBusy(bool busy) override;
-  // Runs a command: an I/O error ends it with the error box and the normal cursor.
+  // Runs a command: an I/O error ends it with the error box and the normal cursor, a database
+  // another copy of the program holds with the notice that says so.
   void Run(const std::function<void()>& command) override;
 
   QAction* Action(const QString& name) const override;
@@ -73,12 +78,13 @@ class TForm1 : public QMainWindow, public CardWindow {
   Platform& platform() { return platform_; }
   QWidget* window_widget() override { return this; }
   QString CurrentHelpFile() const override { return HelpFile; }
+  void SetHelpFile(const QString& help_file) override { HelpFile = help_file; }
   void ShowStatusText(const QString& text) override;
 
   // The checked list layout, from the settings.
   int ListLayout() const override;
   // The settings' display (app/settings_display_ui.cpp).
-  bool OpenShownDatabase(const std::string& mus_path) override;
+  void OpenShownDatabase(const std::string& mus_path) override;
   void AddChoices(musik::CardField field, const std::vector<std::string>& choices) override;
   void ShowStatusLine(bool visible) override;
   void ApplyColourScheme(bool on) override;
@@ -116,27 +122,17 @@ class TForm1 : public QMainWindow, public CardWindow {
   SearchCommands& search() { return *search_; }
   MarkingCommands& marking() { return *marking_; }
   SettingsCommands& settings() { return *settings_; }
+  AccessoriesCommands& accessories() { return *accessories_; }
+  ClipboardCommands& clipboard() { return *clipboard_; }
   CardEntryCommands& card_entry() { return *card_entry_; }
   TrackListCommands& track_list() { return *track_list_; }
   MaintenanceCommands& maintenance() { return *maintenance_; }
 
-  // Printing (print/print_ui.cpp): the printouts of cards, lists and the cassette inlay, and
-  // the choice of printer. The current printer of the run is kept in a class of its own.
-  void WirePrinting();
-  bool TestPrinter();
-  void Karteikarte1Click();
-  void AlleKartendrucken1Click();
-  void alleMarkiertendrucken1Click();
-  void ListeallerKarten2Click();
-  void Listedermarkierten1Click();
-  void Alleeines1Click();
-  void Cassetteneinlage1Click();
-  void Druckereinstellen1Click();
-  std::shared_ptr<class Printer> CurrentPrinter;
+  PrintCommands& printing() { return *printing_; }
+  ExportCommands& exporting() { return *exporting_; }
 
   // Program state: the card file shown, and the window's own.
   musik::CardFile& card_file() { return card_file_; }
-  int16_t FocusedField = 0;
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
 
   // Controls.
@@ -219,6 +215,10 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireMaintenance();
   // Fixes the backgrounds that the colour scheme's window colour must not reach.
   void KeepBackgroundsOfColourScheme();
+  void WirePrinting();
+  void WireExport();
+  void WireClipboard();
+  void WireAccessories();
 
   Platform& platform_;
   musik::CardFile card_file_;
@@ -226,6 +226,10 @@ class TForm1 : public QMainWindow, public CardWindow {
   std::unique_ptr<SearchCommands> search_;
   std::unique_ptr<MarkingCommands> marking_;
   std::unique_ptr<SettingsCommands> settings_;
+  std::unique_ptr<PrintCommands> printing_;
+  std::unique_ptr<ExportCommands> exporting_;
+  std::unique_ptr<AccessoriesCommands> accessories_;
+  std::unique_ptr<ClipboardCommands> clipboard_;
   std::unique_ptr<CardEntryCommands> card_entry_;
   std::unique_ptr<TrackListCommands> track_list_;
   std::unique_ptr<MaintenanceCommands> maintenance_;
@@ -233,23 +237,4 @@ class TForm1 : public QMainWindow, public CardWindow {
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
 
-  // ---- ASCII export and accessories (export/export_ui.cpp, extras/*_ui.cpp) ----
- public:
-  void Exportieren1Click();
-  void BitBtn6Click();
-  void BitBtn7Click();
-  void BitBtn8Click();
-  void Kalender1Click();
-  void ber1Click();
-  void Player1Click();
-  class TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
-  class TBtnBottomDlg* BtnBottomDlg = nullptr;
-  class TForm2* Form2 = nullptr;
-  class TForm3* Form3 = nullptr;
-  class TForm4* Form4 = nullptr;
-
- private:
-  void WireExport();
-  void WireClipboard();
-  void WireAccessories();
 };

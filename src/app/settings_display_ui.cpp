@@ -38,10 +38,9 @@ QPalette FieldPalette(bool colour_scheme) {
 
 int TForm1::ListLayout() const { return settings_->ListLayout(); }
 
-bool TForm1::OpenShownDatabase(const std::string& mus_path) {
-  if (!SetDatabasePaths(mus_path)) return false;
+void TForm1::OpenShownDatabase(const std::string& mus_path) {
+  SetDatabasePaths(mus_path);
   EnableDatabaseCommands();
-  return true;
 }
 
 void TForm1::AddChoices(musik::CardField field, const std::vector<std::string>& choices) {

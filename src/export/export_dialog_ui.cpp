@@ -8,7 +8,6 @@
 #include <QRadioButton>
 
 #include "app/dialog_look_ui.h"
-#include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
 
@@ -28,9 +27,10 @@ Widget* Named(Widget* w, const char* name, const char* hint = nullptr) {
 
 }  // namespace
 
-TBtnBottomDlg6::TBtnBottomDlg6(TForm1& form)
-    : QDialog(&form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      form_(form) {
+TBtnBottomDlg6::TBtnBottomDlg6(QWidget* parent, Platform& platform, const musik::CardDatabase& database)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      platform_(platform),
+      database_(database) {
   setObjectName(QStringLiteral("BtnBottomDlg6"));
   setWindowTitle(Utf8("Exportieren..."));
   setFixedSize(420, 280);
@@ -74,13 +74,13 @@ TBtnBottomDlg6::TBtnBottomDlg6(TForm1& form)
   HelpBtn = button("HelpBtn", "&Hilfe", "Ruft das Hilfesystem auf.", 334);
   OKBtn->setDefault(true);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { form_.Run([this] { Button1Click(); }); });
+  connect(Button1, &QPushButton::clicked, this, &TBtnBottomDlg6::Button1Click);
   connect(OKBtn, &QPushButton::clicked, this, [this] {
-    form_.Run([this] { OKBtnClick(); });
+    OKBtnClick();
     accept();
   });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(HelpBtn, &QPushButton::clicked, this, [this] { form_.Run([this] { HelpBtnClick(); }); });
+  connect(HelpBtn, &QPushButton::clicked, this, &TBtnBottomDlg6::helpRequested);
 }
 
 void TBtnBottomDlg6::showEvent(QShowEvent* e) {
@@ -90,7 +90,7 @@ void TBtnBottomDlg6::showEvent(QShowEvent* e) {
 }
 
 void TBtnBottomDlg6::Button1Click() {
-  const std::optional<QString> chosen = form_.platform().GetSaveFileName(this, Utf8("ASCII-Datei (*.ASC)"));
+  const std::optional<QString> chosen = platform_.GetSaveFileName(this, Utf8("ASCII-Datei (*.ASC)"));
   if (chosen && !chosen->isEmpty()) Edit1->setText(*chosen);
 }
 
@@ -101,17 +101,13 @@ musik::ExportFormat TBtnBottomDlg6::ChosenFormat() const {
 
 void TBtnBottomDlg6::OKBtnClick() {
   if (Edit1->text().isEmpty()) {
-    form_.ShowNotice(Utf8("Sie müssen eine Datei auswählen."));
+    emit exportRefused(Utf8("Sie müssen eine Datei auswählen."));
     return;
   }
   const std::string target = PathFromQString(Edit1->text());
-  if (musik::IsDatabaseFile(form_.card_file().Database, target)) {
-    form_.ShowNotice(Utf8("Die Exportdatei darf keine Datei der geöffneten Datenbank sein."));
+  if (musik::IsDatabaseFile(database_, target)) {
+    emit exportRefused(Utf8("Die Exportdatei darf keine Datei der geöffneten Datenbank sein."));
     return;
   }
-  form_.SetBusy(true);
-  musik::ExportDatabase(form_.card_file().Database, target, ChosenFormat());
-  form_.SetBusy(false);
+  emit exportRequested(target, ChosenFormat());
 }
-
-void TBtnBottomDlg6::HelpBtnClick() { form_.platform().ShowHelp(this, form_.HelpFile, 100); }

@@ -1,10 +1,12 @@
 // TBtnBottomDlg6: the export dialog "Exportieren..." with the file name, the separator and
-// the quoting; its OK button runs the export.
+// the quoting; its OK button asks for the export of the open database while it is shown.
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 #include "export/export_writer.h"
+#include "store/card_database.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -12,13 +14,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TForm1;
+class Platform;
 
 class TBtnBottomDlg6 : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TBtnBottomDlg6(TForm1& form);
+  // `database` is the open database, which the export file must not be one of.
+  TBtnBottomDlg6(QWidget* parent, Platform& platform, const musik::CardDatabase& database);
 
   QGroupBox* GroupBox1 = nullptr;
   QLabel* Label1 = nullptr;
@@ -36,15 +39,21 @@ class TBtnBottomDlg6 : public QDialog {
 
   // "...": the save dialog; a chosen name goes into Edit1, Cancel leaves Edit1 as it is.
   void Button1Click();
-  // Runs the export with the name in Edit1, or shows the notice when it is empty.
+  // Asks for the export to the file in Edit1 (exportRequested), or refuses it with its notice
+  // when Edit1 is empty or names a file of the open database (exportRefused).
   void OKBtnClick();
-  void HelpBtnClick();
   // The variant the radio buttons and the check box choose.
   musik::ExportFormat ChosenFormat() const;
+
+ signals:
+  void exportRequested(const std::string& target, musik::ExportFormat format);
+  void exportRefused(const QString& notice);
+  void helpRequested();
 
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
-  TForm1& form_;
+  Platform& platform_;
+  const musik::CardDatabase& database_;
 };

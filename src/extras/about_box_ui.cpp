@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+#include "app/text_ui.h"
 
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
+namespace {
 
 QLabel* AddLabel(QWidget* parent, QVBoxLayout* layout, const char* name, const QString& text, const QFont& font) {
   auto* l = new QLabel(text, parent);

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 
 namespace {
@@ -27,11 +26,12 @@ QIcon EjectIcon() {
 
 }  // namespace
 
-TForm2::TForm2(TForm1& form, musik::CdDevice& device, musik::SoundOutput& output)
-    : QDialog(&form, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+TForm2::TForm2(QWidget* parent, Platform& platform, Guard guard)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      form_(form),
-      player_(device, output) {
+      platform_(platform),
+      guard_(std::move(guard)),
+      player_(platform.CdDrive(), platform.Sound()) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("CD-Player..."));
 
@@ -73,7 +73,7 @@ TForm2::TForm2(TForm1& form, musik::CdDevice& device, musik::SoundOutput& output
   BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("&Hilfe"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setAutoDefault(false);
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { form_.Run([this] { BitBtn1Click(); }); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { guard_([this] { BitBtn1Click(); }); });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 10, 10, 10);
@@ -89,7 +89,7 @@ TForm2::TForm2(TForm1& form, musik::CdDevice& device, musik::SoundOutput& output
 
 void TForm2::OnButton(QPushButton* button, void (TForm2::*command)()) {
   connect(button, &QPushButton::clicked, this, [this, command] {
-    form_.Run([this, command] { (this->*command)(); });
+    guard_([this, command] { (this->*command)(); });
     Refresh();
   });
 }
@@ -98,13 +98,13 @@ void TForm2::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // The device is opened once the window is up, so that an error box appears over it.
   QTimer::singleShot(0, this, [this] {
-    if (isVisible()) form_.Run([this] { FormActivate(); });
+    if (isVisible()) guard_([this] { FormActivate(); });
   });
 }
 
 void TForm2::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
-  form_.Run([this] { FormDeactivate(); });
+  guard_([this] { FormDeactivate(); });
 }
 
 void TForm2::FormActivate() {
@@ -121,10 +121,7 @@ void TForm2::FormDeactivate() {
   Refresh();
 }
 
-void TForm2::BitBtn1Click() {
-  form_.HelpFile = QStringLiteral("musik.hlp");
-  form_.platform().ShowHelp(this, form_.HelpFile, 700);
-}
+void TForm2::BitBtn1Click() { emit helpRequested(); }
 
 void TForm2::PlayClick() {
   std::string error;
@@ -139,7 +136,7 @@ void TForm2::EjectClick() {
   if (!player_.Eject(error)) Report(error);
 }
 
-void TForm2::Report(const std::string& error) { form_.platform().ShowError(this, QString::fromStdString(error)); }
+void TForm2::Report(const std::string& error) { platform_.ShowError(this, QString::fromStdString(error)); }
 
 void TForm2::Refresh() {
   std::string error;

@@ -4,18 +4,24 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <functional>
 
 #include "extras/cd_player.h"
 
 class QLabel;
+class Platform;
 class QPushButton;
-class TForm1;
 
 class TForm2 : public QDialog {
   Q_OBJECT
 
  public:
-  TForm2(TForm1& form, musik::CdDevice& device, musik::SoundOutput& output);
+  // Runs one of the window's commands through the program's command guard.
+  using Guard = std::function<void(const std::function<void()>& command)>;
+
+  // Plays on the platform's CD drive and sound output and shows its errors in the platform's
+  // error box.
+  TForm2(QWidget* parent, Platform& platform, Guard guard);
 
   QWidget* MediaPlayer1 = nullptr;
   QPushButton* btPlay = nullptr;
@@ -32,6 +38,10 @@ class TForm2 : public QDialog {
   void FormDeactivate();
   void BitBtn1Click();
   musik::CdPlayer& player() { return player_; }
+
+ signals:
+  // The help button was clicked.
+  void helpRequested();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -50,7 +60,8 @@ class TForm2 : public QDialog {
   // Polls the player and shows its track and time.
   void Refresh();
 
-  TForm1& form_;
+  Platform& platform_;
+  Guard guard_;
   musik::CdPlayer player_;
   QTimer refresh_timer_;
 };

@@ -33,7 +33,7 @@ bool SettingsCommands::Checked(const char* item) const { return window_.Action(Q
 // ---- Start-up restore and quit ----
 
 void SettingsCommands::OpenStartDatabase() {
-  if (!window_.OpenShownDatabase(StartDatabase_)) return;
+  window_.OpenShownDatabase(StartDatabase_);
   card_file_.CurrentPosition = 0;
   window_.ShowCurrentCard();
 }
@@ -66,7 +66,7 @@ void SettingsCommands::FormActivate() {
     OpenStartDatabase();
     return;
   }
-  if (!window_.OpenShownDatabase(profile.mus_path)) return;
+  window_.OpenShownDatabase(profile.mus_path);
   // Sets the normal cursor again, also when it fails (through the command guard).
   window_.ShowCurrentCard();
 }

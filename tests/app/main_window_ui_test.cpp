@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "cards/track_list_commands_ui.h"
+#include "extras/clipboard_commands_ui.h"
 #include "scan/scan.h"
 #include "store/store_change.h"
 #include "support/db_builder.h"
@@ -476,6 +477,18 @@ TEST_F(MainWindowTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOw
   EXPECT_THROW(DatabaseLock(DatabasePathsFor(Path("alt.MUS"))), DatabaseBusy);
 }
 
+// Every command runs through the guard: a database another copy holds ends it with the
+// notice, not the error box, and with the normal cursor.
+TEST_F(MainWindowTest, ACommandThatFindsADatabaseBusyEndsWithTheNoticeAndTheNormalCursor) {
+  form->Run([&] {
+    form->SetBusy(true);
+    throw DatabaseBusy();
+  });
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{QString::fromUtf8(kDatabaseBusyNotice)}));
+  EXPECT_TRUE(platform.Errors().empty());
+  EXPECT_FALSE(platform.busy);
+}
+
 TEST_F(MainWindowTest, OpeningAnotherDatabaseLetsGoOfTheFilesOfTheLastOne) {
   const CardDatabase alt = BuildDatabase(Path("alt.MUS"), {{"Alt", 0, {{"Eins", "Anna", "1:00"}}}});
   BuildDatabase(Path("rock.MUS"), {{"Rock", 0}});
@@ -524,16 +537,16 @@ TEST_F(MainWindowTest, FocusedFieldFollowsTheEditsButNotTheComboBoxes) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   for (QWidget* w : form->CardFieldControls()) w->setEnabled(true);
-  EXPECT_EQ(form->FocusedField, 0);
+  EXPECT_EQ(form->clipboard().FocusedField, 0);
   form->Edit4->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(form->FocusedField, 4);
+  EXPECT_EQ(form->clipboard().FocusedField, 4);
   form->ComboBox1->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(form->FocusedField, 4);
+  EXPECT_EQ(form->clipboard().FocusedField, 4);
   form->Memo1->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(form->FocusedField, 7);
+  EXPECT_EQ(form->clipboard().FocusedField, 7);
 
   // Tab walks the fields in the order of the card.
   const auto fields = form->CardFieldControls();

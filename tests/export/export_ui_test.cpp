@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <filesystem>
 
+#include "export/export_commands_ui.h"
 #include "export/export_dialog_ui.h"
 #include "export/export_writer.h"
 #include "support/db_builder.h"
@@ -91,7 +92,7 @@ TEST_F(ExportTest, EmptyNameGivesTheNoticeAndNoFile) {
   QueueDialog([](TBtnBottomDlg6& d) { d.OKBtn->click(); });
   Trigger("Exportieren1");
   EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Hinweis: Sie müssen eine Datei auswählen.")});
-  EXPECT_FALSE(form->BtnBottomDlg6->isVisible());
+  EXPECT_FALSE(form->exporting().BtnBottomDlg6->isVisible());
   EXPECT_EQ(files(), before);
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "extras/about_box_ui.h"
+#include "extras/accessories_commands_ui.h"
 #include "extras/calendar_dialog_ui.h"
 #include "support/form_fixture_ui.h"
 
@@ -107,7 +108,7 @@ TEST_F(AccessoriesTest, AboutBoxShowsItsLinesInOrderAndOkClosesIt) {
 }
 
 TEST_F(AccessoriesTest, WelcomeWindowIsNeverShownAndClosesItselfWhenActive) {
-  TForm3* welcome = form->Form3;
+  TForm3* welcome = form->accessories().Form3;
   ASSERT_NE(welcome, nullptr);
   EXPECT_EQ(welcome->windowTitle(), QStringLiteral("Herzlich Willkommen!"));
   EXPECT_EQ(welcome->Label1->text(), QStringLiteral("Orvalis"));

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <filesystem>
 
+#include "print/print_commands_ui.h"
 #include "print/printer_ui.h"
 #include "search/search_dialogs_ui.h"
 #include "store/io_error.h"
@@ -40,7 +41,7 @@ class PrintTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    form->CurrentPrinter = printer;
+    form->printing().CurrentPrinter = printer;
   }
 
   // Three cards in title order, the middle one marked, the last one with two tracks.

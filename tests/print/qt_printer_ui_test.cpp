@@ -13,6 +13,7 @@
 
 #include "print/card_printouts.h"
 #include "print/cassette_inlay.h"
+#include "print/print_commands_ui.h"
 #include "print/printer_ui.h"
 #include "store/io_error.h"
 #include "support/db_builder.h"
@@ -213,7 +214,7 @@ TEST_F(QtPrinterTest, TestPrinterFailsWhenTheFileCannotBeWritten) {
   printer.printer().setOutputFileName(QString::fromStdString(Path("fehlt/ausdruck.pdf")));
   auto shared = std::make_shared<QtPrinter>();
   shared->printer().setOutputFileName(QString::fromStdString(Path("fehlt/ausdruck.pdf")));
-  form->CurrentPrinter = shared;
+  form->printing().CurrentPrinter = shared;
   BuildDatabase(Path("m.MUS"), {{"Adagio", 0}});
   Open(Path("m.MUS"));
   Trigger("Cassetteneinlage1");
@@ -236,7 +237,7 @@ TEST_F(QtPrinterTest, ThePdfFileFollowsALinkAndAWriteProtectedOneIsKept) {
 
   auto shared = std::make_shared<QtPrinter>();
   shared->printer().setOutputFileName(QString::fromStdString(pdf));
-  form->CurrentPrinter = shared;
+  form->printing().CurrentPrinter = shared;
   BuildDatabase(Path("m.MUS"), {{"Adagio", 0}});
   Open(Path("m.MUS"));
   for (const std::string& name : {Path("echt.pdf"), pdf}) {
@@ -266,7 +267,7 @@ TEST_F(QtPrinterTest, APrinterThatIsNotThereCannotBeOpened) {
 
 TEST_F(QtPrinterTest, SetupShowsThePrintDialogOverTheCurrentPrinter) {
   auto shared = std::make_shared<QtPrinter>();
-  form->CurrentPrinter = shared;
+  form->printing().CurrentPrinter = shared;
   const QString before = shared->printer().outputFileName();
   platform.dialogs.push_back([&](QDialog& d) {
     auto& dialog = dynamic_cast<QPrintDialog&>(d);

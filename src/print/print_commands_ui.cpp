@@ -1,0 +1,113 @@
+#include "print/print_commands_ui.h"
+
+#include "app/card_window_ui.h"
+#include "cardfile/card_file.h"
+#include "print/card_printouts.h"
+#include "print/cassette_inlay.h"
+#include "print/printer_ui.h"
+
+namespace {
+
+// Two lines: "Druckerfehler!" and the request below it (the message box breaks at "\n").
+const QString kPrinterError = QStringLiteral(
+    "Druckerfehler!\nBitte kontrollieren Sie Ihren Drucker und starten Sie die Funktion dann erneut.");
+const QString kWithTracksQuestion = QStringLiteral("Wollen Sie das Titlelverzeichnis mit ausdrucken lassen?");
+
+}  // namespace
+
+PrintCommands::PrintCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window, AskTerm ask_term)
+    : CurrentPrinter(std::make_shared<QtPrinter>()),
+      card_file_(card_file),
+      platform_(platform),
+      window_(window),
+      ask_term_(std::move(ask_term)) {}
+
+// After a printout: a job written to a file names the file in the status line; a printer that
+// failed after its test, or a job that could not be handed on, gets the printer notice.
+void PrintCommands::FinishJob(bool printed) {
+  const Printer::JobOutcome outcome = CurrentPrinter->TakeOutcome();
+  if (!printed || outcome.failed) {
+    window_.ShowNotice(kPrinterError);
+  } else if (!outcome.saved_file.isEmpty()) {
+    window_.ShowStatusText(QStringLiteral("Ausdruck gespeichert: ") + outcome.saved_file);
+  }
+}
+
+void PrintCommands::PrintCardRun(const QString& question, musik::CardFilter filter) {
+  const bool with_tracks = window_.AskQuestion(question);
+  if (!TestPrinter()) return;
+  window_.SetBusy(true);
+  const bool printed = musik::PrintCards(card_file_.Database, filter, with_tracks, CurrentPrinter->TextDevice());
+  window_.SetBusy(false);
+  FinishJob(printed);
+  window_.ShowCurrentCard();
+}
+
+void PrintCommands::PrintList(const char* heading, musik::CardFilter filter) {
+  if (!TestPrinter()) return;
+  window_.SetBusy(true);
+  const bool printed =
+      musik::PrintCardList(card_file_.Database, filter, heading, window_.ListLayout(), CurrentPrinter->TextDevice());
+  window_.SetBusy(false);
+  FinishJob(printed);
+}
+
+bool PrintCommands::TestPrinter() {
+  musik::PrinterTextDevice& device = CurrentPrinter->TextDevice();
+  if (!device.Open()) {
+    window_.ShowNotice(kPrinterError);
+    return false;
+  }
+  // The test job ends at once and puts nothing on paper.
+  device.Abort();
+  return true;
+}
+
+void PrintCommands::Karteikarte1Click() {
+  const bool with_tracks = window_.AskQuestion(QStringLiteral("Titelverzeichnis mit ausdrucken?"));
+  if (!TestPrinter()) return;
+  window_.SetBusy(true);
+  // The card as stored; it also replaces the held records, the display stays as it is.
+  const musik::CardAt at = musik::ReadStoredCardAt(card_file_.Database, card_file_.CurrentPosition);
+  card_file_.HeldEntry = at.entry;
+  card_file_.HeldCard = at.card;
+  card_file_.HeldTracks = at.tracks;
+  const bool printed = musik::PrintCard(at.card, with_tracks ? &at.tracks : nullptr, CurrentPrinter->TextDevice());
+  window_.SetBusy(false);
+  FinishJob(printed);
+}
+
+void PrintCommands::AlleKartendrucken1Click() { PrintCardRun(kWithTracksQuestion, musik::CardFilter::kAll); }
+
+void PrintCommands::alleMarkiertendrucken1Click() {
+  PrintCardRun(QStringLiteral("Wollen Sie das Titelverzeichnis mit ausdrucken?"), musik::CardFilter::kMarked);
+}
+
+void PrintCommands::ListeallerKarten2Click() { PrintList("Liste aller Karten", musik::CardFilter::kAll); }
+
+void PrintCommands::Listedermarkierten1Click() {
+  PrintList("Liste aller markierten Karten", musik::CardFilter::kMarked);
+}
+
+void PrintCommands::Alleeines1Click() {
+  if (!TestPrinter()) return;
+  const std::optional<std::string> term = ask_term_(QStringLiteral("Alle eines Suchbegriffs drucken..."));
+  if (!term) return;
+  const bool with_tracks = window_.AskQuestion(kWithTracksQuestion);
+  window_.SetBusy(true);
+  const bool printed = musik::PrintCardsWithTerm(card_file_.Database, *term, with_tracks, CurrentPrinter->TextDevice());
+  window_.SetBusy(false);
+  FinishJob(printed);
+  window_.ShowCurrentCard();
+}
+
+void PrintCommands::Cassetteneinlage1Click() {
+  if (!TestPrinter()) return;
+  window_.SetBusy(true);
+  // The card's position goes to the inlay printing directly; it reads the card itself.
+  const bool printed = musik::PrintCassetteInlay(card_file_.Database, card_file_.CurrentPosition, CurrentPrinter->Canvas());
+  window_.SetBusy(false);
+  FinishJob(printed);
+}
+
+void PrintCommands::Druckereinstellen1Click() { CurrentPrinter->Setup(window_.window_widget(), platform_); }

@@ -1,0 +1,56 @@
+// PrintCommands: the commands of the menu "&Ausdrucken" and "&Drucker einstellen...": card
+// blocks, list printouts, the search-term printout and the cassette inlay, all on the current
+// printer of the run.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CardWindow;
+class Platform;
+class Printer;
+namespace musik {
+class CardFile;
+enum class CardFilter;
+}
+
+class PrintCommands {
+ public:
+  // Asks for the one search term of a printout (the search subsystem's one-term dialog);
+  // nothing when it is cancelled.
+  using AskTerm = std::function<std::optional<std::string>(const QString& caption)>;
+
+  // The current printer starts as the system's default printer (QtPrinter).
+  PrintCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window, AskTerm ask_term);
+
+  // Opens and at once aborts a job on the current printer; false (after the printer notice)
+  // when it cannot be opened.
+  bool TestPrinter();
+  void Karteikarte1Click();
+  void AlleKartendrucken1Click();
+  void alleMarkiertendrucken1Click();
+  void ListeallerKarten2Click();
+  void Listedermarkierten1Click();
+  void Alleeines1Click();
+  void Cassetteneinlage1Click();
+  void Druckereinstellen1Click();
+
+  // The printer every print command writes to, kept for the whole run.
+  std::shared_ptr<Printer> CurrentPrinter;
+
+ private:
+  // All or the marked cards as card blocks; the shown card is read again afterwards.
+  void PrintCardRun(const QString& question, musik::CardFilter filter);
+  // A list of all or the marked cards in the list layout of the moment.
+  void PrintList(const char* heading, musik::CardFilter filter);
+  // After a printout: the file it was saved to in the status line, or the printer notice.
+  void FinishJob(bool printed);
+
+  musik::CardFile& card_file_;
+  Platform& platform_;
+  CardWindow& window_;
+  AskTerm ask_term_;
+};
