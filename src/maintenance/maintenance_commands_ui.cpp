@@ -12,37 +12,18 @@
 #include "store/record_file.h"
 #include "store/store_change.h"
 
-namespace {
-
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
-
-}  // namespace
-
 MaintenanceCommands::MaintenanceCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window,
                                          BeginCardEntry begin_entry)
     : card_file_(card_file), platform_(platform), window_(window), begin_entry_(std::move(begin_entry)) {
   BtnBottomDlg3 = new TBtnBottomDlg3(window_.window_widget());
 }
 
-bool MaintenanceCommands::RunUnlessBusy(const std::function<void()>& write) {
-  try {
-    write();
-    return true;
-  } catch (const musik::DatabaseBusy&) {
-    window_.ShowNotice(Utf8(musik::kDatabaseBusyNotice));
-    return false;
-  }
-}
-
 void MaintenanceCommands::DeleteCurrentCard() {
   if (!window_.AskQuestion(Utf8("Wollen Sie diesen Datensatz wirklich löschen?"))) return;
   const bool keep_copy = window_.AskQuestion(Utf8("Soll eine Sicherheitskopie erstellt werden?"));
   window_.SetBusy(true);
-  std::optional<int32_t> now_current;
-  const auto delete_card = [&] {
-    now_current = musik::DeleteCardAt(card_file_.Database, card_file_.CurrentPosition, keep_copy);
-  };
-  if (!RunUnlessBusy(delete_card)) return;
+  const std::optional<int32_t> now_current =
+      musik::DeleteCardAt(card_file_.Database, card_file_.CurrentPosition, keep_copy);
   if (!now_current) {
     window_.ShowNotice(Utf8("Achtung!\rEin Datensatz muß in der Datei bestehen bleiben. Löschung nicht möglich!"));
     return;
@@ -53,14 +34,12 @@ void MaintenanceCommands::DeleteCurrentCard() {
 }
 
 void MaintenanceCommands::Wiederherstellen1Click() {
-  bool present = false;
-  if (!RunUnlessBusy([&] { present = musik::SafetyCopyPresent(); })) return;
-  if (!present) {
+  if (!musik::SafetyCopyPresent()) {
     window_.ShowNotice(Utf8("Es gibt keine Sicherheitskopie zum Wiederherstellen."));
     return;
   }
   window_.SetBusy(true);
-  if (!RunUnlessBusy([&] { card_file_.CurrentPosition = musik::RestoreSafetyCopy(card_file_.Database); })) return;
+  card_file_.CurrentPosition = musik::RestoreSafetyCopy(card_file_.Database);
   window_.SetBusy(false);
   window_.ShowCurrentCard();
   window_.ShowNotice(Utf8("Datensatz wurde eingefügt."));
@@ -83,7 +62,7 @@ void MaintenanceCommands::Exportieren2Click() {
       ChooseTargetDatabase(platform_, window_.window_widget(), card_file_.Database, OpenDatabaseTarget::kRefused);
   if (!target) return;
   window_.SetBusy(true);
-  if (!RunUnlessBusy([&] { musik::ExportCardTo(card_file_.Database, card_file_.CurrentPosition, *target); })) return;
+  musik::ExportCardTo(card_file_.Database, card_file_.CurrentPosition, *target);
   window_.SetBusy(false);
   window_.ShowCurrentCard();
   window_.ShowNotice(Utf8("Datensatz wurde in neue Datei exportiert."));
@@ -109,7 +88,7 @@ void MaintenanceCommands::Lschen1Click() {
   // A database that was open earlier may still be seen through the scans' kept mappings,
   // which would hold its files and their disk space.
   musik::CardFile::LetGoOfMappings();
-  if (!RunUnlessBusy([&] { musik::EraseDatabase(target); })) return;
+  musik::EraseDatabase(target);
   window_.SetBusy(false);
 }
 

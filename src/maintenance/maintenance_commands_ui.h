@@ -1,5 +1,7 @@
 // MaintenanceCommands: card file maintenance: delete and restore, duplicate and export a card,
-// the directory, erasing a database and the file info with its dialog.
+// the directory, erasing a database and the file info with its dialog. A database or safety
+// copy that another copy of the program holds ends a command before anything is written, with
+// the command guard's notice (CardWindow::Run).
 #pragma once
 
 #include <functional>
@@ -31,11 +33,6 @@ class MaintenanceCommands {
   TBtnBottomDlg3* BtnBottomDlg3 = nullptr;
 
  private:
-  // Runs a command on files that another copy of the program may hold (another database, the
-  // safety copy); when it holds them, the notice says so and nothing is written. Returns
-  // whether the command ran.
-  bool RunUnlessBusy(const std::function<void()>& write);
-
   musik::CardFile& card_file_;
   Platform& platform_;
   CardWindow& window_;
