@@ -1,5 +1,5 @@
-// The delimited export of all 200,000 cards, with the files in the page cache: time, and the
-// memory the export needs at its peak.
+// The delimited export of all cards of the collections of CardCounts, with the files in the
+// page cache: time, and the memory the export needs at its peak.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -15,7 +15,9 @@
 #include "collection.h"
 #include "export/export_writer.h"
 
-// Heap use of the process, counted at every allocation: the export must build no list of cards.
+// Heap use of the process, counted at every allocation of operator new: the export builds no
+// list of cards. Its lines in record order lie in a block of their own (TextRuns, mapped
+// when large), which shows in peak_rss_MB: about the size of the export file.
 namespace {
 std::atomic<std::size_t> g_heap{0};
 std::atomic<std::size_t> g_heap_peak{0};
@@ -41,10 +43,7 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
-const musik::CardDatabase& Collection() {
-  static const musik::CardDatabase db = musik::bench::EnsureCollection(200000);
-  return db;
-}
+const musik::CardDatabase& Collection(int cards) { return musik::bench::SharedCollection(cards); }
 
 // A line of /proc/self/status in kB ("VmHWM", "VmRSS", "RssAnon", "RssFile").
 long StatusKb(const char* key) {
@@ -60,10 +59,10 @@ long StatusKb(const char* key) {
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_ExportAllCards(benchmark::State& state) {
-  const auto& db = Collection();
+  const auto& db = Collection(static_cast<int>(state.range(0)));
   const std::string target =
       (std::filesystem::temp_directory_path() / ("musik-export-" + std::to_string(getpid()) + ".ASC")).string();
-  const musik::ExportFormat format{static_cast<char>(state.range(0)), state.range(1) != 0};
+  const musik::ExportFormat format{static_cast<char>(state.range(1)), state.range(2) != 0};
 
   // One run outside the timing warms the cache and measures the memory.
   musik::ExportDatabase(db, target, format);
@@ -85,6 +84,11 @@ void BM_ExportAllCards(benchmark::State& state) {
   state.counters["anon_growth_MB"] = static_cast<double>(anon_after) / 1e3;
   std::filesystem::remove(target);
 }
-BENCHMARK(BM_ExportAllCards)->Args({'\t', 0})->Args({';', 1})->Unit(benchmark::kMillisecond);
+// Arguments: the card count, the separator and whether the fields are quoted.
+BENCHMARK(BM_ExportAllCards)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const int cards : musik::bench::CardCounts()) b->Args({cards, '\t', 0})->Args({cards, ';', 1});
+    })
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The lists on a collection of 200,000 cards with the files in the page cache (each benchmark
-// runs once before it is timed): the list of all cards, a list of one value that finds
-// nothing, and the memory of the list's rows; then the whole command "Li&ste aller Karten..."
+// runs once before it is timed): the list of all cards (also at the other card counts of
+// CardCounts, the argument), a list of one value that finds nothing, and the memory of the
+// list's rows; then the whole command "Li&ste aller Karten..."
 // in the real main window up to the moment the dialog shows (and until it is painted), and
 // one key with its repaint in the shown list.
 #include <benchmark/benchmark.h>
@@ -24,11 +25,6 @@
 
 namespace {
 
-const musik::CardDatabase& Collection() {
-  static const musik::CardDatabase db = musik::bench::EnsureCollection(200000);
-  return db;
-}
-
 // The resident memory of the process in bytes (Linux).
 double ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -37,8 +33,10 @@ double ResidentBytes() {
   return static_cast<double>(resident) * 4096.0;
 }
 
+const musik::CardDatabase& Collection(int cards = 200000) { return musik::bench::SharedCollection(cards); }
+
 void BM_ListAllCards(benchmark::State& state) {
-  const auto& db = Collection();
+  const auto& db = Collection(static_cast<int>(state.range(0)));
   std::size_t rows = musik::ListAllCards(db, 1).size();
   for (auto _ : state) {
     musik::ListRows list = musik::ListAllCards(db, 1);
@@ -47,7 +45,11 @@ void BM_ListAllCards(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_ListAllCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAllCards)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const int cards : musik::bench::CardCounts()) b->Arg(cards);
+    })
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ListOfOneValueNoHit(benchmark::State& state) {
   const auto& db = Collection();

@@ -1,9 +1,13 @@
-// Saving a new card into a collection of 200,000 cards, and the index walks it is made of.
+// Saving a new card into the collections of CardCounts, and the index walks it is made of
+// (at 200,000 cards).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -15,20 +19,25 @@ namespace {
 
 constexpr int kCards = 200000;
 
-// A private copy of the shared collection, made once per run, so that saving does not grow
-// the collection other benchmarks reuse. Removed when the run ends.
+// A private copy of a shared collection, made once per run, so that saving does not grow
+// the collection other benchmarks reuse. Removed when the run ends. The track lists are a
+// file of the same size without data (a save only appends to it), so that the copy of a
+// large collection is quick.
 class ScratchCopy {
  public:
-  ScratchCopy() {
-    const musik::CardDatabase source = musik::bench::EnsureCollection(kCards);
+  explicit ScratchCopy(int cards) {
+    const musik::CardDatabase source = musik::bench::EnsureCollection(cards);
     dir_ = std::filesystem::path(source.mus).parent_path().parent_path() /
-           ("save-scratch-" + std::to_string(::getpid()));
+           ("save-scratch-" + std::to_string(::getpid()) + "-" + std::to_string(cards));
     std::filesystem::create_directories(dir_);
     db_ = musik::DatabasePathsFor((dir_ / "bench.MUS").string());
-    for (const auto& [from, to] : {std::pair{source.mus, db_.mus}, std::pair{source.idx, db_.idx},
-                                   std::pair{source.tag, db_.tag}, std::pair{source.dat, db_.dat}}) {
+    for (const auto& [from, to] :
+         {std::pair{source.mus, db_.mus}, std::pair{source.idx, db_.idx}, std::pair{source.tag, db_.tag}}) {
       std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
     }
+    std::filesystem::remove(db_.dat);
+    std::ofstream(db_.dat).close();
+    std::filesystem::resize_file(db_.dat, std::filesystem::file_size(source.dat));
   }
   ~ScratchCopy() {
     std::error_code ec;
@@ -41,13 +50,16 @@ class ScratchCopy {
   musik::CardDatabase db_;
 };
 
-const musik::CardDatabase& Scratch() {
-  static ScratchCopy copy;
-  return copy.db();
+const musik::CardDatabase& Scratch(int cards) {
+  static std::map<int, std::unique_ptr<ScratchCopy>> copies;
+  auto& copy = copies[cards];
+  if (!copy) copy = std::make_unique<ScratchCopy>(cards);
+  return copy->db();
 }
 
+// Argument: the card count of the collection.
 void BM_StoreNewCard(benchmark::State& state) {
-  const musik::CardDatabase& db = Scratch();
+  const musik::CardDatabase& db = Scratch(static_cast<int>(state.range(0)));
   static const char* const kWords[] = {"Abend", "Blues", "Jazz", "Nacht", "Rock", "Sonate", "Tango"};
   std::array<std::string, musik::kCardFieldCount> fields{"", "Tonhaus", "Jazz", "gut", "1999", "CD", "19,90",
                                                           "45:00", "neu"};
@@ -61,7 +73,11 @@ void BM_StoreNewCard(benchmark::State& state) {
   }
   state.counters["cards"] = static_cast<double>(musik::ReadLastIndex(db) + 1);
 }
-BENCHMARK(BM_StoreNewCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreNewCard)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const int cards : musik::bench::CardCounts()) b->Arg(cards);
+    })
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The position of a key after every title (the whole index is walked) and in the middle.
 void BM_FindInsertPosition(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -99,6 +100,19 @@ CardDatabase EnsureCollection(int cards) {
   if (FileExists(db.tag) && ReadLastIndex(db) == cards - 1) return db;
   std::filesystem::create_directories(dir);
   return WriteCollection(mus, cards);
+}
+
+const CardDatabase& SharedCollection(int cards) {
+  static std::map<int, CardDatabase> collections;
+  auto it = collections.find(cards);
+  if (it == collections.end()) it = collections.emplace(cards, EnsureCollection(cards)).first;
+  return it->second;
+}
+
+std::vector<int> CardCounts() {
+  std::vector<int> counts{20000, 200000};
+  if (const int more = CardsOr(0); more > 0 && more != 20000 && more != 200000) counts.push_back(more);
+  return counts;
 }
 
 }  // namespace musik::bench

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "store/card_database.h"
 
@@ -17,5 +18,12 @@ int CardsOr(int otherwise);
 
 // Writes a fresh collection of `cards` cards at the .MUS path `mus`.
 CardDatabase WriteCollection(const std::string& mus, int cards);
+
+// EnsureCollection(cards), made once per process.
+const CardDatabase& SharedCollection(int cards);
+
+// The card counts a benchmark is run at: 20,000 and 200,000, and the count in
+// $MUSIK_BENCH_CARDS when it is set.
+std::vector<int> CardCounts();
 
 }  // namespace musik::bench

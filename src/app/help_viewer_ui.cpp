@@ -1,5 +1,6 @@
 #include "app/help_viewer_ui.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/resources_ui.h"
 
@@ -15,12 +17,16 @@ namespace {
 const QString kContentsPage = QStringLiteral("qrc:/help/index.html");
 
 // The one help window: the page browser and the buttons Inhalt, Zurück, Vorwärts, Schließen.
+// It has no parent, so no dialog hides or deletes it, and an open help window does not keep
+// the program running once the main window is closed.
 class HelpWindow : public QDialog {
  public:
-  explicit HelpWindow(QWidget* parent) : QDialog(parent) {
+  HelpWindow() {
     setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Hilfe - Klangora Musik"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowModality(Qt::NonModal);
     resize(620, 520);
 
     browser_ = new QTextBrowser(this);
@@ -51,7 +57,11 @@ class HelpWindow : public QDialog {
     layout->addLayout(buttons);
   }
 
-  void ShowPage(const QUrl& url) { browser_->setSource(url); }
+  // The page takes the keys, so that the arrow and page keys scroll it at once.
+  void ShowPage(const QUrl& url) {
+    browser_->setSource(url);
+    browser_->setFocus();
+  }
 
  private:
   QPushButton* AddButton(const QString& name, const QString& caption) {
@@ -77,12 +87,16 @@ QUrl HelpTopicUrl(int context) {
   return QUrl(kContentsPage);
 }
 
-void ShowHelpWindow(QWidget* parent, const QString& help_file, int context) {
+void ShowHelpWindow(int context) {
   const QUrl page = HelpTopicUrl(context);
-  if (the_help_window.isNull()) the_help_window = new HelpWindow(parent);
-  the_help_window->setWindowTitle(QStringLiteral("Hilfe - ") + help_file);
+  if (the_help_window.isNull()) the_help_window = new HelpWindow;
   the_help_window->ShowPage(page);
   the_help_window->show();
+  // While a modal dialog runs, Qt takes input only in that dialog and in the windows it owns;
+  // the help window asked for from it is made its transient window, so that it scrolls and
+  // closes. Asked for from the main window, it belongs to no window.
+  QWidget* modal = QApplication::activeModalWidget();
+  the_help_window->windowHandle()->setTransientParent(modal != nullptr ? modal->windowHandle() : nullptr);
   the_help_window->raise();
   the_help_window->activateWindow();
 }

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "app/combo_box_ui.h"
+#include "app/dialog_look_ui.h"
 #include "app/platform_ui.h"
 #include "app/target_database_ui.h"
 #include "app/text_ui.h"
@@ -456,7 +457,9 @@ void TForm1::BuildControls() {
   StringGrid1->setShowGrid(true);
   // Tab and Shift+Tab leave the grid for the next control; the arrow keys move inside it.
   StringGrid1->setTabKeyNavigation(false);
-  for (int c = 0; c < 3; ++c) StringGrid1->setColumnWidth(c, 250);
+  // Titel and Interpret share the grid's width; Zeit is as wide as a time needs.
+  const int time_width = CellWidthFor(StringGrid1, QStringLiteral("00:00"));
+  StretchFirstColumn(StringGrid1, {(ColumnAreaWidth(StringGrid1) - time_width) / 2, time_width});
 
   auto* status = new QFrame(client);
   status->setObjectName(QStringLiteral("Bevel2"));

@@ -99,9 +99,8 @@ void QtPlatform::SetBusyCursor(bool busy) {
   }
 }
 
-void QtPlatform::ShowHelp(QWidget* parent, const QString& help_file, int context) {
-  ShowHelpWindow(parent, help_file, context);
-}
+// The window's title names the program, not the help file of the old help system.
+void QtPlatform::ShowHelp(QWidget*, const QString&, int context) { ShowHelpWindow(context); }
 
 musik::CdDevice& QtPlatform::CdDrive() {
   if (cd_drive_ == nullptr) cd_drive_ = std::make_unique<musik::LibcdioDevice>();

@@ -50,6 +50,7 @@ TBtnBottomDlg2::TBtnBottomDlg2(QWidget* parent)
   connect(OKBtn, &QPushButton::clicked, this, &TBtnBottomDlg2::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpBtn, &QPushButton::clicked, this, &TBtnBottomDlg2::HelpBtnClick);
+  HelpOnF1(this, HelpBtn);
 
   setTabOrder(Edit1, Edit2);
   setTabOrder(Edit2, Edit3);

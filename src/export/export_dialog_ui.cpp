@@ -81,6 +81,7 @@ TBtnBottomDlg6::TBtnBottomDlg6(QWidget* parent, Platform& platform, const musik:
   });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpBtn, &QPushButton::clicked, this, &TBtnBottomDlg6::helpRequested);
+  HelpOnF1(this, HelpBtn);
 }
 
 void TBtnBottomDlg6::showEvent(QShowEvent* e) {

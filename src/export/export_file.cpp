@@ -29,12 +29,13 @@ ExportFile::~ExportFile() {
   ::unlink(temp_.c_str());
 }
 
-void ExportFile::Flush(bool all) {
-  if (buffer_.size() < kBlockSize && !all) return;
+void ExportFile::WriteBuffer() {
   if (!buffer_.empty()) {
     file_->WriteBlock(written_, buffer_.size(),
                       std::span(reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size()));
     written_ += static_cast<int64_t>(buffer_.size());
+    // The disk writes each block while the next one is made.
+    file_->StartWriteOut();
   }
   buffer_.clear();
 }

@@ -26,13 +26,16 @@ class ExportFile {
   // The buffer the next bytes go to; Flush() writes it out when it is full.
   std::string& buffer() { return buffer_; }
   // Writes the buffer when it holds at least a block, or always with `all`.
-  void Flush(bool all = false);
+  void Flush(bool all = false) {
+    if (all || buffer_.size() >= kBlockSize) WriteBuffer();
+  }
   // Writes the rest, flushes the file to disk, closes it and renames it over the target.
   void Commit();
 
   static constexpr std::size_t kBlockSize = 1 << 20;
 
  private:
+  void WriteBuffer();
   std::string target_;
   std::string temp_;
   std::unique_ptr<RecordFile> file_;

@@ -1,10 +1,17 @@
 #include "export/export_writer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
 #include "export/export_file.h"
+#include "store/index.h"
 #include "store/io_error.h"
 
 namespace musik {
@@ -17,31 +24,58 @@ constexpr CardField kExportedFields[] = {
 constexpr std::string_view kColumnNames[] = {"Titel", "Herausgeber", "Klassifizierung", "Bew",
                                              "Jahr",  "Art",         "Preis",           "Dauer"};
 
-template <class Texts>
-void AppendJoined(std::string& out, const Texts& texts, ExportFormat format) {
-  bool first = true;
-  for (std::string_view text : texts) {
-    if (!first) out += format.separator;
-    first = false;
-    if (format.quoted) out += '"';
-    out.append(text.data(), text.size());
-    if (format.quoted) out += '"';
-  }
+constexpr std::size_t kColumnCount = std::size(kExportedFields);
+static_assert(std::size(kColumnNames) == kColumnCount);
+
+// The eight texts joined by the separator, each in quotes with kQuoted, put at `at`; text(i)
+// gives the i-th text, put(at, text) puts one and returns its end. Returns the end. The
+// columns are unrolled, so that each field's place in the card is a constant.
+template <bool kQuoted, class Text, class Put, std::size_t... I>
+char* PutJoined(char* at, char separator, const Text& text, const Put& put, std::index_sequence<I...>) {
+  const auto column = [&](auto index) {
+    if constexpr (decltype(index)::value > 0) *at++ = separator;
+    if constexpr (kQuoted) *at++ = '"';
+    at = put(at, text(index));
+    if constexpr (kQuoted) *at++ = '"';
+  };
+  (column(std::integral_constant<std::size_t, I>{}), ...);
+  return at;
 }
+
+template <class Text, class Put>
+char* PutJoined(char* at, ExportFormat format, const Text& text, const Put& put) {
+  constexpr auto columns = std::make_index_sequence<kColumnCount>{};
+  return format.quoted ? PutJoined<true>(at, format.separator, text, put, columns)
+                       : PutJoined<false>(at, format.separator, text, put, columns);
+}
+
+// Every exported field lies far enough inside the card for a short copy (TextRuns).
+static_assert(CardFieldLayout(CardField::Gesamtdauer).offset + 1 + TextRuns::kShortText <= CardRecord::kSize);
+
+// Where the line of each index position lies in the lines read in record order: the offset
+// in the low 56 bits, the length (at most kMaxExportLine) in the high 8.
+constexpr int kLengthShift = 56;
 
 }  // namespace
 
 std::string ExportHeader(ExportFormat format) {
-  std::string header;
-  AppendJoined(header, kColumnNames, format);
+  std::string header(kMaxExportLine, '\0');
+  const char* end = PutJoined(
+      header.data(), format, [](std::size_t i) { return kColumnNames[i]; },
+      [](char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); });
+  header.resize(static_cast<std::size_t>(end - header.data()));
   return header;
 }
 
-void AppendExportLine(std::string& out, const CardView& card, ExportFormat format) {
-  std::string_view texts[std::size(kExportedFields)];
-  for (std::size_t i = 0; i < std::size(kExportedFields); ++i) texts[i] = card[kExportedFields[i]];
-  AppendJoined(out, texts, format);
-  out += "\r\n";
+void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format) {
+  const uint8_t* bytes = card.bytes().data();
+  char* const start = out.end();
+  char* end = PutJoined(
+      start, format, [&](auto i) { return CardFieldText(bytes, kExportedFields[decltype(i)::value]); },
+      [](char* at, std::string_view text) { return TextRuns::PutShort(at, text); });
+  *end++ = '\r';
+  *end++ = '\n';
+  out.Extend(static_cast<std::size_t>(end - start));
 }
 
 bool IsDatabaseFile(const CardDatabase& db, const std::string& target) {
@@ -60,13 +94,53 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
   if (IsDatabaseFile(db, target)) throw IoError(kAccessDenied);
   ExportFile file(target);
   CardScan scan(db, last_index, {.cards = true});
+  // The lines are made in the order of the card file, which is read front to back instead
+  // of card by card in title order, and then written in title order. The walk checks every
+  // index entry before its first card, so a damaged entry fails before anything is written.
+  const std::size_t count = PositionsInIndexFile(db, last_index);
+  TextRuns lines;
+  lines.Reserve(count * kMaxExportLine + TextRuns::kShortText);
+  // The walk notes the position and the length of each line in the order made; one pass
+  // afterwards puts each line's place at its position, fetching those places ahead, instead
+  // of waiting for a distant place at every card.
+  std::vector<uint32_t> positions;
+  std::vector<uint8_t> lengths;
+  positions.reserve(count);
+  lengths.reserve(count);
+  scan.ForEachInRecordOrder([&](const ScanItem& item) {
+    const auto position = static_cast<std::size_t>(item.position());
+    // Only an index that grew since its size was taken has more entries.
+    if (position >= count) throw IoError(kReadPastEof);
+    const std::size_t start = lines.size();
+    AppendExportLine(lines, item.card(), format);
+    positions.push_back(static_cast<uint32_t>(position));
+    lengths.push_back(static_cast<uint8_t>(lines.size() - start));
+  });
+  // Every line must have been made, or a place would be read that was never written.
+  if (positions.size() != count) throw IoError(kReadPastEof);
+  const auto placed = std::make_unique_for_overwrite<uint64_t[]>(count);
+  constexpr std::size_t kPlaceAhead = 16;
+  uint64_t offset = 0;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    if (k + kPlaceAhead < positions.size()) __builtin_prefetch(&placed[positions[k + kPlaceAhead]], 1);
+    placed[positions[k]] = offset | static_cast<uint64_t>(lengths[k]) << kLengthShift;
+    offset += lengths[k];
+  }
   std::string& out = file.buffer();
   out += ExportHeader(format);
   out += "\r\n";
-  scan.ForEach(0, [&](const ScanItem& item) {
-    AppendExportLine(out, item.card(), format);
+  constexpr std::size_t kAhead = 32;  // lines fetched ahead of the copy, which jumps through them
+  constexpr uint64_t kOffsetMask = (uint64_t{1} << kLengthShift) - 1;
+  for (std::size_t p = 0; p < count; ++p) {
+    if (p + kAhead < count) {
+      // Both ends of the line: it may cross into the next cache line.
+      const char* ahead = lines.data() + (placed[p + kAhead] & kOffsetMask);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + (placed[p + kAhead] >> kLengthShift) - 1);
+    }
+    out.append(lines.data() + (placed[p] & kOffsetMask), static_cast<std::size_t>(placed[p] >> kLengthShift));
     file.Flush();
-  });
+  }
   file.Commit();
 }
 

@@ -1,10 +1,12 @@
 // The delimited ASCII export: all cards in title order as lines of eight fields.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "scan/scan.h"
 #include "store/card_database.h"
+#include "store/text_runs.h"
 
 namespace musik {
 
@@ -17,11 +19,15 @@ struct ExportFormat {
 
 inline constexpr char kExportSeparators[] = {'\t', ',', ';'};
 
+// The longest line of a card with its CR LF: every field at its capacity, quoted.
+inline constexpr std::size_t kMaxExportLine = 50 + 50 + 25 + 25 + 4 + 7 + 8 + 8 + 7 + 2 * 8 + 2;
+
 // The header line without its CR LF.
 std::string ExportHeader(ExportFormat format);
 // Appends the line of one card with its CR LF: Titel, Herausgeber, Klassifizierung,
-// Bewertung, Jahr, Art, Preis, Gesamtdauer exactly as stored, never escaped.
-void AppendExportLine(std::string& out, const CardView& card, ExportFormat format);
+// Bewertung, Jahr, Art, Preis, Gesamtdauer exactly as stored, never escaped. `out` must have
+// room reserved for kMaxExportLine + TextRuns::kShortText bytes.
+void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format);
 
 // True when `target` is one of the four files of the database, by whatever path.
 bool IsDatabaseFile(const CardDatabase& db, const std::string& target);

@@ -1,10 +1,16 @@
 #include "extras/calendar_dialog_ui.h"
 
-#include <QCalendarWidget>
 #include <QFrame>
+#include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QTextCharFormat>
 
 #include "app/dialog_look_ui.h"
+
+void MonthCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const {
+  if (date.year() == yearShown() && date.month() == monthShown()) QCalendarWidget::paintCell(painter, rect, date);
+}
 
 TBtnBottomDlg::TBtnBottomDlg(QWidget* parent, QDate start_day)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -19,15 +25,27 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent, QDate start_day)
   Bevel1->setFrameShadow(QFrame::Sunken);
   Bevel1->setGeometry(8, 8, 324, 210);
 
-  Calendar1 = new QCalendarWidget(this);
+  const QLocale german(QLocale::German, QLocale::Germany);
+  Label1 = new QLabel(german.standaloneMonthName(start_day.month()) + QChar(' ') + QString::number(start_day.year()),
+                      this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setAlignment(Qt::AlignCenter);
+  Label1->setGeometry(14, 14, 312, 22);
+
+  Calendar1 = new MonthCalendar(this);
   Calendar1->setObjectName(QStringLiteral("Calendar1"));
-  Calendar1->setGeometry(14, 14, 312, 198);
+  Calendar1->setGeometry(14, 38, 312, 174);
   // The day names are German, as the rest of the program.
-  Calendar1->setLocale(QLocale(QLocale::German, QLocale::Germany));
+  Calendar1->setLocale(german);
   Calendar1->setFirstDayOfWeek(Qt::Sunday);
   Calendar1->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
   Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   Calendar1->setGridVisible(true);
+  // Saturdays and Sundays in the text colour of the other days, not in red.
+  QTextCharFormat plain;
+  plain.setForeground(Calendar1->palette().brush(QPalette::Text));
+  Calendar1->setWeekdayTextFormat(Qt::Saturday, plain);
+  Calendar1->setWeekdayTextFormat(Qt::Sunday, plain);
   // One month only: no navigation bar, and no day outside the month can be reached.
   Calendar1->setNavigationBarVisible(false);
   const QDate first(start_day.year(), start_day.month(), 1);

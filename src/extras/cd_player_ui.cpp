@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 
+#include "app/dialog_look_ui.h"
 #include "app/platform_ui.h"
 
 namespace {
@@ -74,6 +76,7 @@ TForm2::TForm2(QWidget* parent, Platform& platform, Guard guard)
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setAutoDefault(false);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { guard_([this] { BitBtn1Click(); }); });
+  HelpOnF1(this, BitBtn1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 10, 10, 10);
@@ -94,8 +97,11 @@ void TForm2::OnButton(QPushButton* button, void (TForm2::*command)()) {
   });
 }
 
+// Minimizing and restoring the window send spontaneous hide and show events from the window
+// system; only opening and closing the player open and stop the device.
 void TForm2::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  if (e->spontaneous()) return;
   // The device is opened once the window is up, so that an error box appears over it.
   QTimer::singleShot(0, this, [this] {
     if (isVisible()) guard_([this] { FormActivate(); });
@@ -104,6 +110,7 @@ void TForm2::showEvent(QShowEvent* e) {
 
 void TForm2::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
+  if (e->spontaneous()) return;
   guard_([this] { FormDeactivate(); });
 }
 

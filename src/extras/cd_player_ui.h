@@ -1,5 +1,6 @@
 // TForm2: the CD player window "CD-Player..." with the media player's six buttons, the
-// track and time display and the help button. The device is open while the window is shown.
+// track and time display and the help button. The device is open from the window's opening to
+// its closing; minimizing does not close it.
 #pragma once
 
 #include <QDialog>
@@ -33,7 +34,7 @@ class TForm2 : public QDialog {
   QLabel* Label1 = nullptr;  // track number and elapsed time
   QPushButton* BitBtn1 = nullptr;
 
-  // Shown: opens the device anew. Closed: stops and closes it.
+  // Opened: opens the device anew. Closed: stops and closes it.
   void FormActivate();
   void FormDeactivate();
   void BitBtn1Click();

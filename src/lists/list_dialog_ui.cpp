@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
+#include <algorithm>
+#include <unordered_set>
 
 #include "app/dialog_look_ui.h"
 #include "app/text_ui.h"
@@ -99,8 +101,6 @@ TBtnBottomDlg5::TBtnBottomDlg5(QWidget* parent)
   StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
   QHeaderView* heads = StringGrid1->horizontalHeader();
   heads->setSectionResizeMode(QHeaderView::Fixed);
-  heads->setDefaultSectionSize(250);
-  heads->setStretchLastSection(false);
   heads->setSectionsClickable(false);
   heads->setHighlightSections(false);
   heads->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -126,6 +126,7 @@ TBtnBottomDlg5::TBtnBottomDlg5(QWidget* parent)
   connect(OKBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::CancelBtnClick);
   connect(HelpBtn, &QPushButton::clicked, this, &TBtnBottomDlg5::helpRequested);
+  HelpOnF1(this, HelpBtn);
   setTabOrder(StringGrid1, OKBtn);
   setTabOrder(OKBtn, CancelBtn);
   setTabOrder(CancelBtn, HelpBtn);
@@ -156,8 +157,41 @@ void TBtnBottomDlg5::ApplyLayout(int layout) {
   model_->SetHeads({text(heading->heads[0]), text(heading->heads[1]), text(heading->heads[2])});
 }
 
-void TBtnBottomDlg5::ShowRows(musik::ListRows rows) {
+int TBtnBottomDlg5::ContentWidth(int column) const {
+  int width = StringGrid1->horizontalHeader()->sectionSizeHint(column);
+  // Short fields repeat: each text is measured once.
+  const musik::ListRows& rows = model_->rows();
+  std::unordered_set<std::string_view> texts;
+  for (std::size_t row = 0; row < rows.size(); ++row) texts.insert(rows.text(row, column));
+  for (std::string_view text : texts) {
+    width = std::max(width, CellWidthFor(StringGrid1, FromCp1252(std::string(text))));
+  }
+  return width;
+}
+
+// All three columns fit the grid's width, so that it never scrolls sideways.
+void TBtnBottomDlg5::SizeColumns(int layout) {
+  const musik::ListColumns fields = musik::ListColumnsOf(layout);
+  std::vector<int> widths(musik::kListColumnCount - 1, 0);
+  int rest = ColumnAreaWidth(StringGrid1);
+  // Art and Jahr are short: their columns are as wide as their head and their texts need.
+  for (int column = 1; column < musik::kListColumnCount; ++column) {
+    const musik::CardField field = fields[static_cast<std::size_t>(column)];
+    if (field != musik::CardField::Art && field != musik::CardField::Jahr) continue;
+    const int width = ContentWidth(column);
+    widths[static_cast<std::size_t>(column - 1)] = width;
+    rest -= width;
+  }
+  // A long field beside the title gets two fifths of the rest, the title the remainder.
+  for (int& width : widths) {
+    if (width == 0) width = rest * 2 / 5;
+  }
+  StretchFirstColumn(StringGrid1, widths);
+}
+
+void TBtnBottomDlg5::ShowRows(int layout, musik::ListRows rows) {
   model_->SetRows(std::move(rows));
+  SizeColumns(layout);
   // The row chosen before stays current when the new list has a card there; else the first row.
   const bool keep = CardRow(SelectedListRow);
   const int row = keep ? SelectedListRow : 1;
@@ -173,14 +207,14 @@ void TBtnBottomDlg5::ShowRows(musik::ListRows rows) {
 void TBtnBottomDlg5::FillCardList(int layout, const musik::CardDatabase& db) {
   Clear();
   ApplyLayout(layout);
-  ShowRows(musik::ListAllCards(db, layout));
+  ShowRows(layout, musik::ListAllCards(db, layout));
 }
 
 void TBtnBottomDlg5::FillListOfOneValue(int layout, const musik::CardDatabase& db, musik::CardField field,
                                         const std::string& term) {
   Clear();
   ApplyLayout(layout);
-  ShowRows(musik::ListOfOneValue(db, layout, field, term));
+  ShowRows(layout, musik::ListOfOneValue(db, layout, field, term));
 }
 
 int TBtnBottomDlg5::RowCount() const { return model_->rowCount() + 1; }

@@ -77,7 +77,9 @@ class TBtnBottomDlg5 : public QDialog {
 
  private:
   void ApplyLayout(int layout);
-  void ShowRows(musik::ListRows rows);
+  void ShowRows(int layout, musik::ListRows rows);
+  int ContentWidth(int column) const;
+  void SizeColumns(int layout);
   void Clear();
   bool CardRow(int row) const;
 

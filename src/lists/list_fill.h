@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "store/card_database.h"
 #include "store/records.h"
+#include "store/text_runs.h"
 
 namespace musik {
 
@@ -40,20 +40,29 @@ class ListRows {
   // The position of a row that shows no card (the empty row after the hits of a list).
   static constexpr int32_t kNoCard = -1;
 
-  std::size_t size() const { return rows_.size(); }
-  bool empty() const { return rows_.empty(); }
-  int32_t position(std::size_t row) const { return rows_[row].position; }
-  bool HasCard(std::size_t row) const { return row < rows_.size() && rows_[row].position != kNoCard; }
+  std::size_t size() const { return rows_.size() / sizeof(Row); }
+  bool empty() const { return rows_.size() == 0; }
+  int32_t position(std::size_t row) const { return Rows()[row].position; }
+  bool HasCard(std::size_t row) const { return row < size() && Rows()[row].position != kNoCard; }
   std::string_view text(std::size_t row, int column) const;
 
-  void Reserve(std::size_t rows);
   // A row for the card at `position`, with the fields `columns` of `card`.
   void AppendCard(int32_t position, const CardView& card, const ListColumns& columns);
   void AppendEmpty();
+  // Room for `rows` rows, each to be given once by PlaceCard, in any order, and for the texts
+  // of `columns` at their capacities.
+  void PlaceRows(std::size_t rows, const ListColumns& columns);
+  // Row `position` (below the count given to PlaceRows) shows the card at that position. The
+  // row is noted in the order given and put in its place by FinishPlacing().
+  void PlaceCard(int32_t position, const CardView& card, const ListColumns& columns);
+  // Puts every row noted by PlaceCard in its place: one pass that fetches the places ahead,
+  // instead of waiting for a distant place at every card of the walk. A row not given is
+  // "Lesen nach Dateiende (EOF)".
+  void FinishPlacing();
   // Gives back what growing left over.
   void ShrinkToFit();
   // The bytes the rows hold on the heap.
-  std::size_t MemoryBytes() const { return rows_.capacity() * sizeof(Row) + texts_.capacity(); }
+  std::size_t MemoryBytes() const { return rows_.capacity() + texts_.capacity(); }
 
  private:
   struct Row {
@@ -61,8 +70,16 @@ class ListRows {
     uint32_t offset;  // of the first text in texts_; the others follow it
     std::array<uint8_t, kListColumnCount> length;
   };
-  std::vector<Row> rows_;
-  std::string texts_;
+  // The rows lie in a block of their own: a list of all cards takes its memory in the same
+  // few large pages as its texts.
+  Row* Rows() { return reinterpret_cast<Row*>(rows_.data()); }
+  const Row* Rows() const { return reinterpret_cast<const Row*>(rows_.data()); }
+  void Push(const Row& row);
+  // The row of a card, its texts appended (into reserved room when `reserved`).
+  Row RowOf(int32_t position, const CardView& card, const ListColumns& columns, bool reserved);
+  TextRuns rows_;
+  TextRuns placed_;  // the rows noted by PlaceCard, in the order given
+  TextRuns texts_;
 };
 
 // Every card of the database in index order, with the columns of `layout`: row p shows the

@@ -238,6 +238,8 @@ musik::PrinterCanvas& QtPrinter::Canvas() { return *canvas_; }
 void QtPrinter::Setup(QWidget* parent, Platform& platform) {
   QPrintDialog dialog(printer_.get(), parent);
   dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
+  // Qt's caption, "Drucken", would promise a printout.
+  dialog.setWindowTitle(QStringLiteral("Drucker einrichten"));
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
   // The dialog chooses the printer for later printouts; it prints nothing itself.
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {

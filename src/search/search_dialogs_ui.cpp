@@ -82,6 +82,7 @@ void SearchDialogBase::AddButtons(int x, int y) {
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpBtn, &QPushButton::clicked, this, &SearchDialogBase::helpRequested);
+  HelpOnF1(this, HelpBtn);
 }
 
 TBtnBottomDlg1::TBtnBottomDlg1(QWidget* parent) : SearchDialogBase(parent, "BtnBottomDlg1", 439, 202, "Suchen...") {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "store/io_error.h"
@@ -87,6 +88,15 @@ int32_t FindInsertPosition(const CardDatabase& db, std::string_view key) {
   return position;
 }
 
+std::size_t PositionsInIndexFile(const CardDatabase& db, int32_t last_index) {
+  if (last_index < 0) return 0;
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(db.idx, error);
+  if (error) return 0;
+  return static_cast<std::size_t>(
+      std::min<std::uintmax_t>(static_cast<std::uintmax_t>(last_index) + 1, bytes / IndexEntry::kSize));
+}
+
 int32_t NextFreeRecordNumber(const CardDatabase& db) {
   if (!FileExists(db.tag)) return 0;
   const int32_t last_index = ReadLastIndex(db);
@@ -140,7 +150,9 @@ IndexImage ReadIndexImage(const CardDatabase& db) {
   RecordFile file(db.idx, kEntrySize, RecordFile::Mode::Read);
   // Checked before allocating, so a damaged LastIndex cannot ask for more than the file holds.
   if (file.RecordCount() < static_cast<int64_t>(total)) throw IoError(kReadPastEof);
-  image.records.resize(total * kEntrySize);
+  image.block.Reserve(total * kEntrySize);
+  image.block.Extend(total * kEntrySize);
+  image.records = std::span(reinterpret_cast<uint8_t*>(image.block.data()), image.block.size());
   if (file.ReadBlock(0, total, image.records) < total) throw IoError(kReadPastEof);
   file.Close();
   for (std::size_t i = 0; i < total; ++i) {

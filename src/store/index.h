@@ -1,11 +1,14 @@
 // The title-ordered index: key order, insert position, record numbers, insertion and removal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "store/card_database.h"
+#include "store/text_runs.h"
 
 namespace musik {
 
@@ -22,6 +25,11 @@ int32_t FindInsertPosition(const CardDatabase& db, std::string_view key);
 // One more than the highest record number of the valid entries (at least 1, since the highest
 // starts at 0). 0 when the .TAG file does not exist.
 int32_t NextFreeRecordNumber(const CardDatabase& db);
+
+// How many of the positions 0..last_index the .IDX file holds entries for (0 when it cannot be
+// read): what a walk over them may reserve room for, so that a damaged LastIndex does not
+// reserve memory for cards that are not there.
+std::size_t PositionsInIndexFile(const CardDatabase& db, int32_t last_index);
 
 // Writes the .IDX file anew with LastIndex + 2 entries: the old entries 0..position-1, the new
 // one (key cut to 50), the old entries position..LastIndex. Stale records after LastIndex are
@@ -41,7 +49,10 @@ void StageRemoveIndexEntry(StoreChange& change, const CardDatabase& db, int32_t 
 // a rewrite stores: the key's length clamped to 50 and the bytes after the key zeroed.
 struct IndexImage {
   int32_t last_index = -1;
-  std::vector<uint8_t> records;  // last_index + 1 records of IndexEntry::kSize bytes
+  std::span<uint8_t> records;  // last_index + 1 records of IndexEntry::kSize bytes, in `block`
+  // Taken in huge pages where the system offers them: the 11 MB of 200,000 entries then cost
+  // a few page faults instead of one for every 4 KiB.
+  TextRuns block;
 };
 
 // Reads LastIndex from the .TAG file and the entries 0..LastIndex from the .IDX file.

@@ -109,6 +109,8 @@ void RecordFile::Sync() {
   if (fsync(fd_) != 0) ThrowErrno(errno);
 }
 
+void RecordFile::StartWriteOut() { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 void RecordFile::Close() {
   const int fd = fd_;
   fd_ = -1;
@@ -187,7 +189,7 @@ std::string CreateTempBeside(const std::string& target) {
 }
 
 std::string WriteTempBeside(const std::string& target, std::size_t record_size,
-                            const std::function<void(RecordFile&)>& fill) {
+                            const std::function<void(RecordFile&)>& fill, bool flush) {
   const std::string temp = CreateTempBeside(target);
   try {
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
@@ -203,7 +205,7 @@ std::string WriteTempBeside(const std::string& target, std::size_t record_size,
     if (::chmod(temp.c_str(), mode) != 0) ThrowErrno(errno);
     RecordFile file(temp, record_size, RecordFile::Mode::Update);
     fill(file);
-    file.Sync();
+    if (flush) file.Sync();
     file.Close();
   } catch (...) {
     ::unlink(temp.c_str());

@@ -37,6 +37,9 @@ class RecordFile {
   int64_t RecordCount() const;
   std::size_t record_size() const { return record_size_; }
   void Sync();
+  // Starts writing what has been written so far to the disk and returns at once, so that a
+  // later Sync() has less to wait for.
+  void StartWriteOut();
   void Close();
 
  private:
@@ -90,9 +93,10 @@ bool WriteProtected(const std::string& path);
 std::string ReplacementTarget(const std::string& target);
 
 // Writes the new content of `target` with `fill` into a new temporary file beside it (with the
-// target's permissions), flushed to disk, and returns its path; on failure it is removed.
+// target's permissions), flushed to disk unless the caller flushes it later (`flush` false),
+// and returns its path; on failure it is removed.
 std::string WriteTempBeside(const std::string& target, std::size_t record_size,
-                            const std::function<void(RecordFile&)>& fill);
+                            const std::function<void(RecordFile&)>& fill, bool flush = true);
 
 // Writes the file `target` anew: `fill` writes the new content into a temporary record
 // file beside the target (ReplacementTarget), which is flushed to disk and then renamed over it. The

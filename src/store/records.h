@@ -39,6 +39,10 @@ inline constexpr FieldLayout kCardFieldLayouts[kCardFieldCount] = {
     {2, 50}, {53, 50}, {104, 25}, {130, 25}, {156, 4}, {161, 7}, {169, 8}, {178, 8}, {187, 200},
 };
 inline constexpr FieldLayout CardFieldLayout(CardField field) { return kCardFieldLayouts[static_cast<std::size_t>(field)]; }
+// The text of a field of a stored card (CardRecord::kSize bytes at `card`), clamped to its capacity.
+inline std::string_view CardFieldText(const uint8_t* card, CardField field) {
+  return GetTextView(card + CardFieldLayout(field).offset, CardFieldLayout(field).capacity);
+}
 
 // One card, record of the .MUS file (388 bytes). Texts are code page 1252 bytes.
 struct CardRecord {

@@ -13,13 +13,22 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "store/io_error.h"
+#include "store/journal_codec.h"
 #include "store/record_file.h"
 
 namespace musik {
 namespace {
+
+using journal::DecodeJournal;
+using journal::EncodeJournal;
+using journal::OpenSealed;
+using journal::PutString;
+using journal::Reader;
+using journal::Seal;
 
 // ---- Plain file steps, each checked ----
 
@@ -38,11 +47,76 @@ std::vector<uint8_t> ReadRange(const std::string& path, int64_t offset, std::siz
   return bytes;
 }
 
-void WriteRange(const std::string& path, int64_t offset, std::span<const uint8_t> bytes, bool create) {
+// Writes the bytes at `offset`; with `flush`, also to the disk.
+void WriteRange(const std::string& path, int64_t offset, std::span<const uint8_t> bytes, bool create,
+                bool flush = true) {
   RecordFile file(path, 1, create ? RecordFile::Mode::OpenOrCreate : RecordFile::Mode::Update);
   if (!bytes.empty()) file.WriteBlock(offset, bytes.size(), bytes);
-  file.Sync();
+  if (flush) file.Sync();
   file.Close();
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Flushes the folders of the paths to disk, each once.
+template <class Paths>
+void SyncFolders(const Paths& paths) {
+  std::set<std::string> folders;
+  for (const std::string& path : paths) {
+    if (folders.insert(FolderOf(path)).second) SyncFolderOf(path);
+  }
+}
+
+// Flushes the files to disk, each once. Their writing out is started for all of them before
+// the first is waited for, so that the file system can commit them together.
+void FlushFiles(const std::set<std::string>& paths) {
+  std::vector<int> fds;
+  const auto close_all = [&] {
+    for (const int fd : fds) ::close(fd);
+  };
+  try {
+    for (const std::string& path : paths) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        if (errno == ENOENT) continue;  // erased by a later step of the change
+        ThrowErrno(errno);
+      }
+      fds.push_back(fd);
+      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    for (const int fd : fds) {
+      if (::fsync(fd) != 0) ThrowErrno(errno);
+    }
+  } catch (...) {
+    close_all();
+    throw;
+  }
+  close_all();
+}
+
+// Removes the second names of the old files once the change is done. Each name goes at once,
+// but the old file behind it, then held only by an open descriptor, is freed by a thread of
+// its own: freeing the blocks and cached pages of a large old index would hold up the command
+// for milliseconds. A name that a crash leaves behind is removed on the next open.
+void LetGoOf(const std::vector<std::string>& second_names) {
+  std::vector<int> held;
+  for (const std::string& name : second_names) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    ::unlink(name.c_str());
+    if (fd >= 0) held.push_back(fd);
+  }
+  if (held.empty()) return;
+  try {
+    std::thread([held] {
+      for (const int fd : held) ::close(fd);
+    }).detach();
+  } catch (...) {
+    for (const int fd : held) ::close(fd);  // no thread to be had: freed here
+  }
 }
 
 void EraseIfThere(const std::string& path) {
@@ -73,121 +147,31 @@ std::string SecondNameOf(const std::string& path) {
   return name;
 }
 
-// ---- The journal: the undo notes, with a checksum so that a journal cut short by a crash
-// (which happens before any step is carried out) is recognised and dropped ----
-
-constexpr std::array<uint8_t, 4> kJournalMagic = {'K', 'M', 'J', '1'};
-
-uint32_t Checksum(std::span<const uint8_t> bytes) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
-  return h;
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutI64(std::vector<uint8_t>& out, int64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
-}
-void PutBytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
-  PutU32(out, static_cast<uint32_t>(bytes.size()));
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-void PutString(std::vector<uint8_t>& out, const std::string& s) {
-  PutBytes(out, std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
-}
-
-std::vector<uint8_t> EncodeJournal(const std::vector<StoreChange::Undo>& notes) {
-  std::vector<uint8_t> out(kJournalMagic.begin(), kJournalMagic.end());
-  PutU32(out, static_cast<uint32_t>(notes.size()));
-  for (const StoreChange::Undo& u : notes) {
-    out.push_back(static_cast<uint8_t>(u.kind));
-    PutString(out, u.path);
-    PutI64(out, u.value);
-    PutBytes(out, u.bytes);
-    PutString(out, u.backup);
-  }
-  return out;
-}
-
-class Reader {
- public:
-  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  bool ok() const { return ok_; }
-  bool at_end() const { return pos_ == bytes_.size(); }
-  uint64_t Number(int width) {
-    if (!Have(static_cast<std::size_t>(width))) return 0;
-    uint64_t v = 0;
-    for (int i = 0; i < width; ++i) v |= static_cast<uint64_t>(bytes_[pos_ + i]) << (8 * i);
-    pos_ += static_cast<std::size_t>(width);
-    return v;
-  }
-  std::vector<uint8_t> Bytes() {
-    const auto n = static_cast<std::size_t>(Number(4));
-    if (!Have(n)) return {};
-    std::vector<uint8_t> v(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                           bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
-    pos_ += n;
-    return v;
-  }
-  std::string String() {
-    const std::vector<uint8_t> v = Bytes();
-    return std::string(v.begin(), v.end());
-  }
-
- private:
-  bool Have(std::size_t n) {
-    if (bytes_.size() - pos_ < n) ok_ = false;
-    return ok_;
-  }
-  std::span<const uint8_t> bytes_;
-  std::size_t pos_ = 0;
-  bool ok_ = true;
-};
-
 // The journal and the claim are sealed: their magic and content, then the checksum of both,
-// written in one go and flushed to disk together with their folder.
-void WriteSealed(const std::string& path, std::vector<uint8_t> bytes) {
-  PutU32(bytes, Checksum(bytes));
+// written in one go and flushed to disk together with their folder. `with` are files written
+// unflushed (the new contents of a change) that go to the disk in one go with it, `named`
+// second names whose folders are flushed with it.
+void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std::vector<std::string>& with = {},
+                 const std::vector<std::string>& named = {}) {
+  Seal(bytes);
   RecordFile file(path, 1, RecordFile::Mode::Create);
   file.WriteBlock(0, bytes.size(), bytes);
-  file.Sync();
   file.Close();
-  SyncFolderOf(path);
+  std::set<std::string> files(with.begin(), with.end());
+  files.insert(path);
+  FlushFiles(files);
+  std::vector<std::string> folders(named);
+  folders.push_back(path);
+  SyncFolders(folders);
 }
 
-// The content of a sealed file after its magic; nothing when it was cut short or is not ours.
-std::optional<Reader> OpenSealed(std::span<const uint8_t> bytes, std::span<const uint8_t> magic) {
-  if (bytes.size() < magic.size() + 4 || !std::equal(magic.begin(), magic.end(), bytes.begin())) return std::nullopt;
-  const std::span<const uint8_t> body = bytes.first(bytes.size() - 4);
-  Reader tail(bytes.last(4));
-  if (tail.Number(4) != Checksum(body)) return std::nullopt;
-  return Reader(body.subspan(magic.size()));
-}
-
-// The notes of a complete journal; nothing when it was cut short or is not ours.
-std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint8_t> bytes) {
-  std::optional<Reader> sealed = OpenSealed(bytes, kJournalMagic);
-  if (!sealed) return std::nullopt;
-  Reader& in = *sealed;
-  const std::size_t most = bytes.size();
-  std::vector<StoreChange::Undo> notes(static_cast<std::size_t>(std::min<uint64_t>(in.Number(4), most)));
-  for (StoreChange::Undo& u : notes) {
-    const auto kind = static_cast<uint8_t>(in.Number(1));
-    if (kind < 1 || kind > 4) return std::nullopt;
-    u.kind = static_cast<StoreChange::Undo::Kind>(kind);
-    u.path = in.String();
-    u.value = static_cast<int64_t>(in.Number(8));
-    u.bytes = in.Bytes();
-    u.backup = in.String();
+void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes,
+                  const std::vector<std::string>& new_files) {
+  std::vector<std::string> named;
+  for (const StoreChange::Undo& u : notes) {
+    if (u.kind == StoreChange::Undo::Kind::kRestoreFile) named.push_back(u.backup);
   }
-  if (!in.ok() || !in.at_end()) return std::nullopt;
-  return notes;
-}
-
-void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes) {
-  WriteSealed(path, EncodeJournal(notes));
+  WriteSealed(path, EncodeJournal(notes), new_files, named);
 }
 
 // Undoes the notes, last first. Every note can be undone twice, so a crash while undoing
@@ -217,13 +201,7 @@ void UndoAll(const std::vector<StoreChange::Undo>& notes) {
         break;
     }
   }
-  for (const std::string& path : touched) SyncFolderOf(path);
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  SyncFolders(touched);
 }
 
 std::string NameOf(const std::string& path) {
@@ -373,8 +351,9 @@ void StoreChange::WriteLastIndex(int32_t last_index, bool create) {
 void StoreChange::ReplaceFile(const std::string& path, std::size_t record_size,
                               const std::function<void(RecordFile&)>& fill) {
   // A link stays a link: its target is the file replaced, beside which the new content lies.
+  // The content is flushed with the journal at Commit(), in one go with it.
   const std::string file = ReplacementTarget(path);
-  const std::string temp = WriteTempBeside(file, record_size, fill);
+  const std::string temp = WriteTempBeside(file, record_size, fill, false);
   steps_.push_back({.kind = Step::Kind::kReplace, .path = file, .temp = temp});
 }
 
@@ -398,7 +377,10 @@ void StoreChange::Commit() {
             undo_.push_back({.kind = Undo::Kind::kErase, .path = s.path});
             break;
           }
-          undo_.push_back({.kind = Undo::Kind::kTruncate, .path = s.path, .value = st->st_size});
+          // A write inside the old length needs no truncation to undo it.
+          if (s.offset + static_cast<int64_t>(s.bytes.size()) > st->st_size) {
+            undo_.push_back({.kind = Undo::Kind::kTruncate, .path = s.path, .value = st->st_size});
+          }
           if (s.offset < st->st_size) {
             const auto length = std::min<int64_t>(static_cast<int64_t>(s.bytes.size()), st->st_size - s.offset);
             undo_.push_back({.kind = Undo::Kind::kRestoreBytes,
@@ -425,7 +407,11 @@ void StoreChange::Commit() {
       undo_.insert(undo_.begin(), {.kind = Undo::Kind::kErase, .path = ClaimPath(other)});
       WriteClaim(ClaimPath(other), db_);
     }
-    WriteJournal(journal, undo_);
+    std::vector<std::string> temps;
+    for (const Step& s : steps_) {
+      if (!s.temp.empty()) temps.push_back(s.temp);
+    }
+    WriteJournal(journal, undo_, temps);
   } catch (...) {
     // Nothing of the database has changed yet.
     for (const std::string& name : second_names) ::unlink(name.c_str());
@@ -455,79 +441,34 @@ void StoreChange::Commit() {
     BeforeFileChange();
     ::unlink(ClaimPath(other).c_str());
   }
-  for (const std::string& name : second_names) ::unlink(name.c_str());
+  LetGoOf(second_names);
 }
 
 void StoreChange::Carry() {
-  std::set<std::string> folders;
+  // The steps, then one flush of every file written and of every folder whose names changed
+  // (a file created, renamed over or erased): all before the journal goes, which is all that
+  // matters, since until then a crash undoes the change.
+  std::set<std::string> written;
+  std::vector<std::string> renamed;  // created, renamed over or erased
   for (const Step& s : steps_) {
     switch (s.kind) {
-      case Step::Kind::kWrite: WriteRange(s.path, s.offset, s.bytes, s.create); break;
-      case Step::Kind::kReplace: RenameFile(s.temp, s.path); break;
-      case Step::Kind::kRemove: EraseFile(s.path); break;
-    }
-    folders.insert(s.path);
-  }
-  for (const std::string& path : folders) SyncFolderOf(path);
-}
-
-// ---- DatabaseLock ----
-
-DatabaseLock::DatabaseLock(const CardDatabase& db) : db_(db), path_(db.idx + kTempMarker + "lock") {
-  // A lock file erased by its last holder between our open and our lock is not the lock any
-  // more: take the lock on the file that now has the name.
-  for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;  // a read-only medium or a missing folder: the first access reports it
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      ::close(fd);
-      if (err == EWOULDBLOCK) throw DatabaseBusy();
-      ThrowErrno(err);
-    }
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
-      fd_ = fd;
-    } else {
-      ::close(fd);
+      case Step::Kind::kWrite:
+        if (s.create && !FileExists(s.path)) renamed.push_back(s.path);
+        WriteRange(s.path, s.offset, s.bytes, s.create, false);
+        written.insert(s.path);
+        break;
+      case Step::Kind::kReplace:
+        RenameFile(s.temp, s.path);
+        renamed.push_back(s.path);
+        break;
+      case Step::Kind::kRemove:
+        EraseFile(s.path);
+        renamed.push_back(s.path);
+        break;
     }
   }
-  if (fd_ < 0) throw DatabaseBusy();
-  try {
-    SettleDatabase(db_);
-  } catch (...) {
-    ::unlink(path_.c_str());
-    ::close(fd_);
-    throw;
-  }
-}
-
-DatabaseLock::~DatabaseLock() {
-  if (fd_ < 0) return;
-  ::unlink(path_.c_str());
-  ::close(fd_);
-}
-
-bool SameDatabase(const CardDatabase& a, const CardDatabase& b) {
-  // Databases that share any of the four files are one: "x.mus" and "x.MUS" share the index.
-  const std::array<std::pair<const std::string*, const std::string*>, 4> pairs = {
-      {{&a.mus, &b.mus}, {&a.idx, &b.idx}, {&a.tag, &b.tag}, {&a.dat, &b.dat}}};
-  for (const auto& [x, y] : pairs) {
-    struct stat sx {};
-    struct stat sy {};
-    if (::stat(x->c_str(), &sx) == 0 && ::stat(y->c_str(), &sy) == 0) {
-      if (sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino) return true;
-      continue;
-    }
-    std::error_code ex;
-    std::error_code ey;
-    const auto px = std::filesystem::weakly_canonical(std::filesystem::absolute(*x, ex), ex);
-    const auto py = std::filesystem::weakly_canonical(std::filesystem::absolute(*y, ey), ey);
-    if (ex || ey ? *x == *y : px == py) return true;
-  }
-  return false;
+  FlushFiles(written);
+  SyncFolders(renamed);
 }
 
 }  // namespace musik

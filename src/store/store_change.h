@@ -26,8 +26,9 @@ class RecordFile;
 //      the old length of every file written to, the old bytes of every record overwritten, a
 //      second name (a hard link, or a copy where the file system has none) for every file
 //      that is replaced or erased, and the files that are new; the journal is flushed to disk
-//      together with its folder;
-//   2. carries out the steps in the order they were staged and flushes each file;
+//      in one go with the new contents of replaced files and the folders that got names;
+//   2. carries out the steps in the order they were staged, then flushes each file written and
+//      each folder whose names changed, once;
 //   3. erases the journal. This is the moment the change is done: before it, the change is
 //      undone; after it, it stays.
 // A failure in step 2 (a full disk, a read-only file) undoes the steps at once from the same
@@ -65,9 +66,9 @@ class StoreChange {
   void WriteTrackList(int64_t n, const TrackListRecord& list, bool create = false);
   void WriteLastIndex(int32_t last_index, bool create = false);
   // A whole file written anew: `fill` runs now and writes the new content into a temporary
-  // record file beside `path`; Commit() renames it over `path` (a missing one is created).
-  // A link is followed to its target, which is replaced; a write-protected target is
-  // "Dateizugriff verweigert" at once (ReplacementTarget).
+  // record file beside `path`; Commit() flushes it and renames it over `path` (a missing one
+  // is created). A link is followed to its target, which is replaced; a write-protected target
+  // is "Dateizugriff verweigert" at once (ReplacementTarget).
   void ReplaceFile(const std::string& path, std::size_t record_size, const std::function<void(RecordFile&)>& fill);
   // A file erased by the change; a missing one is "Datei nicht gefunden" at Commit().
   void RemoveFile(const std::string& path);

@@ -187,10 +187,10 @@ class HelpWindowTest : public ::testing::Test {
 };
 
 TEST_F(HelpWindowTest, ShowsTheTopicOfTheContext) {
-  ShowHelpWindow(nullptr, "musik.hlp", 300);
+  ShowHelpWindow(300);
   QWidget* window = FindHelpWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->windowTitle().contains("musik.hlp"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Hilfe - Klangora Musik"));
   EXPECT_FALSE(window->isModal());
   auto* browser = window->findChild<QTextBrowser*>("HelpBrowser");
   ASSERT_NE(browser, nullptr);
@@ -202,19 +202,18 @@ TEST_F(HelpWindowTest, ShowsTheTopicOfTheContext) {
 }
 
 TEST_F(HelpWindowTest, UnknownContextShowsTheContents) {
-  ShowHelpWindow(nullptr, "C:\\PROJEKTE\\ZIDOD11\\MUSIK.HLP", 999);
+  ShowHelpWindow(999);
   QWidget* window = FindHelpWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->windowTitle().contains("MUSIK.HLP"));
   auto* browser = window->findChild<QTextBrowser*>("HelpBrowser");
   EXPECT_EQ(browser->source(), QUrl("qrc:/help/index.html"));
   EXPECT_TRUE(browser->toPlainText().contains("Titelverzeichnis"));
 }
 
 TEST_F(HelpWindowTest, SecondCallReusesTheWindow) {
-  ShowHelpWindow(nullptr, "musik.hlp", 300);
+  ShowHelpWindow(300);
   QWidget* first = FindHelpWindow();
-  ShowHelpWindow(nullptr, "musik.hlp", 700);
+  ShowHelpWindow(700);
   int count = 0;
   QWidget* second = FindHelpWindow(&count);
   EXPECT_EQ(count, 1);
@@ -225,7 +224,7 @@ TEST_F(HelpWindowTest, SecondCallReusesTheWindow) {
 }
 
 TEST_F(HelpWindowTest, LinksButtonsAndContentsNavigate) {
-  ShowHelpWindow(nullptr, "musik.hlp", 300);
+  ShowHelpWindow(300);
   QWidget* window = FindHelpWindow();
   ASSERT_NE(window, nullptr);
   auto* browser = window->findChild<QTextBrowser*>("HelpBrowser");
@@ -247,16 +246,16 @@ TEST_F(HelpWindowTest, LinksButtonsAndContentsNavigate) {
   back->click();
   EXPECT_EQ(browser->source(), QUrl("qrc:/help/index.html"));
 
-  ShowHelpWindow(nullptr, "musik.hlp", 500);
+  ShowHelpWindow(500);
   contents->click();
   EXPECT_EQ(browser->source(), QUrl("qrc:/help/index.html"));
 }
 
 TEST_F(HelpWindowTest, ClosedWindowOpensAgain) {
-  ShowHelpWindow(nullptr, "musik.hlp", 100);
+  ShowHelpWindow(100);
   CloseHelpWindow();
   EXPECT_EQ(FindHelpWindow(), nullptr);
-  ShowHelpWindow(nullptr, "musik.hlp", 200);
+  ShowHelpWindow(200);
   QWidget* window = FindHelpWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->findChild<QTextBrowser*>("HelpBrowser")->source(), QUrl("qrc:/help/200.html"));

@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
+#include "support/grid_text_ui.h"
 
 namespace musik::testing {
 namespace {
@@ -287,6 +290,24 @@ TEST_F(TrackListTest, HundredTracksAddedToAnEmptyCardShowOneEmptyRowAfterThem) {
   EXPECT_EQ(Shown(100), (Row{"T100", "", ""}));
   EXPECT_EQ(Shown(101), (Row{"", "", ""}));
   EXPECT_TRUE(platform.Notices().empty());
+}
+
+// The three columns fit the grid with its scroll bar: "Zeit" shows its times whole.
+TEST_F(TrackListTest, AllThreeColumnsLieInsideTheGrid) {
+  std::vector<Track> tracks;
+  for (int i = 0; i < 40; ++i) tracks.push_back({std::string(25, 'W'), std::string(25, 'W'), "59:59"});
+  Start({{"Lang", 0, tracks}});
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QTableWidget* grid = form->StringGrid1;
+  const QHeaderView* heads = grid->horizontalHeader();
+  ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+  for (int column = 0; column < 3; ++column) {
+    EXPECT_GE(heads->sectionViewportPosition(column), 0) << column;
+    EXPECT_LE(heads->sectionViewportPosition(column) + heads->sectionSize(column), grid->viewport()->width()) << column;
+  }
+  EXPECT_TRUE(CellShowsWholeText(grid, grid->model()->index(0, 2)));
+  EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(TrackListTest, SelectionFollowsTheGridAndMovesWithShorterCards) {

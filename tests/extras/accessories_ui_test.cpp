@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <cstdlib>
 
 #include "extras/about_box_ui.h"
 #include "extras/accessories_commands_ui.h"
@@ -44,6 +46,59 @@ TEST(CalendarDialogTest, ShowsTheStartMonthFromSundayWithTheStartDaySelected) {
   EXPECT_EQ(c->selectedDate(), QDate(2026, 2, 28));
   QTest::keyClick(view, Qt::Key_Right);
   EXPECT_EQ(c->selectedDate(), QDate(2026, 2, 28));
+}
+
+// The grid as the user sees it: the numbers of the month's days only, none in red, under the
+// heading of month and year.
+TEST(CalendarDialogTest, ShowsOnlyTheDaysOfTheMonthUnderItsHeadingAndNoRedWeekends) {
+  TBtnBottomDlg dialog(nullptr, QDate(2026, 12, 20));
+  EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Dezember 2026"));
+  EXPECT_LE(dialog.Label1->geometry().bottom(), dialog.Calendar1->geometry().top());
+  EXPECT_LE(dialog.Label1->sizeHint().width(), dialog.Label1->width());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  auto* view = dialog.Calendar1->findChild<QTableView*>();
+  ASSERT_NE(view, nullptr);
+  const QImage image = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // The pixels of a cell that stand out from its background, greyed ones included.
+  const auto ink = [&](const QRect& cell) {
+    const int background = qGray(image.pixel(cell.left() + 2, cell.top() + 2));
+    int marked = 0;
+    for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y) {
+      for (int x = cell.left() + 2; x < cell.right() - 1; ++x) {
+        marked += std::abs(qGray(image.pixel(x, y)) - background) > 24 ? 1 : 0;
+      }
+    }
+    return marked;
+  };
+  // 1 December 2026 is a Tuesday: the first week row starts with 29 and 30 November, the
+  // fifth ends with 1 and 2 January, the sixth holds 3 to 9 January.
+  const QAbstractItemModel* model = view->model();
+  int month_days = 0;
+  for (int row = 1; row < model->rowCount(); ++row) {
+    for (int column = 0; column < model->columnCount(); ++column) {
+      const QModelIndex index = model->index(row, column);
+      const int day = model->data(index).toInt();
+      const bool in_month = !(row == 1 && day > 7) && !(row >= 5 && day < 15);
+      SCOPED_TRACE(::testing::Message() << "row " << row << ", day " << day);
+      if (in_month) {
+        ++month_days;
+        EXPECT_GT(ink(view->visualRect(index)), 0);
+      } else {
+        EXPECT_EQ(ink(view->visualRect(index)), 0);
+      }
+    }
+  }
+  EXPECT_EQ(month_days, 31);
+  const QImage whole = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int red = 0;
+  for (int y = 0; y < whole.height(); ++y) {
+    for (int x = 0; x < whole.width(); ++x) {
+      const QColor c(whole.pixel(x, y));
+      red += c.red() > 150 && c.green() < 110 && c.blue() < 110 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(red, 0);
 }
 
 TEST_F(AccessoriesTest, CalendarOpensWithShiftF6AndKeepsTheUsersDay) {

@@ -77,6 +77,25 @@ TEST_F(CdPlayerWindowTest, HelpShowsTopic700AndTheCdGoesOnPlaying) {
   EXPECT_EQ(form->HelpFile, QStringLiteral("musik.hlp"));  // for the rest of the run
 }
 
+// Minimizing and restoring send hide and show events of the window system; only closing the
+// player stops the CD.
+TEST_F(CdPlayerWindowTest, MinimizingAndRestoringLeaveTheCdPlaying) {
+  WithPlayer([&](TForm2& w) {
+    w.btPlay->click();
+    ASSERT_TRUE(platform.sound.WaitForSectors(4));
+    w.showMinimized();
+    QApplication::processEvents();
+    EXPECT_EQ(w.player().state(), State::kPlaying);
+    w.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(w.player().state(), State::kPlaying);
+    EXPECT_EQ(platform.cd.calls, std::vector<std::string>{"open"});
+    EXPECT_EQ(platform.sound.Streams().size(), 1u);
+  });
+  EXPECT_EQ(platform.cd.calls, (std::vector<std::string>{"open", "close"}));
+  EXPECT_TRUE(platform.Errors().empty());
+}
+
 TEST_F(CdPlayerWindowTest, MissingDriveIsReportedOnceAndTheWindowStaysOpen) {
   platform.cd.open_error = "Kein CD-Laufwerk gefunden.";
   WithPlayer([&](TForm2& w) {

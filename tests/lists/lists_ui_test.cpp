@@ -18,6 +18,7 @@
 #include "lists/list_dialog_ui.h"
 #include "search/search_dialogs_ui.h"
 #include "support/form_fixture_ui.h"
+#include "support/grid_text_ui.h"
 #include "support/modal_ui.h"
 
 namespace musik::testing {
@@ -86,7 +87,6 @@ TEST_F(ListsTest, DialogHasItsSizeControlsTextsAndHints) {
   EXPECT_EQ(list.Bevel1->geometry(), QRect(8, 8, 545, 329));
   EXPECT_EQ(list.StringGrid1->geometry(), QRect(16, 16, 529, 313));
   EXPECT_EQ(list.StringGrid1->model()->columnCount(), 3);
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(list.StringGrid1->columnWidth(c), 250);
   EXPECT_TRUE(list.StringGrid1->verticalHeader()->isHidden());
   EXPECT_FALSE(list.StringGrid1->horizontalHeader()->isHidden());
   EXPECT_EQ(list.StringGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -152,6 +152,78 @@ TEST_F(ListsTest, LayoutChangedBetweenTwoShowings) {
   });
   Trigger("ListeallerKarten1");
   EXPECT_TRUE(platform.shown.empty());
+}
+
+// All three columns lie inside the grid in every layout: the title column is the widest, Art
+// and Jahr show their texts whole, and Strg+Ende does not scroll the titles away.
+TEST_F(ListsTest, AllThreeColumnsLieInsideTheGridInEveryLayout) {
+  const std::string long_text(50, 'W');
+  std::vector<ListCard> cards;
+  for (int i = 0; i < 40; ++i) {
+    cards.push_back({long_text.substr(0, 48) + std::to_string(10 + i), i, long_text, "Kassett", std::string(25, 'M'),
+                     "1999"});
+  }
+  BuildListDatabase(Path("w.MUS"), cards);
+  Open(Path("w.MUS"));
+  struct Case {
+    const char* item;
+    std::vector<int> whole_columns;  // the columns of Art and Jahr
+  };
+  const Case cases[] = {{"MatchCodeTitelUntertitel1", {2}}, {"TitelUntertitelAutor1", {1}}, {"TitelAutorSachgebiet1", {1, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Trigger(c.item);
+    QueueList([&](TBtnBottomDlg5& list) {
+      list.show();
+      QApplication::processEvents();
+      QTableView* grid = list.StringGrid1;
+      const QHeaderView* heads = grid->horizontalHeader();
+      const int viewport = grid->viewport()->width();
+      ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+      for (int column = 0; column < 3; ++column) {
+        EXPECT_GE(heads->sectionViewportPosition(column), 0) << column;
+        EXPECT_LE(heads->sectionViewportPosition(column) + heads->sectionSize(column), viewport) << column;
+      }
+      EXPECT_GT(heads->sectionSize(0), heads->sectionSize(1));
+      EXPECT_GT(heads->sectionSize(0), heads->sectionSize(2));
+      for (int column : c.whole_columns) {
+        EXPECT_GE(heads->sectionSize(column), heads->sectionSizeHint(column)) << column;
+        EXPECT_TRUE(CellShowsWholeText(grid, grid->model()->index(0, column))) << list.Cell(1, column).toStdString();
+      }
+      QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+      EXPECT_EQ(grid->currentIndex().column(), 2);
+      EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+      EXPECT_EQ(heads->sectionViewportPosition(0), 0);
+      list.hide();
+    });
+    Trigger("ListeallerKarten1");
+  }
+  EXPECT_TRUE(platform.Errors().empty());
+}
+
+// The list dialog opens at one place every time, centred on the screen by its own size, also
+// after the user dragged it away.
+TEST_F(ListsTest, OpensAtTheSamePlaceEveryTime) {
+  BuildThree();
+  Open(Path("a.MUS"));
+  std::vector<QRect> places;
+  for (int i = 0; i < 3; ++i) {
+    QueueList([&](TBtnBottomDlg5& list) {
+      list.show();
+      QApplication::processEvents();
+      places.push_back(list.geometry());
+      list.move(list.pos() + QPoint(40, 30));
+      QApplication::processEvents();
+      list.hide();
+    });
+    Trigger("ListeallerKarten1");
+  }
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_EQ(places[1], places[0]);
+  EXPECT_EQ(places[2], places[0]);
+  const QPoint centre = form->lists().BtnBottomDlg5->screen()->availableGeometry().center();
+  EXPECT_LE((places[0].center() - centre).manhattanLength(), 1);
+  EXPECT_TRUE(platform.Errors().empty());
 }
 
 TEST_F(ListsTest, FertigAndTheCloseBoxLeaveTheCurrentCard) {
@@ -357,7 +429,7 @@ TEST_F(ListsTest, RealModalRunFocusKeysAndHelp) {
       EXPECT_EQ(row_of(), 3);
       QTest::keyClick(grid, Qt::Key_End);
       EXPECT_EQ(column_of(), 2);
-      EXPECT_GT(grid->horizontalScrollBar()->value(), 0);  // the third column scrolled into view
+      EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);  // the third column is in view with the titles
       QTest::keyClick(grid, Qt::Key_Home);
       EXPECT_EQ(column_of(), 0);
       QTest::keyClick(grid, Qt::Key_Up);

@@ -18,6 +18,7 @@
 #include "store/io_error.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
+#include "support/modal_ui.h"
 
 namespace musik::testing {
 namespace {
@@ -277,6 +278,19 @@ TEST_F(QtPrinterTest, SetupShowsThePrintDialogOverTheCurrentPrinter) {
   });
   Trigger("Druckereinstellen1");
   EXPECT_EQ(shared->printer().outputFileName(), before);
+}
+
+// The real dialog, run by Qt: it is captioned for choosing the printer, not for printing.
+TEST_F(QtPrinterTest, SetupDialogIsCaptionedDruckerEinrichten) {
+  QtPlatform qt_platform;
+  QString caption;
+  WhenModal([&](QWidget* modal) {
+    caption = modal->windowTitle();
+    EXPECT_EQ(modal->objectName(), QStringLiteral("PrinterSetupDialog1"));
+    modal->close();
+  });
+  printer.Setup(nullptr, qt_platform);
+  EXPECT_EQ(caption, QStringLiteral("Drucker einrichten"));
 }
 
 TEST_F(QtPrinterTest, WithoutAPrinterTheJobsGoToAPdfInTheDocumentsFolder) {
