@@ -172,8 +172,8 @@ void TForm1::WireTrackList() {
 
 // Duplicating a card begins card entry.
 void TForm1::WireMaintenance() {
-  maintenance_ = std::make_unique<MaintenanceCommands>(card_file_, platform_, *this,
-                                                       [this](bool new_card) { card_entry().BeginCardEntry(new_card); });
+  maintenance_ = std::make_unique<MaintenanceCommands>(
+      card_file_, platform_, *this, [this](bool new_card) { card_entry().BeginCardEntry(new_card); });
   MaintenanceCommands& maintenance = *maintenance_;
   OnTriggered("Wiederherstellen1", [&maintenance] { maintenance.Wiederherstellen1Click(); });
   OnTriggered("Duplizieren1", [&maintenance] { maintenance.Duplizieren1Click(); });
