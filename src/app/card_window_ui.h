@@ -64,4 +64,13 @@ class CardWindow {
   virtual void ApplyColourScheme(bool on) = 0;
   // Sets the help file of the run (CurrentHelpFile).
   virtual void SetHelpFile(const QString& help_file) = 0;
+
+  // Card entry's controls as it begins (commands off but those for entry, the nine fields on
+  // with the focus in the title, OK and Abbruch shown) or ends (all back, the title field at
+  // its own length, the focus on the new-card button, cut and paste as `copy_paste_enabled`).
+  virtual void SetCardEntryControls(bool entering, bool copy_paste_enabled) = 0;
+  // Appends to the title field's text beyond its length, for one card entry.
+  virtual void AppendToTitle(const QString& text) = 0;
+  // Brings the page "Stammdaten" to the front.
+  virtual void ShowCardPage() = 0;
 };

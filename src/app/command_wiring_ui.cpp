@@ -2,10 +2,17 @@
 // file, the platform and the window, and its handlers are connected to their menu items and
 // buttons by name.
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include "app/main_window_ui.h"
+#include "cards/card_entry_commands_ui.h"
+#include "cards/track_list_commands_ui.h"
 #include "export/export_commands_ui.h"
 #include "lists/list_commands_ui.h"
+#include "maintenance/maintenance_commands_ui.h"
 #include "search/marking_commands_ui.h"
 #include "search/search_commands_ui.h"
 #include "settings/settings_commands_ui.h"
@@ -124,4 +131,54 @@ void TForm1::WireAccessories() {
   OnTriggered("Player1", [&accessories] { accessories.Player1Click(); });
   OnTriggered("Kalender1", [&accessories] { accessories.Kalender1Click(); });
   OnTriggered("ber1", [&accessories] { accessories.ber1Click(); });
+}
+
+// New and edit work on the card or, on the page "Titelverz.", on the track list.
+void TForm1::WireCardEntry() {
+  card_entry_ = std::make_unique<CardEntryCommands>(
+      card_file_, *this, [this] { track_list().AddTrack(); }, [this] { track_list().EditTrack(); });
+  CardEntryCommands& entry = *card_entry_;
+  OnTriggered("Neueinfgen1", [&entry] { entry.Neueinfgen1Click(); });
+  OnTriggered("Editierungsichern1", [&entry] { entry.Editierungsichern1Click(); });
+  OnClicked(BitBtn9, [&entry] { entry.BitBtn9Click(); });
+  OnClicked(BitBtn1, [&entry] { entry.BitBtn1Click(); });
+  OnClicked(BitBtn2, [&entry] { entry.BitBtn2Click(); });
+  // BitBtn1 is the default button: Enter in a single-line field saves while it is shown.
+  // In Memo1 Enter is a line break.
+  auto press_default = [this] {
+    if (BitBtn1->isVisible() && BitBtn1->isEnabled()) BitBtn1->click();
+  };
+  for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, ComboBox1->lineEdit(), ComboBox2->lineEdit()}) {
+    connect(e, &QLineEdit::returnPressed, this, press_default);
+  }
+}
+
+// Delete works on the track list or, on the page "Stammdaten", on the card.
+void TForm1::WireTrackList() {
+  track_list_ = std::make_unique<TrackListCommands>(card_file_, platform_, *this, *StringGrid1,
+                                                    [this] { maintenance().DeleteCurrentCard(); });
+  TrackListCommands& tracks = *track_list_;
+  OnTriggered("Lschen2", [&tracks] { tracks.Lschen2Click(); });
+  OnClicked(BitBtn10, [&tracks] { tracks.BitBtn10Click(); });
+
+  // SelectedTrackRow follows the grid's current cell (table row 0 is track row 1), so the row
+  // the user sees selected is the row that edit and delete work on. The grid starts with the
+  // first track row selected. When rows are removed under the current cell (showing another
+  // card shrinks the grid first), the grid moves the current cell, selected, to a remaining row.
+  connect(StringGrid1, &QTableWidget::currentCellChanged, this,
+          [&tracks](int row, int, int, int) { tracks.StringGrid1SelectCell(row + 1); });
+  StringGrid1->setCurrentCell(0, 0);
+}
+
+// Duplicating a card begins card entry.
+void TForm1::WireMaintenance() {
+  maintenance_ = std::make_unique<MaintenanceCommands>(
+      card_file_, platform_, *this, [this](bool new_card) { card_entry().BeginCardEntry(new_card); });
+  MaintenanceCommands& maintenance = *maintenance_;
+  OnTriggered("Wiederherstellen1", [&maintenance] { maintenance.Wiederherstellen1Click(); });
+  OnTriggered("Duplizieren1", [&maintenance] { maintenance.Duplizieren1Click(); });
+  OnTriggered("Exportieren2", [&maintenance] { maintenance.Exportieren2Click(); });
+  OnTriggered("Verzeichnis1", [&maintenance] { maintenance.Verzeichnis1Click(); });
+  OnTriggered("Lschen1", [&maintenance] { maintenance.Lschen1Click(); });
+  OnTriggered("Info1", [&maintenance] { maintenance.Info1Click(); });
 }

@@ -36,7 +36,10 @@
 #include "export/export_commands_ui.h"
 #include "extras/accessories_commands_ui.h"
 #include "extras/clipboard_commands_ui.h"
+#include "cards/card_entry_commands_ui.h"
 #include "cards/card_save.h"
+#include "cards/track_list_commands_ui.h"
+#include "maintenance/maintenance_commands_ui.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
@@ -216,9 +219,6 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
   SpeedButton1->setFixedWidth(width() - 3);
-  SetGridCell(0, 0, QStringLiteral("Titel"));
-  SetGridCell(0, 1, QStringLiteral("Interpret"));
-  SetGridCell(0, 2, QStringLiteral("Zeit"));
   DisableDatabaseCommands();
 }
 
@@ -460,7 +460,6 @@ void TForm1::BuildControls() {
   // Titel and Interpret share the grid's width; Zeit is as wide as a time needs.
   const int time_width = CellWidthFor(StringGrid1, QStringLiteral("00:00"));
   StretchFirstColumn(StringGrid1, {(ColumnAreaWidth(StringGrid1) - time_width) / 2, time_width});
-  SetGridRowCount(2);
 
   auto* status = new QFrame(client);
   status->setObjectName(QStringLiteral("Bevel2"));
@@ -584,6 +583,35 @@ void TForm1::EnableCommandsAfterCardEntry() {
   SetCommandsEnabled(true, [](unsigned needs) { return needs == kNoDatabase; });
 }
 
+void TForm1::SetCardEntryControls(bool entering, bool copy_paste_enabled) {
+  if (entering) {
+    DisableCommandsForCardEntry();
+    BitBtn3->setEnabled(false);
+    BitBtn4->setEnabled(false);
+    for (QPushButton* b : {BitBtn6, BitBtn7, BitBtn8}) b->setEnabled(true);
+    BitBtn1->show();
+    BitBtn2->show();
+    for (QWidget* field : CardFieldControls()) field->setEnabled(true);
+    Edit1->setFocus();
+    return;
+  }
+  EnableCommandsAfterCardEntry();
+  BitBtn3->setEnabled(true);
+  BitBtn4->setEnabled(true);
+  BitBtn6->setEnabled(false);
+  BitBtn7->setEnabled(copy_paste_enabled);
+  BitBtn8->setEnabled(copy_paste_enabled);
+  // The focus leaves the fields before they are disabled, for the new-card button: Qt would
+  // otherwise pass it on to the first tool-bar button, which creates a database on a space.
+  // Given as by a key, so that the button shows its focus frame.
+  BitBtn9->setFocus(Qt::ShortcutFocusReason);
+  BitBtn1->hide();
+  BitBtn2->hide();
+  // A duplicate's title may have been longer during its entry.
+  Edit1->setMaxLength(static_cast<int>(musik::CardFieldLayout(musik::CardField::Titel).capacity));
+  for (QWidget* field : CardFieldControls()) field->setEnabled(false);
+}
+
 bool TForm1::OnTrackListPage() const {
   return TabbedNotebook1->tabText(TabbedNotebook1->currentIndex()) == QStringLiteral("Titelverz.");
 }
@@ -687,58 +715,11 @@ void TForm1::ClearCardFields() {
   for (std::size_t i = 0; i < musik::kCardFieldCount; ++i) SetFieldText(static_cast<musik::CardField>(i), QString());
 }
 
-// ---- The track grid: grid row 0 is the heading row, rows 1.. the tracks ----
+void TForm1::ShowCardPage() { TabbedNotebook1->setCurrentIndex(0); }
 
-int TForm1::GridRowCount() const { return StringGrid1->rowCount() + 1; }
-
-void TForm1::SetGridRowCount(int rows) {
-  rows = std::clamp(rows, 2, static_cast<int>(grid_cells_.size()));
-  StringGrid1->setRowCount(rows - 1);
-  for (int r = 1; r < rows; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      QTableWidgetItem* item = StringGrid1->item(r - 1, c);
-      if (item == nullptr) {
-        StringGrid1->setItem(r - 1, c, new QTableWidgetItem(grid_cells_[r][c]));
-      } else if (item->text() != grid_cells_[r][c]) {
-        item->setText(grid_cells_[r][c]);
-      }
-    }
-  }
-}
-
-void TForm1::SetGridCell(int row, int column, const QString& text) {
-  grid_cells_[row][column] = text;
-  if (row == 0) {
-    StringGrid1->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
-  } else if (row < GridRowCount()) {
-    QTableWidgetItem* item = StringGrid1->item(row - 1, column);
-    if (item == nullptr) {
-      StringGrid1->setItem(row - 1, column, new QTableWidgetItem(text));
-    } else {
-      item->setText(text);
-    }
-  }
-}
-
-QString TForm1::GridCell(int row, int column) const { return grid_cells_[row][column]; }
-
-void TForm1::SetGridTrack(int row, const musik::Track& track) {
-  SetGridCell(row, 0, FromCp1252(track.titel));
-  SetGridCell(row, 1, FromCp1252(track.interpret));
-  SetGridCell(row, 2, FromCp1252(track.zeit));
-}
-
-void TForm1::FillTrackGrid(bool correct_row_count) {
-  for (int r = 1; r <= musik::TrackListRecord::kMaxRows; ++r) {
-    for (int c = 0; c < 3; ++c) SetGridCell(r, c, QString());
-  }
-  int rows = 2;
-  SetGridRowCount(rows);
-  for (int r = 1; r <= card_file_.HeldTracks.row_count; ++r) {
-    SetGridTrack(r, card_file_.HeldTracks.row(r));
-    SetGridRowCount(++rows);
-  }
-  if (correct_row_count && card_file_.HeldTracks.row_count > 0) SetGridRowCount(card_file_.HeldTracks.row_count + 1);
+void TForm1::AppendToTitle(const QString& text) {
+  Edit1->setMaxLength(static_cast<int>(musik::CardFieldLayout(musik::CardField::Titel).capacity) + text.size());
+  Edit1->setText(Edit1->text() + text);
 }
 
 // ---- Showing the current card and paging ----
@@ -783,7 +764,7 @@ void TForm1::ShowCurrentCard() {
                                                              : FromCp1252(card_file_.HeldCard[field]));
   }
   card_file_.HeldTracks = musik::ReadTrackList(card_file_.Database, card_file_.HeldEntry.record_number);
-  FillTrackGrid(true);
+  track_list_->FillTrackGrid(true);
   card_file_.HoldsCard = true;
   SetCardCommandsEnabled(true);
   SetBusy(false);
@@ -796,7 +777,7 @@ void TForm1::ShowEmptyDatabase() {
   card_file_.HeldTracks = {};
   ClearCardFields();
   CheckBox1->setChecked(false);
-  FillTrackGrid(true);
+  track_list_->FillTrackGrid(true);
   for (QPushButton* b : {BitBtn11, BitBtn12, BitBtn13, BitBtn14}) b->setEnabled(false);
   SetEnabled({"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}, false);
   Label10->setText(QStringLiteral("0/0"));

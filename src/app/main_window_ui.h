@@ -29,8 +29,6 @@ class QTabWidget;
 class QTableWidget;
 class QWidget;
 class Platform;
-class TBtnBottomDlg2;
-class TBtnBottomDlg3;
 class ListCommands;
 class SearchCommands;
 class MarkingCommands;
@@ -39,6 +37,9 @@ class PrintCommands;
 class ExportCommands;
 class AccessoriesCommands;
 class ClipboardCommands;
+class CardEntryCommands;
+class TrackListCommands;
+class MaintenanceCommands;
 
 namespace musik {
 class DatabaseLock;
@@ -61,8 +62,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   // during card entry.
   void DisableDatabaseCommands();
   void EnableDatabaseCommands();
-  void DisableCommandsForCardEntry();
-  void EnableCommandsAfterCardEntry();
+  void SetCardEntryControls(bool entering, bool copy_paste_enabled) override;
   // Takes the database's lock and sets the four paths and the caption; DatabaseBusy (which
   // Run shows as its notice) when another copy of the program has it open, and nothing changes.
   void SetDatabasePaths(const std::string& mus_path);
@@ -111,25 +111,6 @@ class TForm1 : public QMainWindow, public CardWindow {
   void Sachgebiet1Click();
   void Inhalt1Click();
 
-  // Card entry (cards/card_entry_ui.cpp).
-  void BitBtn9Click();
-  void Neueinfgen1Click();
-  void Editierungsichern1Click();
-  void BitBtn1Click();
-  void BitBtn2Click();
-  void BeginCardEntry(bool new_card);
-  void SaveCard();
-  void LeaveCardEntry(bool copy_paste_enabled);
-  void AbortCardEntry();
-
-  // Track list (cards/track_list_ui.cpp).
-  void AddTrack();
-  void EditTrack();
-  void DeleteTrack();
-  void Lschen2Click();
-  void BitBtn10Click();
-  void StringGrid1SelectCell(int row);
-
   // A database without cards (LastIndex -1): empty fields, the counter "0/0", paging off.
   void ShowEmptyDatabase() override;
   // CheckBox1 and the held card's flag from the stored flag of the shown card.
@@ -143,33 +124,15 @@ class TForm1 : public QMainWindow, public CardWindow {
   SettingsCommands& settings() { return *settings_; }
   AccessoriesCommands& accessories() { return *accessories_; }
   ClipboardCommands& clipboard() { return *clipboard_; }
+  CardEntryCommands& card_entry() { return *card_entry_; }
+  TrackListCommands& track_list() { return *track_list_; }
+  MaintenanceCommands& maintenance() { return *maintenance_; }
 
   PrintCommands& printing() { return *printing_; }
   ExportCommands& exporting() { return *exporting_; }
 
-  // Card file maintenance (maintenance/maintenance_ui.cpp).
-  void WireMaintenance();
-  void DeleteCurrentCard();
-  void Wiederherstellen1Click();
-  void Duplizieren1Click();
-  void Exportieren2Click();
-  void Verzeichnis1Click();
-  void Lschen1Click();
-  void Info1Click();
-  TBtnBottomDlg3* BtnBottomDlg3 = nullptr;
-
-  // The grid with its heading row 0, as a grid of rows 0..RowCount-1.
-  int GridRowCount() const;
-  void SetGridRowCount(int rows);
-  void SetGridCell(int row, int column, const QString& text);
-  QString GridCell(int row, int column) const;
-  void FillTrackGrid(bool correct_row_count);
-  // Puts a track's title, performer and time into grid row `row`.
-  void SetGridTrack(int row, const musik::Track& track);
-
   // Program state: the card file shown, and the window's own.
   musik::CardFile& card_file() { return card_file_; }
-  int16_t SelectedTrackRow = 0;
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
 
   // Controls.
@@ -210,15 +173,14 @@ class TForm1 : public QMainWindow, public CardWindow {
   QPlainTextEdit* Memo1 = nullptr;
   QTableWidget* StringGrid1 = nullptr;
 
-  // Dialogs, created once at start-up and kept for the whole run.
-  TBtnBottomDlg2* BtnBottomDlg2 = nullptr;
-
   // The nine card fields in the order of the card record.
   std::array<QWidget*, musik::kCardFieldCount> CardFieldControls() const;
   QString FieldText(musik::CardField field) const override;
   void SetFieldText(musik::CardField field, const QString& text) override;
   // The nine field texts as they are stored (code page 1252, Bemerkung with CR LF).
   std::array<std::string, musik::kCardFieldCount> StoredFieldTexts() const override;
+  void AppendToTitle(const QString& text) override;
+  void ShowCardPage() override;
 
  protected:
   bool event(QEvent* e) override;
@@ -237,6 +199,8 @@ class TForm1 : public QMainWindow, public CardWindow {
   void SetEnabled(std::initializer_list<const char*> names, bool enabled);
   void SetCommandsEnabled(bool enabled, const std::function<bool(unsigned needs)>& which);
   void SetCardCommandsEnabled(bool enabled);
+  void DisableCommandsForCardEntry();
+  void EnableCommandsAfterCardEntry();
   void OpenDatabase();
   void NameNewDatabase(bool clear_fields);
   void JumpTo(QWidget* field);
@@ -248,6 +212,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireSettings();
   void WireLists();
   void WireMarking();
+  void WireMaintenance();
   // Fixes the backgrounds that the colour scheme's window colour must not reach.
   void KeepBackgroundsOfColourScheme();
   void WirePrinting();
@@ -265,9 +230,10 @@ class TForm1 : public QMainWindow, public CardWindow {
   std::unique_ptr<ExportCommands> exporting_;
   std::unique_ptr<AccessoriesCommands> accessories_;
   std::unique_ptr<ClipboardCommands> clipboard_;
+  std::unique_ptr<CardEntryCommands> card_entry_;
+  std::unique_ptr<TrackListCommands> track_list_;
+  std::unique_ptr<MaintenanceCommands> maintenance_;
   std::map<QString, QAction*> actions_;
-  // Grid rows 0..101: the heading, up to 100 tracks and the empty row after the last one.
-  std::array<std::array<QString, 3>, 102> grid_cells_;
   bool activated_ = false;
   QMenu* active_menu_ = nullptr;
 

@@ -6,8 +6,6 @@
 #include <QStyle>
 
 #include "app/dialog_look_ui.h"
-#include "app/main_window_ui.h"
-#include "app/platform_ui.h"
 #include "app/text_ui.h"
 
 namespace {
@@ -15,10 +13,9 @@ constexpr int kWidth = 340;
 constexpr int kHeight = 150;
 }  // namespace
 
-TBtnBottomDlg2::TBtnBottomDlg2(TForm1& form)
-    : QDialog(&form, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
-      form_(form) {
+TBtnBottomDlg2::TBtnBottomDlg2(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("BtnBottomDlg2"));
   // The same caption serves for a new and for a changed track.
   setWindowTitle(QStringLiteral("Neuer Titel..."));
@@ -62,19 +59,21 @@ TBtnBottomDlg2::TBtnBottomDlg2(TForm1& form)
   setTabOrder(CancelBtn, HelpBtn);
 }
 
-std::optional<musik::Track> TBtnBottomDlg2::Ask(const musik::Track& preset) {
+void TBtnBottomDlg2::SetTrack(const musik::Track& preset) {
   Edit1->setText(FromCp1252(preset.titel));
   Edit2->setText(FromCp1252(preset.interpret));
   Edit3->setText(FromCp1252(preset.zeit));
   OKBtn->setFocus();
-  if (form_.platform().RunModal(*this) != QDialog::Accepted) return std::nullopt;
+}
+
+musik::Track TBtnBottomDlg2::TypedTrack() const {
   return musik::Track{ToCp1252(Edit1->text()), ToCp1252(Edit2->text()), ToCp1252(Edit3->text())};
 }
 
 // The values go back to the caller in memory; OK only closes the dialog as accepted.
 void TBtnBottomDlg2::OKBtnClick() { accept(); }
 
-void TBtnBottomDlg2::HelpBtnClick() { form_.platform().ShowHelp(this, form_.HelpFile, 0); }
+void TBtnBottomDlg2::HelpBtnClick() { emit helpRequested(); }
 
 void TBtnBottomDlg2::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);

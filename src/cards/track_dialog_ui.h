@@ -2,25 +2,23 @@
 #pragma once
 
 #include <QDialog>
-#include <optional>
 
 #include "store/records.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TForm1;
 
 class TBtnBottomDlg2 : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TBtnBottomDlg2(TForm1& form);
+  explicit TBtnBottomDlg2(QWidget* parent);
 
-  // Fills the three fields with the preset (code page 1252), runs the dialog modally through
-  // the platform and returns the three texts as typed (code page 1252, not yet cut to what a
-  // row stores), or nothing when the dialog was cancelled.
-  std::optional<musik::Track> Ask(const musik::Track& preset);
+  // Fills the three fields with the preset (code page 1252) before the dialog is run.
+  void SetTrack(const musik::Track& preset);
+  // The three texts as typed (code page 1252, not yet cut to what a row stores).
+  musik::Track TypedTrack() const;
 
   void OKBtnClick();
   void HelpBtnClick();
@@ -35,9 +33,10 @@ class TBtnBottomDlg2 : public QDialog {
   QPushButton* CancelBtn = nullptr;
   QPushButton* HelpBtn = nullptr;
 
+ signals:
+  // "&Hilfe": the owner shows the help.
+  void helpRequested();
+
  protected:
   void showEvent(QShowEvent* e) override;
-
- private:
-  TForm1& form_;
 };

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <functional>
 
+#include "cards/track_list_commands_ui.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
 
@@ -264,7 +265,7 @@ TEST_F(KeysTest, TabAndShiftTabLeaveTheTrackGridAndTheArrowsMoveInIt) {
   EXPECT_EQ(grid->currentColumn(), 1);
   QTest::keyClick(grid, Qt::Key_Down);
   EXPECT_EQ(grid->currentRow(), 1);
-  EXPECT_EQ(form->SelectedTrackRow, 2);
+  EXPECT_EQ(form->track_list().SelectedTrackRow, 2);
   for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Tab, mods);

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "cards/track_list_commands_ui.h"
 #include "extras/clipboard_commands_ui.h"
 #include "scan/scan.h"
 #include "store/store_change.h"
@@ -74,7 +75,7 @@ TEST_F(MainWindowTest, StartState) {
   for (const char* name : {"TitelUntertitelAutor1", "TitelAutorSachgebiet1", "Farbe1"}) {
     EXPECT_FALSE(form->Action(QString::fromUtf8(name))->isChecked()) << name;
   }
-  EXPECT_EQ(form->GridRowCount(), 2);
+  EXPECT_EQ(form->track_list().GridRowCount(), 2);
   EXPECT_EQ(form->StringGrid1->horizontalHeaderItem(0)->text(), QStringLiteral("Titel"));
   EXPECT_EQ(form->StringGrid1->horizontalHeaderItem(1)->text(), QStringLiteral("Interpret"));
   EXPECT_EQ(form->StringGrid1->horizontalHeaderItem(2)->text(), QStringLiteral("Zeit"));
@@ -228,7 +229,7 @@ TEST_F(MainWindowTest, OpeningShowsTheFirstCardInTitleOrder) {
   for (std::size_t i = 0; i < 9; ++i) {
     EXPECT_EQ(form->FieldText(static_cast<CardField>(i)), QString::fromUtf8(expected[i])) << i;
   }
-  EXPECT_EQ(form->GridRowCount(), 4);
+  EXPECT_EQ(form->track_list().GridRowCount(), 4);
   EXPECT_EQ(form->StringGrid1->item(2, 1)->text(), QString::fromUtf8("Sölisten"));
   EXPECT_EQ(form->StringGrid1->item(2, 2)->text(), QStringLiteral("12:00"));
   for (const char* name : kDatabaseItems) {
@@ -249,7 +250,7 @@ TEST_F(MainWindowTest, OpeningShowsTheFirstCardInTitleOrder) {
   EXPECT_EQ(form->Edit1->text(), QString::fromUtf8("Blues für Müller"));
   EXPECT_EQ(form->Edit2->text(), QString::fromUtf8("Ärger Records"));
   EXPECT_FALSE(form->CheckBox1->isChecked());
-  EXPECT_EQ(form->GridRowCount(), 2);  // no tracks: the heading and one empty row
+  EXPECT_EQ(form->track_list().GridRowCount(), 2);  // no tracks: the heading and one empty row
   EXPECT_EQ(form->StringGrid1->item(0, 0)->text(), QString());
   Click("BitBtn13");
   EXPECT_EQ(form->Edit1->text(), QString::fromUtf8("Zauberflöte"));
@@ -423,7 +424,7 @@ TEST_F(MainWindowTest, ANewNameWithoutFilesShowsTheEmptyViewUntilTheFirstCardIsS
     EXPECT_EQ(Counter(), QStringLiteral("0/0"));
     for (std::size_t i = 0; i < kCardFieldCount; ++i) EXPECT_EQ(form->FieldText(static_cast<CardField>(i)), QString()) << i;
     EXPECT_FALSE(form->CheckBox1->isChecked());
-    EXPECT_EQ(form->GridRowCount(), 2);
+    EXPECT_EQ(form->track_list().GridRowCount(), 2);
     EXPECT_EQ(form->StringGrid1->item(0, 0)->text(), QString());
     for (const char* b : {"BitBtn11", "BitBtn12", "BitBtn13", "BitBtn14"}) EXPECT_FALSE(ButtonEnabled(b)) << b;
     for (const char* a : {"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}) {

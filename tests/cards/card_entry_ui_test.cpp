@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "cards/track_list_commands_ui.h"
 #include "settings/settings_commands_ui.h"
 #include "store/card_database.h"
 #include "store/index.h"
@@ -127,7 +128,7 @@ TEST_F(CardEntryTest, NewCardTakesItsPlaceInTitleOrder) {
   EXPECT_EQ(form->card_file().CurrentPosition, 1);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
   EXPECT_FALSE(form->CheckBox1->isChecked());  // unmarked and without tracks
-  EXPECT_EQ(form->GridRowCount(), 2);
+  EXPECT_EQ(form->track_list().GridRowCount(), 2);
   EXPECT_EQ(form->Edit2->text(), QString());
 
   EnterCard(QStringLiteral("adagio"));  // lower case sorts after every capital

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "cards/track_dialog_ui.h"
+#include "cards/track_list_commands_ui.h"
 #include "settings/settings_commands_ui.h"
 #include "store/record_file.h"
 #include "support/db_builder.h"
@@ -55,8 +56,8 @@ class TrackListTest : public FormTest {
     });
   }
 
-  void Add() { form->Run([this] { form->AddTrack(); }); }
-  void Edit() { form->Run([this] { form->EditTrack(); }); }
+  void Add() { form->Run([this] { form->track_list().AddTrack(); }); }
+  void Edit() { form->Run([this] { form->track_list().EditTrack(); }); }
   // Selects a cell of grid row r (1 = the first track) as a click would.
   void Select(int r) { form->StringGrid1->setCurrentCell(r - 1, 1); }
 
@@ -82,7 +83,7 @@ const std::vector<Track> kThree = {{"Eins", "Anna", "1:00"}, {"Zwei", "Bert", "2
 
 TEST_F(TrackListTest, AddingTheFirstTrackStoresItAndLeavesOneEmptyRow) {
   Start({{"Blue", 0, {}, 0, "Tonhaus"}});
-  ASSERT_EQ(form->GridRowCount(), 2);
+  ASSERT_EQ(form->track_list().GridRowCount(), 2);
   Dialog({"So What", "Miles Davis", "4:35 min"});
   platform.answers = {true};
   Add();
@@ -90,7 +91,7 @@ TEST_F(TrackListTest, AddingTheFirstTrackStoresItAndLeavesOneEmptyRow) {
   const TrackListRecord stored = Stored(0);
   EXPECT_EQ(stored.row_count, 1);
   EXPECT_EQ(stored.row(1), (Track{"So What", "Miles Davis", "4:35 "}));
-  EXPECT_EQ(form->GridRowCount(), 3);  // heading, the track, one empty row
+  EXPECT_EQ(form->track_list().GridRowCount(), 3);  // heading, the track, one empty row
   EXPECT_EQ(Shown(1), (Row{"So What", "Miles Davis", "4:35 "}));
   EXPECT_EQ(Shown(2), (Row{"", "", ""}));
   EXPECT_EQ(form->card_file().HeldTracks, stored);
@@ -101,7 +102,7 @@ TEST_F(TrackListTest, AddingTheFirstTrackStoresItAndLeavesOneEmptyRow) {
 TEST_F(TrackListTest, AddingToTracksAppendsOneGridRow) {
   Start({{"A", 0}, {"Blue", 1, kThree}});
   Click("BitBtn13");
-  ASSERT_EQ(form->GridRowCount(), 4);
+  ASSERT_EQ(form->track_list().GridRowCount(), 4);
   Dialog({"Vier", "Dora", "4:00"});
   platform.answers = {true};
   Add();
@@ -109,7 +110,7 @@ TEST_F(TrackListTest, AddingToTracksAppendsOneGridRow) {
   EXPECT_EQ(stored.row_count, 4);
   EXPECT_EQ(stored.row(4), (Track{"Vier", "Dora", "4:00"}));
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(stored.row(r), kThree[static_cast<std::size_t>(r - 1)]);
-  EXPECT_EQ(form->GridRowCount(), 5);
+  EXPECT_EQ(form->track_list().GridRowCount(), 5);
   EXPECT_EQ(Shown(4), (Row{"Vier", "Dora", "4:00"}));
   EXPECT_EQ(Stored(0).row_count, 0);  // the other card's list is untouched
 }
@@ -154,7 +155,7 @@ TEST_F(TrackListTest, CancelAsksNothingAndNeinChangesNothing) {
                                                          QString::fromUtf8("Aktuellen Titel löschen?")}));
   EXPECT_EQ(ReadBytes(db.dat), before);
   EXPECT_EQ(form->card_file().HeldTracks, held);
-  EXPECT_EQ(form->GridRowCount(), 4);
+  EXPECT_EQ(form->track_list().GridRowCount(), 4);
   EXPECT_EQ(Shown(2), (Row{"Zwei", "Bert", "2:00"}));
 
   // A cancel after a Nein asks nothing either.
@@ -179,7 +180,7 @@ TEST_F(TrackListTest, DeletingATrackMovesTheRestUp) {
     Start({{"A", 0}, {"Blue", 1, kThree}});
     Click("BitBtn13");
     Select(c.row);
-    ASSERT_EQ(form->SelectedTrackRow, c.row);
+    ASSERT_EQ(form->track_list().SelectedTrackRow, c.row);
     platform.answers = {true};
     if (std::string_view(c.command) == "BitBtn10") {
       Click(c.command);
@@ -198,12 +199,12 @@ TEST_F(TrackListTest, DeletingATrackMovesTheRestUp) {
     for (std::size_t i = 0; i < 26; ++i) EXPECT_EQ(dat[rec + TrackTitleOffset(3) + i], 0) << i;
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(dat[rec + TrackTimeOffset(3) + i], 0) << i;
     // Two tracks, the heading and one empty row.
-    EXPECT_EQ(form->GridRowCount(), 4);
+    EXPECT_EQ(form->track_list().GridRowCount(), 4);
     EXPECT_EQ(Shown(1), RowOf(c.left[0]));
     EXPECT_EQ(Shown(2), RowOf(c.left[1]));
     EXPECT_EQ(Shown(3), (Row{"", "", ""}));
     // The selection stays in place, on a track.
-    EXPECT_EQ(form->SelectedTrackRow, std::min(c.row, 2));
+    EXPECT_EQ(form->track_list().SelectedTrackRow, std::min(c.row, 2));
     EXPECT_EQ(form->StringGrid1->currentRow(), std::min(c.row, 2) - 1);
     EXPECT_FALSE(platform.busy);
     platform.Clear();
@@ -222,11 +223,11 @@ TEST_F(TrackListTest, ChangedTrackIsStoredAndShownAgainFromTheFile) {
   const Track changed{"Zwei neu", std::string(25, 'b'), "12:34"};
   EXPECT_EQ(Stored(0).row(2), changed);
   EXPECT_EQ(Stored(0).row_count, 3);
-  EXPECT_EQ(form->GridRowCount(), 4);  // unchanged
+  EXPECT_EQ(form->track_list().GridRowCount(), 4);  // unchanged
   EXPECT_EQ(Shown(2), RowOf(changed));
 
   Click("BitBtn13");
-  EXPECT_EQ(form->GridRowCount(), 2);
+  EXPECT_EQ(form->track_list().GridRowCount(), 2);
   Click("BitBtn12");
   EXPECT_EQ(Shown(1), RowOf(kThree[0]));
   EXPECT_EQ(Shown(2), RowOf(changed));
@@ -238,7 +239,7 @@ TEST_F(TrackListTest, EditAndDeleteNeedASelectedTrack) {
   const QString notice = QString::fromUtf8("Bitte wählen Sie zuerst einen Titel aus.");
   // A card without tracks: the grid's only row is empty.
   Start({{"Leer", 0}, {"Voll", 1, kThree}});
-  ASSERT_EQ(form->SelectedTrackRow, 1);
+  ASSERT_EQ(form->track_list().SelectedTrackRow, 1);
   Edit();
   Trigger("Lschen2");
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{notice, notice}));
@@ -248,7 +249,7 @@ TEST_F(TrackListTest, EditAndDeleteNeedASelectedTrack) {
   Select(3);
   platform.answers = {true};
   Trigger("Lschen2");
-  ASSERT_EQ(form->GridRowCount(), 4);
+  ASSERT_EQ(form->track_list().GridRowCount(), 4);
   Select(3);
   Click("BitBtn10");
   Edit();
@@ -256,7 +257,7 @@ TEST_F(TrackListTest, EditAndDeleteNeedASelectedTrack) {
   EXPECT_EQ(platform.Notices().back(), notice);
 
   // No row at all.
-  form->SelectedTrackRow = 0;
+  form->track_list().SelectedTrackRow = 0;
   Edit();
   EXPECT_EQ(platform.Notices().size(), 5u);
   EXPECT_EQ(platform.Questions().size(), 1u);  // only the one deletion asked
@@ -272,17 +273,17 @@ TEST_F(TrackListTest, FullTrackListTakesNoFurtherTrack) {
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{QString::fromUtf8("Das Titelverzeichnis ist voll (100 Titel).")}));
   EXPECT_TRUE(platform.Questions().empty());
   EXPECT_EQ(ReadBytes(db.dat), before);
-  EXPECT_EQ(form->GridRowCount(), 101);
+  EXPECT_EQ(form->track_list().GridRowCount(), 101);
 }
 
 TEST_F(TrackListTest, HundredTracksAddedToAnEmptyCardShowOneEmptyRowAfterThem) {
   Start({{"Leer", 0}});
-  ASSERT_EQ(form->GridRowCount(), 2);
+  ASSERT_EQ(form->track_list().GridRowCount(), 2);
   for (int i = 1; i <= 100; ++i) {
     Dialog({QStringLiteral("T%1").arg(i), "", ""});
     platform.answers.push_back(true);
     Add();
-    ASSERT_EQ(form->GridRowCount(), i + 2) << i;  // one more each time
+    ASSERT_EQ(form->track_list().GridRowCount(), i + 2) << i;  // one more each time
   }
   EXPECT_EQ(Stored(0).row_count, 100);
   EXPECT_EQ(form->StringGrid1->rowCount(), 101);  // 100 tracks and one empty row under the heading
@@ -314,15 +315,15 @@ TEST_F(TrackListTest, SelectionFollowsTheGridAndMovesWithShorterCards) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   QTableWidget* grid = form->StringGrid1;
-  ASSERT_EQ(form->SelectedTrackRow, 1);
+  ASSERT_EQ(form->track_list().SelectedTrackRow, 1);
   EXPECT_TRUE(grid->item(0, 0)->isSelected());
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(2, 1)).center());
-  EXPECT_EQ(form->SelectedTrackRow, 3);
+  EXPECT_EQ(form->track_list().SelectedTrackRow, 3);
   EXPECT_TRUE(grid->item(2, 1)->isSelected());
 
   // A card with one track: the selection moves onto it and is shown there.
   Click("BitBtn13");
-  EXPECT_EQ(form->SelectedTrackRow, 1);
+  EXPECT_EQ(form->track_list().SelectedTrackRow, 1);
   EXPECT_TRUE(grid->item(0, 1)->isSelected());
   platform.answers = {true};
   Trigger("Lschen2");
@@ -333,7 +334,7 @@ TEST_F(TrackListTest, HiddenGridMovesTheSelectionToo) {
   Start({{"A", 0, kThree}, {"B", 1, {kThree[0]}}});
   Select(3);
   Click("BitBtn13");
-  EXPECT_EQ(form->SelectedTrackRow, 1);
+  EXPECT_EQ(form->track_list().SelectedTrackRow, 1);
   EXPECT_TRUE(form->StringGrid1->item(0, 1)->isSelected());
 }
 
@@ -372,7 +373,7 @@ TEST_F(TrackListTest, WriteFailureShowsTheErrorAndKeepsTheFileAndTheHeldList) {
 }
 
 TEST_F(TrackListTest, TrackDialogControls) {
-  TBtnBottomDlg2* d = form->BtnBottomDlg2;
+  TBtnBottomDlg2* d = form->track_list().BtnBottomDlg2;
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(form->findChild<QDialog*>(QStringLiteral("BtnBottomDlg2")), d);
   EXPECT_TRUE(d->isModal());
@@ -446,7 +447,7 @@ TEST_F(TrackListTest, TracksSurviveQuitAndRestart) {
   EXPECT_EQ(Counter(), QStringLiteral("2/3"));
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blue"));
   EXPECT_EQ(form->Edit2->text(), QStringLiteral("Tonhaus"));
-  EXPECT_EQ(form->GridRowCount(), 4);
+  EXPECT_EQ(form->track_list().GridRowCount(), 4);
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(Shown(r), typed[static_cast<std::size_t>(r - 1)]) << r;
   EXPECT_EQ(Stored(0).row_count, 3);
   EXPECT_EQ(Stored(1).row_count, 0);

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "cards/track_dialog_ui.h"
+#include "cards/track_list_commands_ui.h"
 #include "settings/profile.h"
 #include "settings/settings_commands_ui.h"
 #include "store/record_file.h"
@@ -357,7 +358,7 @@ TEST_F(ProfileWindowTest, ColourSchemeColoursTheFieldsAndTheWindowOnly) {
   EXPECT_EQ(form->palette().color(QPalette::Window), orange);
   EXPECT_EQ(window_colours(), kept);
   EXPECT_TRUE(form->Label9->autoFillBackground());
-  EXPECT_EQ(form->BtnBottomDlg2->palette().color(QPalette::Window), form_colour);  // dialogs keep theirs
+  EXPECT_EQ(form->track_list().BtnBottomDlg2->palette().color(QPalette::Window), form_colour);  // dialogs keep theirs
 
   Trigger("Farbe1");
   EXPECT_FALSE(Checked("Farbe1"));

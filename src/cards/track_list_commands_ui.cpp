@@ -1,0 +1,184 @@
+#include "cards/track_list_commands_ui.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "app/card_window_ui.h"
+#include "app/platform_ui.h"
+#include "app/text_ui.h"
+#include "cardfile/card_file.h"
+#include "cards/track_dialog_ui.h"
+#include "cards/track_list.h"
+#include "store/card_database.h"
+
+namespace {
+
+const char kListFull[] = "Das Titelverzeichnis ist voll (100 Titel).";
+const char kNoTrackSelected[] = "Bitte wählen Sie zuerst einen Titel aus.";
+
+}  // namespace
+
+TrackListCommands::TrackListCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window,
+                                     QTableWidget& grid, DeleteCard delete_card)
+    : card_file_(card_file), platform_(platform), window_(window), grid_(grid), delete_card_(std::move(delete_card)) {
+  BtnBottomDlg2 = new TBtnBottomDlg2(window_.window_widget());
+  QObject::connect(BtnBottomDlg2, &TBtnBottomDlg2::helpRequested, BtnBottomDlg2,
+                   [this] { platform_.ShowHelp(BtnBottomDlg2, window_.CurrentHelpFile(), 0); });
+  SetGridCell(0, 0, QStringLiteral("Titel"));
+  SetGridCell(0, 1, QStringLiteral("Interpret"));
+  SetGridCell(0, 2, QStringLiteral("Zeit"));
+  SetGridRowCount(2);
+}
+
+std::optional<musik::Track> TrackListCommands::AskTrack(const musik::Track& preset) {
+  BtnBottomDlg2->SetTrack(preset);
+  if (platform_.RunModal(*BtnBottomDlg2) != QDialog::Accepted) return std::nullopt;
+  return BtnBottomDlg2->TypedTrack();
+}
+
+void TrackListCommands::StringGrid1SelectCell(int row) { SelectedTrackRow = static_cast<int16_t>(row); }
+
+void TrackListCommands::AddTrack() {
+  // A track list holds 100 rows; a full one takes no further track.
+  if (card_file_.HeldTracks.row_count >= musik::TrackListRecord::kMaxRows) {
+    window_.ShowNotice(QString::fromUtf8(kListFull));
+    return;
+  }
+  musik::Track preset;
+  if (window_.Action(QStringLiteral("Interpretbernehmen1"))->isChecked()) {
+    preset.interpret = ToCp1252(window_.FieldText(musik::CardField::Herausgeber));
+  }
+  const std::optional<musik::Track> input = AskTrack(preset);
+  if (!input) return;
+  if (!window_.AskQuestion(QStringLiteral("Titel einfügen?"))) return;
+  window_.SetBusy(true);
+  card_file_.HeldEntry = musik::ReadIndexEntry(card_file_.Database, card_file_.CurrentPosition);
+  card_file_.HeldTracks = musik::ReadTrackList(card_file_.Database, card_file_.HeldEntry.record_number);
+  // The held list takes the new row only once it is stored.
+  musik::TrackListRecord tracks = card_file_.HeldTracks;
+  const int n = musik::AppendTrack(tracks, *input);
+  if (n == 0) {  // the stored list was full after all
+    FillTrackGrid(true);
+    window_.ShowNotice(QString::fromUtf8(kListFull));
+    return;
+  }
+  musik::WriteTrackList(card_file_.Database, card_file_.HeldEntry.record_number, tracks, false);
+  card_file_.HeldTracks = tracks;
+  SetGridTrack(n, card_file_.HeldTracks.row(n));
+  SetGridRowCount(GridRowCount() + 1);
+  window_.SetBusy(false);
+}
+
+void TrackListCommands::EditTrack() {
+  const int s = SelectedTrackRow;
+  // Only a row that holds a track can be changed (not the empty row after the last track).
+  if (s < 1 || s > card_file_.HeldTracks.row_count) {
+    window_.ShowNotice(QString::fromUtf8(kNoTrackSelected));
+    return;
+  }
+  const std::optional<musik::Track> input = AskTrack(card_file_.HeldTracks.row(s));
+  if (!input) return;
+  if (!window_.AskQuestion(QString::fromUtf8("Titel ändern?"))) return;
+  window_.SetBusy(true);
+  // The held record is the one shown, so it is changed as held and not read again; it takes
+  // the change once the change is stored.
+  musik::TrackListRecord tracks = card_file_.HeldTracks;
+  musik::SetTrack(tracks, s, *input);
+  card_file_.HeldEntry = musik::ReadIndexEntry(card_file_.Database, card_file_.CurrentPosition);
+  musik::WriteTrackList(card_file_.Database, card_file_.HeldEntry.record_number, tracks, false);
+  card_file_.HeldTracks = tracks;
+  SetGridTrack(s, card_file_.HeldTracks.row(s));
+  window_.SetBusy(false);
+}
+
+void TrackListCommands::DeleteTrack() {
+  const int s = SelectedTrackRow;
+  if (s < 1 || s > card_file_.HeldTracks.row_count) {
+    window_.ShowNotice(QString::fromUtf8(kNoTrackSelected));
+    return;
+  }
+  if (!window_.AskQuestion(QString::fromUtf8("Aktuellen Titel löschen?"))) return;
+  window_.SetBusy(true);
+  card_file_.HeldEntry = musik::ReadIndexEntry(card_file_.Database, card_file_.CurrentPosition);
+  card_file_.HeldTracks = musik::ReadTrackList(card_file_.Database, card_file_.HeldEntry.record_number);
+  musik::TrackListRecord tracks = card_file_.HeldTracks;
+  if (!musik::DeleteTrackRow(tracks, s)) {  // the stored list is shorter than the one shown
+    FillTrackGrid(true);
+    window_.ShowNotice(QString::fromUtf8(kNoTrackSelected));
+    return;
+  }
+  musik::WriteTrackList(card_file_.Database, card_file_.HeldEntry.record_number, tracks, false);
+  card_file_.HeldTracks = tracks;
+  // The grid is rebuilt without the final correction: it ends with one empty row.
+  FillTrackGrid(false);
+  // The selection stays on the same place: the track that moved up, or the new last track.
+  const int keep = std::clamp(s, 1, std::max<int>(card_file_.HeldTracks.row_count, 1));
+  grid_.setCurrentCell(keep - 1, std::max(grid_.currentColumn(), 0));
+  window_.SetBusy(false);
+}
+
+void TrackListCommands::Lschen2Click() {
+  if (window_.OnTrackListPage()) {
+    DeleteTrack();
+  } else {
+    delete_card_();
+  }
+}
+
+void TrackListCommands::BitBtn10Click() { Lschen2Click(); }
+
+// ---- The track grid: grid row 0 is the heading row, rows 1.. the tracks ----
+
+int TrackListCommands::GridRowCount() const { return grid_.rowCount() + 1; }
+
+void TrackListCommands::SetGridRowCount(int rows) {
+  rows = std::clamp(rows, 2, static_cast<int>(grid_cells_.size()));
+  grid_.setRowCount(rows - 1);
+  for (int r = 1; r < rows; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      QTableWidgetItem* item = grid_.item(r - 1, c);
+      if (item == nullptr) {
+        grid_.setItem(r - 1, c, new QTableWidgetItem(grid_cells_[r][c]));
+      } else if (item->text() != grid_cells_[r][c]) {
+        item->setText(grid_cells_[r][c]);
+      }
+    }
+  }
+}
+
+void TrackListCommands::SetGridCell(int row, int column, const QString& text) {
+  grid_cells_[row][column] = text;
+  if (row == 0) {
+    grid_.setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+  } else if (row < GridRowCount()) {
+    QTableWidgetItem* item = grid_.item(row - 1, column);
+    if (item == nullptr) {
+      grid_.setItem(row - 1, column, new QTableWidgetItem(text));
+    } else {
+      item->setText(text);
+    }
+  }
+}
+
+QString TrackListCommands::GridCell(int row, int column) const { return grid_cells_[row][column]; }
+
+void TrackListCommands::SetGridTrack(int row, const musik::Track& track) {
+  SetGridCell(row, 0, FromCp1252(track.titel));
+  SetGridCell(row, 1, FromCp1252(track.interpret));
+  SetGridCell(row, 2, FromCp1252(track.zeit));
+}
+
+void TrackListCommands::FillTrackGrid(bool correct_row_count) {
+  for (int r = 1; r <= musik::TrackListRecord::kMaxRows; ++r) {
+    for (int c = 0; c < 3; ++c) SetGridCell(r, c, QString());
+  }
+  int rows = 2;
+  SetGridRowCount(rows);
+  for (int r = 1; r <= card_file_.HeldTracks.row_count; ++r) {
+    SetGridTrack(r, card_file_.HeldTracks.row(r));
+    SetGridRowCount(++rows);
+  }
+  if (correct_row_count && card_file_.HeldTracks.row_count > 0) SetGridRowCount(card_file_.HeldTracks.row_count + 1);
+}

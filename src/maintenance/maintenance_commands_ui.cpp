@@ -1,0 +1,107 @@
+#include "maintenance/maintenance_commands_ui.h"
+
+#include <QLineEdit>
+
+#include "app/card_window_ui.h"
+#include "app/platform_ui.h"
+#include "app/target_database_ui.h"
+#include "app/text_ui.h"
+#include "cardfile/card_file.h"
+#include "maintenance/card_maintenance.h"
+#include "maintenance/file_info_dialog_ui.h"
+#include "store/record_file.h"
+#include "store/store_change.h"
+
+MaintenanceCommands::MaintenanceCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window,
+                                         BeginCardEntry begin_entry)
+    : card_file_(card_file), platform_(platform), window_(window), begin_entry_(std::move(begin_entry)) {
+  BtnBottomDlg3 = new TBtnBottomDlg3(window_.window_widget());
+}
+
+void MaintenanceCommands::DeleteCurrentCard() {
+  if (!window_.AskQuestion(Utf8("Wollen Sie diesen Datensatz wirklich löschen?"))) return;
+  const bool keep_copy = window_.AskQuestion(Utf8("Soll eine Sicherheitskopie erstellt werden?"));
+  window_.SetBusy(true);
+  const std::optional<int32_t> now_current =
+      musik::DeleteCardAt(card_file_.Database, card_file_.CurrentPosition, keep_copy);
+  if (!now_current) {
+    window_.ShowNotice(Utf8("Achtung!\rEin Datensatz muß in der Datei bestehen bleiben. Löschung nicht möglich!"));
+    return;
+  }
+  card_file_.CurrentPosition = *now_current;
+  window_.SetBusy(false);
+  window_.ShowCurrentCard();
+}
+
+void MaintenanceCommands::Wiederherstellen1Click() {
+  if (!musik::SafetyCopyPresent()) {
+    window_.ShowNotice(Utf8("Es gibt keine Sicherheitskopie zum Wiederherstellen."));
+    return;
+  }
+  window_.SetBusy(true);
+  card_file_.CurrentPosition = musik::RestoreSafetyCopy(card_file_.Database);
+  window_.SetBusy(false);
+  window_.ShowCurrentCard();
+  window_.ShowNotice(Utf8("Datensatz wurde eingefügt."));
+}
+
+void MaintenanceCommands::Duplizieren1Click() {
+  // The copy is entered in the card's fields, so their page is shown for the focus in Edit1.
+  window_.ShowCardPage();
+  // The title field holds the whole appended text during this entry; the save cuts the title
+  // at its capacity.
+  window_.AppendToTitle(Utf8(" (DUPLIKAT)"));
+  // The controls as for a new card (the database's commands off with all others but those of
+  // card entry), but the fields keep the shown card's values.
+  begin_entry_(false);
+  card_file_.Mode = musik::EntryMode::kNewCard;
+}
+
+void MaintenanceCommands::Exportieren2Click() {
+  const std::optional<musik::CardDatabase> target =
+      ChooseTargetDatabase(platform_, window_.window_widget(), card_file_.Database, OpenDatabaseTarget::kRefused);
+  if (!target) return;
+  window_.SetBusy(true);
+  musik::ExportCardTo(card_file_.Database, card_file_.CurrentPosition, *target);
+  window_.SetBusy(false);
+  window_.ShowCurrentCard();
+  window_.ShowNotice(Utf8("Datensatz wurde in neue Datei exportiert."));
+}
+
+// The folders and files are only shown; the choice is not used.
+void MaintenanceCommands::Verzeichnis1Click() {
+  platform_.GetOpenFileName(window_.window_widget(), Utf8("Alle Dateien (*.*)"));
+}
+
+void MaintenanceCommands::Lschen1Click() {
+  const std::optional<QString> chosen =
+      platform_.GetOpenFileName(window_.window_widget(), Utf8("Musikdatenbanken (*.MUS *.mus)"));
+  if (!chosen || chosen->isEmpty()) return;
+  const musik::CardDatabase target = musik::DatabasePathsFor(musik::OpenDatabasePath(PathFromQString(*chosen)));
+  // The open database is recognised by its files, however the chosen name spells them.
+  if (!card_file_.Database.mus.empty() && musik::SameDatabase(target, card_file_.Database)) {
+    window_.ShowNotice(Utf8("Die aktuelle Datei kann nicht gelöscht werden!"));
+    return;
+  }
+  if (!window_.AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?"))) return;
+  window_.SetBusy(true);
+  // A database that was open earlier may still be seen through the scans' kept mappings,
+  // which would hold its files and their disk space.
+  musik::CardFile::LetGoOfMappings();
+  musik::EraseDatabase(target);
+  window_.SetBusy(false);
+}
+
+void MaintenanceCommands::Info1Click() {
+  window_.SetBusy(true);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  const int32_t marked = musik::CountMarkedCards(card_file_.Database, last_index);
+  window_.SetBusy(false);
+  // A long path shows from its start; the whole path is in the field's tip.
+  BtnBottomDlg3->Edit1->setText(PathToQString(card_file_.Database.mus));
+  BtnBottomDlg3->Edit1->setCursorPosition(0);
+  BtnBottomDlg3->Edit1->setToolTip(PathToQString(card_file_.Database.mus));
+  BtnBottomDlg3->Edit2->setText(QString::number(static_cast<qint64>(last_index) + 1) + QStringLiteral(" / ") +
+                                QString::number(marked));
+  platform_.RunModal(*BtnBottomDlg3);
+}
