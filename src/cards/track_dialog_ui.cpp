@@ -7,6 +7,7 @@
 
 #include "app/dialog_look_ui.h"
 #include "app/text_ui.h"
+#include "app/toolbar_icons_ui.h"
 
 namespace {
 constexpr int kWidth = 340;
@@ -45,6 +46,7 @@ TBtnBottomDlg2::TBtnBottomDlg2(QWidget* parent)
   button(OKBtn, "OKBtn", "OK", QStyle::SP_DialogOkButton, 16);
   button(CancelBtn, "CancelBtn", "Abbruch", QStyle::SP_DialogCancelButton, 122);
   button(HelpBtn, "HelpBtn", "&Hilfe", QStyle::SP_DialogHelpButton, 228);
+  HelpBtn->setIcon(HelpButtonIcon());
   OKBtn->setDefault(true);
   // Escape rejects the dialog like the cancel button (QDialog's own key handling).
   connect(OKBtn, &QPushButton::clicked, this, &TBtnBottomDlg2::OKBtnClick);

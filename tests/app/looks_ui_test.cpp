@@ -17,6 +17,7 @@
 
 #include "app/help_viewer_ui.h"
 #include "app/toolbar_icons_ui.h"
+#include "cards/track_dialog_ui.h"
 #include "lists/list_dialog_ui.h"
 
 namespace {
@@ -55,28 +56,32 @@ TEST(ToolbarIcons, EveryButtonHasAVisiblePictureOfSeveralColours) {
 // picture (drawn as four red corners by the style in use).
 TEST(ToolbarIcons, HelpButtonsShowTheQuestionMark) {
   TBtnBottomDlg5 list(nullptr);
-  const QImage image = list.HelpBtn->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
-  ASSERT_EQ(image.size(), QSize(24, 24));
+  TBtnBottomDlg2 track(nullptr);
   const QImage standard = QApplication::style()
                               ->standardIcon(QStyle::SP_DialogHelpButton)
                               .pixmap(QSize(24, 24))
                               .toImage()
                               .convertToFormat(QImage::Format_ARGB32);
-  EXPECT_NE(image, standard);
-  int blue = 0;
-  int white = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = QColor::fromRgba(image.pixel(x, y));
-      if (c.alpha() < 255) continue;
-      if (c.blue() > 150 && c.red() < 100) ++blue;
-      if (c.red() > 240 && c.green() > 240 && c.blue() > 240) ++white;
+  for (QPushButton* button : {list.HelpBtn, track.HelpBtn}) {
+    SCOPED_TRACE(button->window()->objectName().toStdString());
+    const QImage image = button->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(24, 24));
+    EXPECT_NE(image, standard);
+    int blue = 0;
+    int white = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = QColor::fromRgba(image.pixel(x, y));
+        if (c.alpha() < 255) continue;
+        if (c.blue() > 150 && c.red() < 100) ++blue;
+        if (c.red() > 240 && c.green() > 240 && c.blue() > 240) ++white;
+      }
     }
+    EXPECT_GE(blue, 150);
+    EXPECT_GE(white, 20);
+    // The question mark's dot lies in the middle column, below the bow.
+    EXPECT_GT(QColor::fromRgba(image.pixel(12, 18)).lightness(), 200);
   }
-  EXPECT_GE(blue, 150);
-  EXPECT_GE(white, 20);
-  // The top of the question mark's dot lies in the middle column, below the bow.
-  EXPECT_GT(QColor::fromRgba(image.pixel(12, 18)).lightness(), 200);
 }
 
 TEST(ToolbarIcons, PicturesDifferFromEachOther) {
