@@ -73,4 +73,8 @@ class CardWindow {
   virtual void AppendToTitle(const QString& text) = 0;
   // Brings the page "Stammdaten" to the front.
   virtual void ShowCardPage() = 0;
+  // Brings the page "Titelverz." to the front.
+  virtual void ShowTrackListPage() = 0;
+  // Puts the focus into a card field on the page "Stammdaten", during card entry only.
+  virtual void JumpToField(musik::CardField field) = 0;
 };

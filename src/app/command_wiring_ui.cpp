@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "app/main_window_ui.h"
+#include "cardfile/card_file_commands_ui.h"
 #include "cards/card_entry_commands_ui.h"
 #include "cards/track_list_commands_ui.h"
 #include "export/export_commands_ui.h"
@@ -181,4 +182,41 @@ void TForm1::WireMaintenance() {
   OnTriggered("Verzeichnis1", [&maintenance] { maintenance.Verzeichnis1Click(); });
   OnTriggered("Lschen1", [&maintenance] { maintenance.Lschen1Click(); });
   OnTriggered("Info1", [&maintenance] { maintenance.Info1Click(); });
+}
+
+void TForm1::WireCardFile() {
+  card_file_commands_ = std::make_unique<CardFileCommands>(card_file_, platform_, *this);
+  CardFileCommands& c = *card_file_commands_;
+  OnTriggered("Auswhlen1", [&c] { c.Auswhlen1Click(); });
+  OnTriggered("NeueDateianlegen1", [&c] { c.NeueDateianlegen1Click(); });
+  OnTriggered("ErsteKarte1", [&c] { c.ErsteKarte1Click(); });
+  OnTriggered("Zurckblttern1", [&c] { c.Zurckblttern1Click(); });
+  OnTriggered("Vorwrtsblttern1", [&c] { c.Vorwrtsblttern1Click(); });
+  OnTriggered("LetzteKarte1", [&c] { c.LetzteKarte1Click(); });
+  OnTriggered("Titelverzeichnis1", [&c] { c.Titelverzeichnis1Click(); });
+  OnTriggered("Bemerkung1", [&c] { c.Bemerkung1Click(); });
+  OnTriggered("Titel1", [&c] { c.Titel1Click(); });
+  OnTriggered("Autor1", [&c] { c.Autor1Click(); });
+  OnTriggered("Sachgebiet1", [&c] { c.Sachgebiet1Click(); });
+  OnClicked(BitBtn3, [&c] { c.BitBtn3Click(); });
+  OnClicked(BitBtn4, [&c] { c.BitBtn4Click(); });
+  OnClicked(BitBtn11, [&c] { c.BitBtn11Click(); });
+  OnClicked(BitBtn12, [&c] { c.BitBtn12Click(); });
+  OnClicked(BitBtn13, [&c] { c.BitBtn13Click(); });
+  OnClicked(BitBtn14, [&c] { c.BitBtn14Click(); });
+}
+
+void TForm1::WireCommands() {
+  WireCardFile();
+  WireCardEntry();
+  WireTrackList();
+  WireSearch();
+  WireSettings();
+  WireMarking();
+  WireLists();
+  WirePrinting();
+  WireExport();
+  WireClipboard();
+  WireAccessories();
+  WireMaintenance();
 }
