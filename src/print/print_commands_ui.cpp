@@ -22,14 +22,19 @@ PrintCommands::PrintCommands(musik::CardFile& card_file, Platform& platform, Car
       window_(window),
       ask_term_(std::move(ask_term)) {}
 
-// After a printout: a job written to a file names the file in the status line; a printer that
-// failed after its test, or a job that could not be handed on, gets the printer notice.
+// After a printout: a job written to a file names the file in a notice and the status line; a
+// job without a line says that there was nothing; a printer that failed after its test, or a
+// job that could not be handed on, gets the printer notice.
 void PrintCommands::FinishJob(bool printed) {
   const Printer::JobOutcome outcome = CurrentPrinter->TakeOutcome();
   if (!printed || outcome.failed) {
     window_.ShowNotice(kPrinterError);
+  } else if (outcome.empty) {
+    window_.ShowNotice(QStringLiteral("Es gibt nichts zu drucken."));
   } else if (!outcome.saved_file.isEmpty()) {
-    window_.ShowStatusText(QStringLiteral("Ausdruck gespeichert: ") + outcome.saved_file);
+    const QString saved = QStringLiteral("Ausdruck gespeichert: ") + outcome.saved_file;
+    window_.ShowStatusText(saved);
+    window_.ShowNotice(saved);
   }
 }
 

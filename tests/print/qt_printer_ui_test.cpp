@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -291,6 +292,51 @@ TEST_F(QtPrinterTest, SetupDialogIsCaptionedDruckerEinrichten) {
   });
   printer.Setup(nullptr, qt_platform);
   EXPECT_EQ(caption, QStringLiteral("Drucker einrichten"));
+}
+
+// Each job to the PDF fallback gets a file of its own, named by the time it was finished, and
+// the notice names it; an earlier file is never replaced.
+TEST_F(QtPrinterTest, EachJobToTheFallbackWritesAFileOfItsOwn) {
+  auto shared = std::make_shared<QtPrinter>();
+  shared->UsePdfFolder(QString::fromStdString(Path("Dokumente")));
+  form->printing().CurrentPrinter = shared;
+  BuildDatabase(Path("m.MUS"), {{"Adagio", 0}, {"Blues", 1}});
+  Open(Path("m.MUS"));
+  const std::vector<std::string> names = {"Liste aller Karten", "Liste aller markierten Karten"};
+  Trigger("ListeallerKarten2");
+  Trigger("Listedermarkierten1");
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("Dokumente"))) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 2u);
+  const QRegularExpression pattern(QStringLiteral(R"(^musik-ausdruck-\d{4}-\d\d-\d\d-\d{6}(-2)?\.pdf$)"));
+  std::vector<QString> notices;
+  for (const auto& file : files) {
+    EXPECT_TRUE(pattern.match(QString::fromStdString(file.filename().string())).hasMatch()) << file;
+    notices.push_back(QStringLiteral("Ausdruck gespeichert: ") + QString::fromStdString(file.string()));
+  }
+  // Both jobs may end in one second: the second file is then the one with "-2".
+  std::vector<QString> shown = platform.Notices();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, notices);
+  std::vector<std::string> headings;
+  for (const auto& file : files) headings.push_back(PdfWords(file.string()).at(2).text.toStdString());
+  std::sort(headings.begin(), headings.end());
+  EXPECT_EQ(headings, (std::vector<std::string>{"Karten", "markierten"}));
+  EXPECT_FALSE(std::filesystem::exists(Path("Dokumente/musik-ausdruck.pdf")));
+}
+
+// The marked printout with nothing marked is a job without a line: no file, and a notice.
+TEST_F(QtPrinterTest, AJobWithoutALineWritesNoFile) {
+  auto shared = std::make_shared<QtPrinter>();
+  shared->UsePdfFolder(QString::fromStdString(Path("Dokumente")));
+  form->printing().CurrentPrinter = shared;
+  BuildDatabase(Path("m.MUS"), {{"Adagio", 0}, {"Blues", 0}});
+  Open(Path("m.MUS"));
+  platform.answers = {false};
+  Trigger("alleMarkiertendrucken1");
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{QStringLiteral("Es gibt nichts zu drucken.")}));
+  EXPECT_TRUE(std::filesystem::is_empty(Path("Dokumente")));
 }
 
 TEST_F(QtPrinterTest, WithoutAPrinterTheJobsGoToAPdfInTheDocumentsFolder) {
