@@ -1,6 +1,7 @@
 #include "print/print_commands_ui.h"
 
 #include "app/card_window_ui.h"
+#include "app/platform_ui.h"
 #include "cardfile/card_file.h"
 #include "print/card_printouts.h"
 #include "print/cassette_inlay.h"
@@ -12,6 +13,8 @@ namespace {
 const QString kPrinterError = QStringLiteral(
     "Druckerfehler!\nBitte kontrollieren Sie Ihren Drucker und starten Sie die Funktion dann erneut.");
 const QString kWithTracksQuestion = QStringLiteral("Wollen Sie das Titlelverzeichnis mit ausdrucken lassen?");
+// The caption of the progress dialog of a print run.
+const QString kPrintProgress = QStringLiteral("Ausdrucken");
 
 }  // namespace
 
@@ -42,7 +45,11 @@ void PrintCommands::PrintCardRun(const QString& question, musik::CardFilter filt
   const bool with_tracks = window_.AskQuestion(question);
   if (!TestPrinter()) return;
   window_.SetBusy(true);
-  const bool printed = musik::PrintCards(card_file_.Database, filter, with_tracks, CurrentPrinter->TextDevice());
+  // "Abbrechen" aborts the job: nothing of it is printed or saved.
+  auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
+  const bool printed =
+      musik::PrintCards(card_file_.Database, filter, with_tracks, CurrentPrinter->TextDevice(), progress.get());
+  progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
   window_.ShowCurrentCard();
@@ -51,8 +58,10 @@ void PrintCommands::PrintCardRun(const QString& question, musik::CardFilter filt
 void PrintCommands::PrintList(const char* heading, musik::CardFilter filter) {
   if (!TestPrinter()) return;
   window_.SetBusy(true);
-  const bool printed =
-      musik::PrintCardList(card_file_.Database, filter, heading, window_.ListLayout(), CurrentPrinter->TextDevice());
+  auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
+  const bool printed = musik::PrintCardList(card_file_.Database, filter, heading, window_.ListLayout(),
+                                            CurrentPrinter->TextDevice(), progress.get());
+  progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
 }
@@ -100,7 +109,10 @@ void PrintCommands::Alleeines1Click() {
   if (!term) return;
   const bool with_tracks = window_.AskQuestion(kWithTracksQuestion);
   window_.SetBusy(true);
-  const bool printed = musik::PrintCardsWithTerm(card_file_.Database, *term, with_tracks, CurrentPrinter->TextDevice());
+  auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
+  const bool printed =
+      musik::PrintCardsWithTerm(card_file_.Database, *term, with_tracks, CurrentPrinter->TextDevice(), progress.get());
+  progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
   window_.ShowCurrentCard();

@@ -339,6 +339,40 @@ TEST_F(QtPrinterTest, AJobWithoutALineWritesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(Path("Dokumente")));
 }
 
+// "Abbrechen" in the progress of a print run ends the job without output: the earlier
+// printout stays as it was and no new file comes, not even a part of one.
+TEST_F(QtPrinterTest, ACancelledRunLeavesTheEarlierPdfAndWritesNoNewOne) {
+  auto shared = std::make_shared<QtPrinter>();
+  shared->UsePdfFolder(QString::fromStdString(Path("Dokumente")));
+  form->printing().CurrentPrinter = shared;
+  std::vector<TestCard> cards;
+  for (int i = 0; i < 300; ++i) cards.push_back({"Karte" + std::to_string(1000 + i), i});
+  BuildDatabase(Path("m.MUS"), cards);
+  Open(Path("m.MUS"));
+  Trigger("ListeallerKarten2");
+  const auto files = [&] {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("Dokumente"))) found.push_back(entry.path());
+    return found;
+  };
+  ASSERT_EQ(files().size(), 1u);
+  const std::filesystem::path earlier = files()[0];
+  const std::string earlier_bytes = ReadFileText(earlier.string());
+  platform.Clear();
+  platform.answers = {false};
+  platform.cancel_at_step = 2;  // after 128 cards have been printed
+  Trigger("AlleKartendrucken1");
+  ASSERT_EQ(platform.progress.size(), 2u);
+  EXPECT_EQ(platform.progress[1].caption, QStringLiteral("Ausdrucken"));
+  EXPECT_TRUE(platform.progress[1].can_cancel);
+  EXPECT_EQ(platform.progress[1].steps,
+            (std::vector<std::pair<int64_t, int64_t>>{{0, 300}, {128, 300}}));
+  EXPECT_EQ(files(), std::vector<std::filesystem::path>{earlier});
+  EXPECT_EQ(ReadFileText(earlier.string()), earlier_bytes);
+  EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Frage: Wollen Sie das Titlelverzeichnis mit ausdrucken lassen?")});
+  EXPECT_TRUE(platform.Errors().empty());
+}
+
 TEST_F(QtPrinterTest, WithoutAPrinterTheJobsGoToAPdfInTheDocumentsFolder) {
   if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
   const QtPrinter fresh;
