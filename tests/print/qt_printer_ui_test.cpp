@@ -91,6 +91,20 @@ class QtPrinterTest : public FormTest {
     return c;
   }
 
+  // The window prints through a printer of its own whose PDF files go to "Dokumente".
+  void PrintToFallbackFolder() {
+    auto shared = std::make_shared<QtPrinter>();
+    shared->UsePdfFolder(QString::fromStdString(Path("Dokumente")));
+    form->printing().CurrentPrinter = shared;
+  }
+  // The files in "Dokumente", sorted by name.
+  std::vector<std::filesystem::path> FallbackFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("Dokumente"))) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
   QtPrinter printer;
   std::string pdf;
 };
@@ -297,17 +311,12 @@ TEST_F(QtPrinterTest, SetupDialogIsCaptionedDruckerEinrichten) {
 // Each job to the PDF fallback gets a file of its own, named by the time it was finished, and
 // the notice names it; an earlier file is never replaced.
 TEST_F(QtPrinterTest, EachJobToTheFallbackWritesAFileOfItsOwn) {
-  auto shared = std::make_shared<QtPrinter>();
-  shared->UsePdfFolder(QString::fromStdString(Path("Dokumente")));
-  form->printing().CurrentPrinter = shared;
+  PrintToFallbackFolder();
   BuildDatabase(Path("m.MUS"), {{"Adagio", 0}, {"Blues", 1}});
   Open(Path("m.MUS"));
-  const std::vector<std::string> names = {"Liste aller Karten", "Liste aller markierten Karten"};
   Trigger("ListeallerKarten2");
   Trigger("Listedermarkierten1");
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(Path("Dokumente"))) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::filesystem::path> files = FallbackFiles();
   ASSERT_EQ(files.size(), 2u);
   const QRegularExpression pattern(QStringLiteral(R"(^musik-ausdruck-\d{4}-\d\d-\d\d-\d{6}(-2)?\.pdf$)"));
   std::vector<QString> notices;
@@ -328,35 +337,26 @@ TEST_F(QtPrinterTest, EachJobToTheFallbackWritesAFileOfItsOwn) {
 
 // The marked printout with nothing marked is a job without a line: no file, and a notice.
 TEST_F(QtPrinterTest, AJobWithoutALineWritesNoFile) {
-  auto shared = std::make_shared<QtPrinter>();
-  shared->UsePdfFolder(QString::fromStdString(Path("Dokumente")));
-  form->printing().CurrentPrinter = shared;
+  PrintToFallbackFolder();
   BuildDatabase(Path("m.MUS"), {{"Adagio", 0}, {"Blues", 0}});
   Open(Path("m.MUS"));
   platform.answers = {false};
   Trigger("alleMarkiertendrucken1");
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{QStringLiteral("Es gibt nichts zu drucken.")}));
-  EXPECT_TRUE(std::filesystem::is_empty(Path("Dokumente")));
+  EXPECT_TRUE(FallbackFiles().empty());
 }
 
 // "Abbrechen" in the progress of a print run ends the job without output: the earlier
 // printout stays as it was and no new file comes, not even a part of one.
 TEST_F(QtPrinterTest, ACancelledRunLeavesTheEarlierPdfAndWritesNoNewOne) {
-  auto shared = std::make_shared<QtPrinter>();
-  shared->UsePdfFolder(QString::fromStdString(Path("Dokumente")));
-  form->printing().CurrentPrinter = shared;
+  PrintToFallbackFolder();
   std::vector<TestCard> cards;
   for (int i = 0; i < 300; ++i) cards.push_back({"Karte" + std::to_string(1000 + i), i});
   BuildDatabase(Path("m.MUS"), cards);
   Open(Path("m.MUS"));
   Trigger("ListeallerKarten2");
-  const auto files = [&] {
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(Path("Dokumente"))) found.push_back(entry.path());
-    return found;
-  };
-  ASSERT_EQ(files().size(), 1u);
-  const std::filesystem::path earlier = files()[0];
+  ASSERT_EQ(FallbackFiles().size(), 1u);
+  const std::filesystem::path earlier = FallbackFiles()[0];
   const std::string earlier_bytes = ReadFileText(earlier.string());
   platform.Clear();
   platform.answers = {false};
@@ -367,7 +367,7 @@ TEST_F(QtPrinterTest, ACancelledRunLeavesTheEarlierPdfAndWritesNoNewOne) {
   EXPECT_TRUE(platform.progress[1].can_cancel);
   EXPECT_EQ(platform.progress[1].steps,
             (std::vector<std::pair<int64_t, int64_t>>{{0, 300}, {128, 300}}));
-  EXPECT_EQ(files(), std::vector<std::filesystem::path>{earlier});
+  EXPECT_EQ(FallbackFiles(), std::vector<std::filesystem::path>{earlier});
   EXPECT_EQ(ReadFileText(earlier.string()), earlier_bytes);
   EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Frage: Wollen Sie das Titlelverzeichnis mit ausdrucken lassen?")});
   EXPECT_TRUE(platform.Errors().empty());
