@@ -1,10 +1,11 @@
 // Printing all cards of a collection of 200,000 (and, for comparison, of its first 20,000)
 // as card blocks without track lists through the Qt back end to a PDF file: time, and the
-// peak memory while the job runs. The heap (RssAnon) must not grow with the number of cards;
+// peak memory while the job runs. The 20,000 cards are printed also under the progress
+// dialog of the print commands, whose cost must stay within a few per cent. The heap (RssAnon) must not grow with the number of cards;
 // the mapped card file shows in RssFile.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPrinter>
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/progress_dialog_ui.h"
 #include "collection.h"
 #include "print/card_printouts.h"
 #include "print/printer_ui.h"
@@ -67,6 +69,7 @@ std::string BenchDir() {
 
 void BM_PrintAllCardsToPdf(benchmark::State& state) {
   const int cards = static_cast<int>(state.range(0));
+  const bool with_progress = state.range(1) != 0;
   musik::CardDatabase db = musik::bench::EnsureCollection(200000);
   // A smaller run reads the same files up to a LastIndex of its own.
   const std::string tag = BenchDir() + "/print-" + std::to_string(cards) + ".TAG";
@@ -84,7 +87,10 @@ void BM_PrintAllCardsToPdf(benchmark::State& state) {
   long peak_rss = 0;
   for (auto _ : state) {
     MemorySampler sampler;
-    if (!musik::PrintCards(db, musik::CardFilter::kAll, false, printer.TextDevice())) {
+    // The dialog appears after half a second and is kept up to date, as in the program.
+    std::unique_ptr<ProgressDialog> progress;
+    if (with_progress) progress = std::make_unique<ProgressDialog>(nullptr, QStringLiteral("Ausdrucken"), true);
+    if (!musik::PrintCards(db, musik::CardFilter::kAll, false, printer.TextDevice(), progress.get())) {
       state.SkipWithError("the PDF could not be opened");
       return;
     }
@@ -99,13 +105,28 @@ void BM_PrintAllCardsToPdf(benchmark::State& state) {
   std::filesystem::remove(pdf);
   std::filesystem::remove(tag);
 }
-BENCHMARK(BM_PrintAllCardsToPdf)->Arg(20000)->Arg(200000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// {cards, with the progress dialog}
+BENCHMARK(BM_PrintAllCardsToPdf)
+    ->ArgNames({"cards", "progress"})
+    // Alternating, so that a change of the machine's load meets both alike.
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({200000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -74,6 +74,9 @@ void TForm1::OnClicked(QPushButton* button, std::function<void()> handler) {
 void TForm1::Run(const std::function<void()>& command) {
   try {
     command();
+  } catch (const musik::Cancelled&) {
+    // Stopped in its progress dialog: the command has undone what it must, nothing to say.
+    SetBusy(false);
   } catch (const musik::DatabaseBusy&) {
     ShowNotice(Utf8(musik::kDatabaseBusyNotice));
   } catch (const musik::IoError& e) {

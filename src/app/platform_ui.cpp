@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "app/progress_dialog_ui.h"
 #include "extras/libcdio_device.h"
 #include "extras/qt_sound_output_ui.h"
 
@@ -22,6 +23,8 @@ musik::SoundOutput& Platform::Sound() {
   static musik::NoSoundOutput none;
   return none;
 }
+
+std::unique_ptr<musik::Progress> Platform::StartProgress(QWidget*, const QString&, bool) { return nullptr; }
 
 QtPlatform::QtPlatform() = default;
 QtPlatform::~QtPlatform() = default;
@@ -110,4 +113,8 @@ musik::CdDevice& QtPlatform::CdDrive() {
 musik::SoundOutput& QtPlatform::Sound() {
   if (sound_ == nullptr) sound_ = std::make_unique<QtSoundOutput>();
   return *sound_;
+}
+
+std::unique_ptr<musik::Progress> QtPlatform::StartProgress(QWidget* parent, const QString& caption, bool can_cancel) {
+  return std::make_unique<ProgressDialog>(parent, caption, can_cancel);
 }

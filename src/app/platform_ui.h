@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "scan/progress.h"
+
 class QDialog;
 class QWidget;
 namespace musik {
@@ -37,6 +39,10 @@ class Platform {
   // that does not provide them has neither, and the player says so.
   virtual musik::CdDevice& CdDrive();
   virtual musik::SoundOutput& Sound();
+  // The progress of a long command over `parent`, captioned `caption`: a modal dialog that
+  // appears after half a second and says "Karte 12.345 von 200.000", with "Abbrechen" when
+  // `can_cancel`. It goes when the result is destroyed. A platform without one shows nothing.
+  virtual std::unique_ptr<musik::Progress> StartProgress(QWidget* parent, const QString& caption, bool can_cancel);
 };
 
 // The program's implementation with Qt's message boxes, file dialogs and cursor.
@@ -54,6 +60,7 @@ class QtPlatform : public Platform {
   void ShowHelp(QWidget* parent, const QString& help_file, int context) override;
   musik::CdDevice& CdDrive() override;
   musik::SoundOutput& Sound() override;
+  std::unique_ptr<musik::Progress> StartProgress(QWidget* parent, const QString& caption, bool can_cancel) override;
 
  private:
   bool busy_ = false;

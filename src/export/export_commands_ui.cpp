@@ -37,6 +37,8 @@ void ExportCommands::Exportieren1Click() {
 
 void ExportCommands::Export(const std::string& target, musik::ExportFormat format) {
   window_.SetBusy(true);
-  musik::ExportDatabase(card_file_.Database, target, format);
+  // "Abbrechen" ends the export without a file: an older file of the name stays as it was.
+  const auto progress = platform_.StartProgress(BtnBottomDlg6, QStringLiteral("Exportieren"), true);
+  musik::ExportDatabase(card_file_.Database, target, format, progress.get());
   window_.SetBusy(false);
 }

@@ -88,12 +88,13 @@ bool IsDatabaseFile(const CardDatabase& db, const std::string& target) {
   return false;
 }
 
-void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format) {
+void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format, Progress* progress) {
   const int32_t last_index = ReadLastIndex(db);
   // Replacing a file of the database with the export would lose the cards.
   if (IsDatabaseFile(db, target)) throw IoError(kAccessDenied);
   ExportFile file(target);
   CardScan scan(db, last_index, {.cards = true});
+  scan.ReportTo(progress);
   // The lines are made in the order of the card file, which is read front to back instead
   // of card by card in title order, and then written in title order. The walk checks every
   // index entry before its first card, so a damaged entry fails before anything is written.

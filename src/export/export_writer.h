@@ -37,7 +37,9 @@ bool IsDatabaseFile(const CardDatabase& db, const std::string& target);
 // without a .TAG file fails before anything is created. The file is written beside the
 // target and renamed over it when complete: a failed export leaves no part of a file under
 // the target name and keeps an older file there intact. A target that is a file of the
-// database itself is refused ("Dateizugriff verweigert") before anything is written.
-void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format);
+// database itself is refused ("Dateizugriff verweigert") before anything is written. The walk
+// over the cards reports to `progress`; a stopped export (Cancelled) leaves the target as it was.
+void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format,
+                    Progress* progress = nullptr);
 
 }  // namespace musik

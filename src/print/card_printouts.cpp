@@ -20,10 +20,12 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
 // Runs the walk with the device open: an error aborts the job, else the files are closed
 // (the scan ends) before the job is.
 template <class Walk>
-bool PrintRun(const CardDatabase& db, ScanFiles files, PrinterTextDevice& device, const Walk& walk) {
+bool PrintRun(const CardDatabase& db, ScanFiles files, PrinterTextDevice& device, Progress* progress,
+              const Walk& walk) {
   const int32_t last_index = ReadLastIndex(db);
   {
     CardScan scan(db, last_index, files);
+    scan.ReportTo(progress);
     if (!device.Open()) return false;
     try {
       walk(scan);
@@ -108,8 +110,9 @@ bool PrintCard(const CardRecord& card, const TrackListRecord* tracks, PrinterTex
   return true;
 }
 
-bool PrintCards(const CardDatabase& db, CardFilter filter, bool with_tracks, PrinterTextDevice& device) {
-  return PrintRun(db, {.cards = true, .tracks = with_tracks}, device, [&](CardScan& scan) {
+bool PrintCards(const CardDatabase& db, CardFilter filter, bool with_tracks, PrinterTextDevice& device,
+                Progress* progress) {
+  return PrintRun(db, {.cards = true, .tracks = with_tracks}, device, progress, [&](CardScan& scan) {
     // Of the marked cards only a few may need their track list: those are not fetched ahead.
     const ScanFiles prefetch = filter == CardFilter::kMarked ? ScanFiles{.cards = true} : scan.files();
     scan.ForEach(
@@ -124,8 +127,8 @@ bool PrintCards(const CardDatabase& db, CardFilter filter, bool with_tracks, Pri
 }
 
 bool PrintCardList(const CardDatabase& db, CardFilter filter, std::string_view heading, int layout,
-                   PrinterTextDevice& device) {
-  return PrintRun(db, {.cards = true}, device, [&](CardScan& scan) {
+                   PrinterTextDevice& device, Progress* progress) {
+  return PrintRun(db, {.cards = true}, device, progress, [&](CardScan& scan) {
     device.WriteLine(heading);
     device.WriteLine(std::string(kListSeparatorLength, '-'));
     scan.ForEach(0, [&](const ScanItem& item) {
@@ -136,9 +139,10 @@ bool PrintCardList(const CardDatabase& db, CardFilter filter, std::string_view h
   });
 }
 
-bool PrintCardsWithTerm(const CardDatabase& db, std::string_view term, bool with_tracks, PrinterTextDevice& device) {
+bool PrintCardsWithTerm(const CardDatabase& db, std::string_view term, bool with_tracks, PrinterTextDevice& device,
+                        Progress* progress) {
   const TermMatcher matcher(term);
-  return PrintRun(db, {.cards = true, .tracks = with_tracks}, device, [&](CardScan& scan) {
+  return PrintRun(db, {.cards = true, .tracks = with_tracks}, device, progress, [&](CardScan& scan) {
     // The track lists are read only for the hits, so they are not fetched ahead of the walk.
     scan.ForEach(
         0,

@@ -47,14 +47,17 @@ enum class CardFilter { kAll, kMarked };
 // The print runs. Each reads LastIndex, opens the database files, then the device, walks the
 // index in title order, closes the files and then the device. A database error during the
 // walk aborts the print job and is passed on. False when the device could not be opened:
-// then nothing is printed.
+// then nothing is printed. The walk reports to `progress`; when it is stopped the job is
+// aborted as on an error and Cancelled passed on.
 
 // The card blocks in run form of all or the marked cards.
-bool PrintCards(const CardDatabase& db, CardFilter filter, bool with_tracks, PrinterTextDevice& device);
+bool PrintCards(const CardDatabase& db, CardFilter filter, bool with_tracks, PrinterTextDevice& device,
+                Progress* progress = nullptr);
 // A heading line, the 109-hyphen separator, and one ListLine per card printed.
 bool PrintCardList(const CardDatabase& db, CardFilter filter, std::string_view heading, int layout,
-                   PrinterTextDevice& device);
+                   PrinterTextDevice& device, Progress* progress = nullptr);
 // The card blocks in run form of every card that contains the term in one of its nine fields.
-bool PrintCardsWithTerm(const CardDatabase& db, std::string_view term, bool with_tracks, PrinterTextDevice& device);
+bool PrintCardsWithTerm(const CardDatabase& db, std::string_view term, bool with_tracks, PrinterTextDevice& device,
+                        Progress* progress = nullptr);
 
 }  // namespace musik

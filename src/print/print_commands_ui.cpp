@@ -1,6 +1,7 @@
 #include "print/print_commands_ui.h"
 
 #include "app/card_window_ui.h"
+#include "app/platform_ui.h"
 #include "cardfile/card_file.h"
 #include "print/card_printouts.h"
 #include "print/cassette_inlay.h"
@@ -12,6 +13,8 @@ namespace {
 const QString kPrinterError = QStringLiteral(
     "Druckerfehler!\nBitte kontrollieren Sie Ihren Drucker und starten Sie die Funktion dann erneut.");
 const QString kWithTracksQuestion = QStringLiteral("Wollen Sie das Titlelverzeichnis mit ausdrucken lassen?");
+// The caption of the progress dialog of a print run.
+const QString kPrintProgress = QStringLiteral("Ausdrucken");
 
 }  // namespace
 
@@ -22,14 +25,19 @@ PrintCommands::PrintCommands(musik::CardFile& card_file, Platform& platform, Car
       window_(window),
       ask_term_(std::move(ask_term)) {}
 
-// After a printout: a job written to a file names the file in the status line; a printer that
-// failed after its test, or a job that could not be handed on, gets the printer notice.
+// After a printout: a job written to a file names the file in a notice and the status line; a
+// job without a line says that there was nothing; a printer that failed after its test, or a
+// job that could not be handed on, gets the printer notice.
 void PrintCommands::FinishJob(bool printed) {
   const Printer::JobOutcome outcome = CurrentPrinter->TakeOutcome();
   if (!printed || outcome.failed) {
     window_.ShowNotice(kPrinterError);
+  } else if (outcome.empty) {
+    window_.ShowNotice(QStringLiteral("Es gibt nichts zu drucken."));
   } else if (!outcome.saved_file.isEmpty()) {
-    window_.ShowStatusText(QStringLiteral("Ausdruck gespeichert: ") + outcome.saved_file);
+    const QString saved = QStringLiteral("Ausdruck gespeichert: ") + outcome.saved_file;
+    window_.ShowStatusText(saved);
+    window_.ShowNotice(saved);
   }
 }
 
@@ -37,7 +45,11 @@ void PrintCommands::PrintCardRun(const QString& question, musik::CardFilter filt
   const bool with_tracks = window_.AskQuestion(question);
   if (!TestPrinter()) return;
   window_.SetBusy(true);
-  const bool printed = musik::PrintCards(card_file_.Database, filter, with_tracks, CurrentPrinter->TextDevice());
+  // "Abbrechen" aborts the job: nothing of it is printed or saved.
+  auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
+  const bool printed =
+      musik::PrintCards(card_file_.Database, filter, with_tracks, CurrentPrinter->TextDevice(), progress.get());
+  progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
   window_.ShowCurrentCard();
@@ -46,8 +58,10 @@ void PrintCommands::PrintCardRun(const QString& question, musik::CardFilter filt
 void PrintCommands::PrintList(const char* heading, musik::CardFilter filter) {
   if (!TestPrinter()) return;
   window_.SetBusy(true);
-  const bool printed =
-      musik::PrintCardList(card_file_.Database, filter, heading, window_.ListLayout(), CurrentPrinter->TextDevice());
+  auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
+  const bool printed = musik::PrintCardList(card_file_.Database, filter, heading, window_.ListLayout(),
+                                            CurrentPrinter->TextDevice(), progress.get());
+  progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
 }
@@ -95,7 +109,10 @@ void PrintCommands::Alleeines1Click() {
   if (!term) return;
   const bool with_tracks = window_.AskQuestion(kWithTracksQuestion);
   window_.SetBusy(true);
-  const bool printed = musik::PrintCardsWithTerm(card_file_.Database, *term, with_tracks, CurrentPrinter->TextDevice());
+  auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
+  const bool printed =
+      musik::PrintCardsWithTerm(card_file_.Database, *term, with_tracks, CurrentPrinter->TextDevice(), progress.get());
+  progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
   window_.ShowCurrentCard();

@@ -1,8 +1,12 @@
 #include "print/printer_ui.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -105,6 +109,7 @@ class QtPrinter::TextDeviceImpl : public musik::PrinterTextDevice {
   }
 
   void WriteLine(std::string_view text) override {
+    owner_.wrote_ = true;
     const QString line = FromCp1252(std::string(text));
     // A CR LF inside the text starts a new line.
     qsizetype from = 0;
@@ -185,6 +190,7 @@ class QtPrinter::CanvasImpl : public musik::PrinterCanvas {
   }
 
   void Line(int x1, int y1, int x2, int y2) override {
+    owner_.wrote_ = true;
     owner_.painter_->drawLine(QLineF(x1 * scale_, y1 * scale_, x2 * scale_, y2 * scale_));
   }
 
@@ -195,6 +201,7 @@ class QtPrinter::CanvasImpl : public musik::PrinterCanvas {
   }
 
   void Text(int x, int y, std::string_view text) override {
+    owner_.wrote_ = true;
     const QFontMetricsF metrics(owner_.font_, owner_.printer_.get());
     owner_.painter_->drawText(QPointF(x * scale_, y * scale_ + metrics.ascent()), FromCp1252(std::string(text)));
   }
@@ -214,7 +221,7 @@ QtPrinter::QtPrinter() : font_(QString::fromLatin1(kDefaultFontName), kDefaultFo
   } else {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(DefaultPdfPath());
+    UsePdfFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                                         QPageLayout::Millimeter));
   }
@@ -228,8 +235,22 @@ QtPrinter::~QtPrinter() {
 }
 
 QString QtPrinter::DefaultPdfPath() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-      .filePath(QStringLiteral("musik-ausdruck.pdf"));
+  return DefaultPdfPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+QString QtPrinter::DefaultPdfPath(const QString& folder) {
+  return QDir(folder).filePath(QStringLiteral("musik-ausdruck.pdf"));
+}
+
+void QtPrinter::UsePdfFolder(const QString& folder) {
+  pdf_folder_ = folder;
+  printer_->setOutputFileName(DefaultPdfPath(folder));
+}
+
+QString QtPrinter::NumberedPdfPath(const QString& folder, const QDateTime& when, int n) {
+  QString name = QStringLiteral("musik-ausdruck-") + when.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+  if (n > 1) name += QStringLiteral("-%1").arg(n);
+  return QDir(folder).filePath(name + QStringLiteral(".pdf"));
 }
 
 musik::PrinterTextDevice& QtPrinter::TextDevice() { return *text_device_; }
@@ -255,15 +276,20 @@ bool QtPrinter::BeginJob() {
   if (painter_) return false;  // one job at a time
   QPrinter& printer = *printer_;
   target_file_ = printer.outputFileName();
-  if (target_file_.isEmpty()) {
+  numbered_ = !pdf_folder_.isEmpty() && target_file_ == DefaultPdfPath(pdf_folder_);
+  wrote_ = false;
+  if (numbered_) {
+    // The documents folder is made when it is missing.
+    QDir().mkpath(pdf_folder_);
+    job_file_ = QDir(pdf_folder_).filePath(
+        QStringLiteral(".musik-ausdruck.%1.part").arg(QCoreApplication::applicationPid()));
+  } else if (target_file_.isEmpty()) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
     if (info.isNull() || info.state() == QPrinter::Error) return false;
     job_file_ = QDir(QDir::tempPath()).filePath(
         QStringLiteral("musik-druck-%1.part").arg(QCoreApplication::applicationPid()));
   } else {
-    // The documents folder is made when it is missing; a folder chosen by the user must exist.
-    if (target_file_ == DefaultPdfPath()) QDir().mkpath(QFileInfo(target_file_).absolutePath());
-    // A link is followed to the file it names, which the job replaces; a write-protected file is
+    // A folder chosen by the user must exist. A link is followed to the file it names, which the job replaces; a write-protected file is
     // refused ("Dateizugriff verweigert") before anything is printed.
     replaced_file_ = PathToQString(musik::ReplacementTarget(PathFromQString(target_file_)));
     const QFileInfo target(replaced_file_);
@@ -288,11 +314,16 @@ void QtPrinter::EndJob(bool keep) {
   painter_.reset();
   printer_->setOutputFileName(target_file_);
   outcome_ = JobOutcome{};
-  if (!keep) {
+  if (!keep || !wrote_) {
+    // A job without a line or a stroke puts nothing on paper and writes no file.
+    outcome_.empty = keep;
     QFile::remove(job_file_);
     return;
   }
   if (!ended) {
+    outcome_.failed = true;
+  } else if (numbered_) {
+    if (KeepNumbered()) return;
     outcome_.failed = true;
   } else if (target_file_.isEmpty()) {
     outcome_.failed = !SubmitToCups(*printer_, job_file_);
@@ -306,4 +337,28 @@ void QtPrinter::EndJob(bool keep) {
     outcome_.failed = true;
   }
   QFile::remove(job_file_);
+}
+
+// The finished job takes the first free numbered name of this second; a file of that name,
+// written by another copy of the program in the meantime too, is never replaced.
+bool QtPrinter::KeepNumbered() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QByteArray from = QFile::encodeName(job_file_);
+  for (int n = 1; n < 1000; ++n) {
+    const QString name = NumberedPdfPath(pdf_folder_, now, n);
+    if (::link(from.constData(), QFile::encodeName(name).constData()) == 0) {
+      QFile::remove(job_file_);
+      outcome_.saved_file = name;
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    // A folder without hard links: the name is taken by renaming when it is free.
+    std::error_code error;
+    if (QFileInfo::exists(name)) continue;
+    std::filesystem::rename(PathFromQString(job_file_), PathFromQString(name), error);
+    if (error) break;
+    outcome_.saved_file = name;
+    return true;
+  }
+  return false;
 }

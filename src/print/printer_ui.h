@@ -9,6 +9,7 @@
 #include "print/printer_ports.h"
 
 class Platform;
+class QDateTime;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -19,6 +20,7 @@ class Printer {
   struct JobOutcome {
     QString saved_file;   // the job was written to this file
     bool failed = false;  // the job could not be handed to the printer or the file
+    bool empty = false;   // the job held no line: nothing was printed or written
   };
 
   virtual ~Printer() = default;
@@ -32,8 +34,8 @@ class Printer {
 
 class QtPrinter : public Printer {
  public:
-  // The system's default printer; without one, a PDF file named "musik-ausdruck.pdf" in the
-  // user's documents folder, replaced by each job.
+  // The system's default printer; without one, PDF files in the user's documents folder, one
+  // per job (NumberedPdfPath).
   QtPrinter();
   ~QtPrinter() override;
 
@@ -46,7 +48,15 @@ class QtPrinter : public Printer {
   // The printer's current font, in which the text printouts are set.
   const QFont& font() const { return font_; }
 
+  // The file name that stands for the PDF files of the fallback: "musik-ausdruck.pdf" in the
+  // folder. While the printer's output file is this name, each job gets a file of its own.
   static QString DefaultPdfPath();
+  static QString DefaultPdfPath(const QString& folder);
+  // Sends the jobs to numbered PDF files in this folder (the documents folder by default).
+  void UsePdfFolder(const QString& folder);
+  // "musik-ausdruck-JJJJ-MM-TT-hhmmss.pdf" in the folder for a job finished at `when`, with
+  // "-2", "-3" ... added for the n-th name of that second.
+  static QString NumberedPdfPath(const QString& folder, const QDateTime& when, int n);
 
  private:
   class TextDeviceImpl;
@@ -58,6 +68,8 @@ class QtPrinter : public Printer {
   // printer); only a finished job replaces the target file or goes to the printer.
   bool BeginJob();
   void EndJob(bool keep);
+  // Gives the finished job file its numbered name; false when it cannot.
+  bool KeepNumbered();
 
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;  // while a job runs
@@ -67,5 +79,8 @@ class QtPrinter : public Printer {
   QString job_file_;     // where the running job is written
   QString target_file_;  // the file the job is for; empty for a printer
   QString replaced_file_;  // the file a job for a file replaces: the target, or the file its link names
+  QString pdf_folder_;     // the folder of the numbered PDF files, when the job goes there
+  bool numbered_ = false;  // the running job goes to a numbered PDF file
+  bool wrote_ = false;     // the running job has put something on its pages
   JobOutcome outcome_;
 };

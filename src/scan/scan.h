@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scan/mapped_file.h"
+#include "scan/progress.h"
 #include "scan/terms.h"
 #include "store/card_database.h"
 #include "store/io_error.h"
@@ -128,6 +129,9 @@ class CardScan {
 
   int32_t last_index() const { return last_index_; }
   ScanFiles files() const { return files_; }
+  // The walks of this scan report to `progress` (none: nullptr) and stop with Cancelled when
+  // it says so.
+  void ReportTo(Progress* progress) { progress_ = progress; }
 
   // The first position in from..last_index, ascending, whose item passes test, a callable
   // bool(const ScanItem&). A negative `from` starts at 0. `prefetch` names the records the
@@ -288,12 +292,14 @@ class CardScan {
   int64_t block_first_ = 0;
   std::size_t block_count_ = 0;
   unsigned damage_seen_ = MappedRecordFile::damage_events();
+  Progress* progress_ = nullptr;
 };
 
 template <class Test>
 std::optional<int32_t> CardScan::FindNext(int32_t from, const Test& test, ScanFiles prefetch) {
   const bool prefetching = Prefetching(prefetch);
   for (int64_t p = from < 0 ? 0 : from; p <= last_index_; ++p) {
+    ReportProgress(progress_, p, int64_t{last_index_} + 1);
     const uint8_t* entry = Entry(p, true);
     // The index order is not the record order: fetching the records a few positions ahead
     // keeps the walk from waiting for memory at every card.
@@ -310,6 +316,7 @@ template <class Test>
 std::optional<int32_t> CardScan::FindPrev(int32_t from, const Test& test, ScanFiles prefetch) {
   const bool prefetching = Prefetching(prefetch);
   for (int64_t p = from < last_index_ ? from : last_index_; p >= 0; --p) {
+    ReportProgress(progress_, int64_t{last_index_} - p, int64_t{last_index_} + 1);
     const uint8_t* entry = Entry(p, false);
     if (prefetching) PrefetchAt(p - kPrefetchAhead, prefetch);
     const bool hit = test(ItemAt(p, entry));
@@ -328,6 +335,7 @@ void CardScan::ForEachInRecordOrder(const Visit& visit) {
   }
   const std::vector<Placed> order = PositionsInRecordOrder();
   for (std::size_t k = 0; k < order.size(); ++k) {
+    ReportProgress(progress_, static_cast<int64_t>(k), static_cast<int64_t>(order.size()));
     if (k + kPrefetchAhead < order.size()) PrefetchRecord(order[k + kPrefetchAhead].record, files_);
     // The record number is known from the order: the index entry, in no order here, is
     // read only when the visitor asks for the key.
@@ -371,6 +379,7 @@ RecordBits CardScan::TestEveryRecord(ScanFiles file, const Test& test, std::size
   const std::size_t size = file.tracks ? TrackListRecord::kSize : CardRecord::kSize;
   const uint8_t* base = records->mapped_records();
   for (int64_t r = 0; r < count; ++r) {
+    ReportProgress(progress_, r, count);
     if (base == nullptr) {
       if (test(records->Record(r))) passed.Set(r);
       CheckDamage();

@@ -50,13 +50,14 @@ void AppendEntry(std::vector<uint8_t>& records, std::string_view key, int32_t re
 
 }  // namespace
 
-int32_t DeleteMarkedCards(const CardDatabase& db) {
+int32_t DeleteMarkedCards(const CardDatabase& db, Progress* progress) {
   const int32_t last_index = ReadLastIndex(db);
   std::vector<uint8_t> kept;
   kept.reserve(last_index < 0 ? 0 : static_cast<std::size_t>(last_index + 1) * IndexEntry::kSize);
   {
     // The flags front to back, then the index in order.
     CardScan scan(db, last_index, {.cards = true});
+    scan.ReportTo(progress);
     const RecordBits marked =
         scan.TestEveryRecord({.cards = true}, [](const uint8_t* card) { return GetInt16(card) != 0; }, kFlagBytes);
     scan.ForEach(
@@ -77,11 +78,12 @@ int32_t DeleteMarkedCards(const CardDatabase& db) {
   return count;
 }
 
-CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& target) {
+CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& target, Progress* progress) {
   if (SameDatabase(source, target)) return CopyOutcome::kTargetIsOpen;
   const DatabaseLock lock(target);
   const int32_t last_index = ReadLastIndex(source);
   CardScan scan(source, last_index, {.cards = true, .tracks = true});
+  scan.ReportTo(progress);
   // The four files are written under temporary names and take the target's names together.
   StoreChange change(target);
   std::vector<uint8_t> entries;

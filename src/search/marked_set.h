@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "scan/progress.h"
 #include "store/card_database.h"
 
 namespace musik {
@@ -10,8 +11,8 @@ namespace musik {
 // Removes every card whose flag is not 0 from the index: the kept entries, in their order and
 // with their record numbers, become the new .IDX and their count minus 1 the new LastIndex,
 // in one change of the two files. The .MUS and .DAT files are not touched. Returns the count of
-// kept entries.
-int32_t DeleteMarkedCards(const CardDatabase& db);
+// kept entries. The walks report to `progress`, which must not stop them.
+int32_t DeleteMarkedCards(const CardDatabase& db, Progress* progress = nullptr);
 
 enum class CopyOutcome {
   kCopied,
@@ -23,6 +24,7 @@ enum class CopyOutcome {
 // to the k-th copied card, and its .TAG holds the count minus 1. Existing files of the target
 // are replaced; the four files change together or not at all. The target is locked while it
 // is written: DatabaseBusy when another copy of the program has it open.
-CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& target);
+// The walks report to `progress`, which must not stop them.
+CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& target, Progress* progress = nullptr);
 
 }  // namespace musik

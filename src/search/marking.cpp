@@ -51,11 +51,15 @@ class NamedRecords {
 // written back in one write, unnamed records within it with the bytes they had. The file
 // ends with the bytes that rewriting each named card on its own, once per time the index
 // names it, gives; a write that fails part way leaves the runs before it written.
-void RewriteFlags(RecordFile& mus, const NamedRecords& named, MarkChange change) {
+void RewriteFlags(RecordFile& mus, const NamedRecords& named, MarkChange change, Progress* progress) {
   std::vector<uint8_t> block;
   const std::size_t records = named.size();
   for (std::size_t from = 0; from < records; ++from) {
     if (named[from] == 0) continue;
+    // Before each run: a stop leaves the runs before it written.
+    if (progress != nullptr && !progress->Step(static_cast<int64_t>(from), static_cast<int64_t>(records))) {
+      throw Cancelled();
+    }
     std::size_t to = from + 1;  // one past the last named record of the run
     for (std::size_t next = to; next < records && next - from < kCardBlock && next - to < kRunGap; ++next) {
       if (named[next] != 0) to = next + 1;
@@ -108,7 +112,7 @@ namespace {
 // order, then the flags written in record order (RewriteFlags). A crash or a failed write may
 // leave some of the hits marked and the others not. Returns the number of positions hit.
 template <class Hit>
-int32_t MarkHits(CardScan& scan, RecordFile& mus, const Hit& hit) {
+int32_t MarkHits(CardScan& scan, RecordFile& mus, Progress* progress, const Hit& hit) {
   NamedRecords hits(mus.RecordCount());
   int32_t count = 0;
   scan.ForEach(
@@ -119,20 +123,22 @@ int32_t MarkHits(CardScan& scan, RecordFile& mus, const Hit& hit) {
         ++count;
       },
       ScanFiles{});
-  RewriteFlags(mus, hits, MarkChange::kSet);
+  RewriteFlags(mus, hits, MarkChange::kSet, progress);
   return count;
 }
 
 }  // namespace
 
-int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms) {
+int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms,
+                    Progress* progress) {
   const TwoTermMatcher matcher(terms);
   CardScan scan(db, last_index, {.cards = true});
+  scan.ReportTo(progress);
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
   int32_t marked = 0;
   if (which == SearchedText::kKey) {
     // The key is in the index: no card is read.
-    marked = MarkHits(scan, mus, [&](const ScanItem& item) { return matcher.Matches(item.key()); });
+    marked = MarkHits(scan, mus, progress, [&](const ScanItem& item) { return matcher.Matches(item.key()); });
   } else {
     // The field of every card, front to back, then the index walked for the cards it names.
     const FieldLayout field = CardFieldLayout(CardFieldOf(which));
@@ -140,31 +146,33 @@ int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText whi
         {.cards = true},
         [&](const uint8_t* card) { return matcher.Matches(GetTextView(card + field.offset, field.capacity)); },
         field.offset + 1 + field.capacity);
-    marked = MarkHits(scan, mus, [&](const ScanItem& item) { return passed.Passed(item.record_number()); });
+    marked = MarkHits(scan, mus, progress, [&](const ScanItem& item) { return passed.Passed(item.record_number()); });
   }
   mus.Close();
   return marked;
 }
 
-int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_view term) {
+int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_view term, Progress* progress) {
   const TermMatcher matcher(term);
   CardScan scan(db, last_index, {.cards = true, .tracks = true});
+  scan.ReportTo(progress);
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
   // The track lists front to back, then the index walked for the cards it names.
   const RecordBits passed = scan.TestEveryRecord({.tracks = true}, [&](const uint8_t* tracks) {
     return slot_search::RowsContain(tracks, ClampRowCount(GetInt16(tracks)), matcher.folded());
   });
-  const int32_t marked = MarkHits(scan, mus, [&](const ScanItem& item) { return passed.Passed(item.record_number()); });
+  const int32_t marked = MarkHits(scan, mus, progress, [&](const ScanItem& item) { return passed.Passed(item.record_number()); });
   mus.Close();
   return marked;
 }
 
-void SetAllMarks(const CardDatabase& db, int32_t last_index, MarkChange change) {
+void SetAllMarks(const CardDatabase& db, int32_t last_index, MarkChange change, Progress* progress) {
   CardScan scan(db, last_index, {});
+  scan.ReportTo(progress);
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
   NamedRecords named(mus.RecordCount());
   scan.ForEach(0, [&](const ScanItem& item) { named.Add(item.record_number()); });
-  RewriteFlags(mus, named, change);
+  RewriteFlags(mus, named, change, progress);
   mus.Close();
 }
 

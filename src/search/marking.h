@@ -33,13 +33,16 @@ std::optional<int32_t> FindMarkedCard(const CardDatabase& db, int32_t last_index
 // cards keep their flag. `which` is the index key or one of the card fields. The hits are
 // noted first and then written in record order, runs of cards at a time, with the bytes that
 // one write per hit card gives; a crash may leave some of them marked. Returns the number of
-// positions that matched.
-int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms);
+// positions that matched. The walks and the writes report to `progress`; stopped (Cancelled),
+// the flags written until then stay.
+int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms,
+                    Progress* progress = nullptr);
 
 // Marks every card whose track list holds the term in a row's title or performer, once
 // however many rows match, written as MarkByField writes. Returns the number of positions
 // that matched.
-int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_view term);
+int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_view term,
+                        Progress* progress = nullptr);
 
 enum class MarkChange { kClear, kSet, kInvert };
 
@@ -47,7 +50,7 @@ enum class MarkChange { kClear, kSet, kInvert };
 // The .MUS file is read and written in runs of records in record order; it ends with the bytes that
 // rewriting the cards one by one in index order gives (a record that the index names twice is
 // inverted twice). A record number outside the .MUS file is "Lesen nach Dateiende (EOF)"
-// before anything is written.
-void SetAllMarks(const CardDatabase& db, int32_t last_index, MarkChange change);
+// before anything is written. Reports to `progress` as MarkByField does.
+void SetAllMarks(const CardDatabase& db, int32_t last_index, MarkChange change, Progress* progress = nullptr);
 
 }  // namespace musik

@@ -1,6 +1,7 @@
 #include "search/marking_commands_ui.h"
 
 #include "app/card_window_ui.h"
+#include "app/platform_ui.h"
 #include "app/target_database_ui.h"
 #include "cardfile/card_file.h"
 #include "scan/terms.h"
@@ -41,12 +42,25 @@ void MarkingCommands::GoToMarked(bool forward) {
   window_.ShowCurrentCard();
 }
 
+bool MarkingCommands::RunMarking(const std::function<void(musik::Progress*)>& marking) {
+  // "Abbrechen" ends the run; the flags written until then stay, and nothing is said.
+  const auto progress = platform_.StartProgress(window_.window_widget(), QStringLiteral("Markieren"), true);
+  try {
+    marking(progress.get());
+  } catch (const musik::Cancelled&) {
+    return false;
+  }
+  return true;
+}
+
 void MarkingCommands::MarkByField(const QString& caption, musik::SearchedText which) {
   const std::optional<musik::SearchTerms> terms = ask_terms_(caption);
   if (!terms) return;
   window_.SetBusy(true);
   const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
-  musik::MarkByField(card_file_.Database, last_index, which, *terms);
+  RunMarking([&](musik::Progress* progress) {
+    musik::MarkByField(card_file_.Database, last_index, which, *terms, progress);
+  });
   window_.ShowStoredMark(last_index);
   window_.SetBusy(false);
 }
@@ -56,7 +70,9 @@ void MarkingCommands::MarkByTrackList() {
   if (!term) return;
   window_.SetBusy(true);
   const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
-  musik::MarkByTrackList(card_file_.Database, last_index, *term);
+  RunMarking([&](musik::Progress* progress) {
+    musik::MarkByTrackList(card_file_.Database, last_index, *term, progress);
+  });
   window_.ShowStoredMark(last_index);
   window_.SetBusy(false);
 }
@@ -64,16 +80,24 @@ void MarkingCommands::MarkByTrackList() {
 void MarkingCommands::SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice) {
   if (!window_.AskQuestion(question)) return;
   window_.SetBusy(true);
-  musik::SetAllMarks(card_file_.Database, musik::ReadLastIndex(card_file_.Database), change);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  const bool done = RunMarking([&](musik::Progress* progress) {
+    musik::SetAllMarks(card_file_.Database, last_index, change, progress);
+  });
   window_.SetBusy(false);
   window_.ShowCurrentCard();
-  window_.ShowNotice(notice);
+  if (done) window_.ShowNotice(notice);
 }
 
 void MarkingCommands::DeleteMarkedCards() {
   if (!window_.AskQuestion(QStringLiteral("Sollen die markierten Karten gelöscht werden?"))) return;
   window_.SetBusy(true);
-  musik::DeleteMarkedCards(card_file_.Database);
+  {
+    // Half a deletion is no deletion: the progress has no "Abbrechen".
+    const auto progress =
+        platform_.StartProgress(window_.window_widget(), QStringLiteral("Markierte Karten löschen"), false);
+    musik::DeleteMarkedCards(card_file_.Database, progress.get());
+  }
   window_.SetBusy(false);
   card_file_.CurrentPosition = 0;
   window_.ShowCurrentCard();
@@ -87,7 +111,9 @@ void MarkingCommands::CopyMarkedCards() {
   window_.SetBusy(true);
   // The target is neither the open database nor held by another copy, as just checked;
   // another copy may still take it in between (the command guard then shows the notice).
-  musik::CopyMarkedCards(card_file_.Database, *target);
+  const auto progress =
+      platform_.StartProgress(window_.window_widget(), QStringLiteral("Markierte Karten in Datei"), false);
+  musik::CopyMarkedCards(card_file_.Database, *target, progress.get());
   window_.SetBusy(false);
 }
 

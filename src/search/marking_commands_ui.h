@@ -15,6 +15,7 @@ class CardWindow;
 class Platform;
 namespace musik {
 class CardFile;
+class Progress;
 enum class SearchedText;
 enum class MarkChange;
 }
@@ -55,6 +56,9 @@ class MarkingCommands {
   void Vorherigemarkierte1Click();
 
  private:
+  // Runs a marking walk under a progress dialog; false when the user stopped it.
+  bool RunMarking(const std::function<void(musik::Progress*)>& marking);
+
   musik::CardFile& card_file_;
   Platform& platform_;
   CardWindow& window_;

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/platform_ui.h"
+#include "app/progress_dialog_ui.h"
 #include "support/modal_ui.h"
 
 namespace musik::testing {
@@ -60,6 +61,25 @@ TEST(QtPlatformTest, BusyCursorIsSetOnceAndRestored) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   platform.SetBusyCursor(false);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The progress of a long command: the card in German digits, modal, after half a second, and
+// "Abbrechen" only where the command may be stopped.
+TEST(QtPlatformTest, ProgressDialogCountsInGermanAndStopsOnlyWhereItMay) {
+  EXPECT_EQ(ProgressDialog::Text(12344, 200000), QStringLiteral("Karte 12.345 von 200.000"));
+  for (const bool can_cancel : {true, false}) {
+    ProgressDialog progress(nullptr, QStringLiteral("Ausdrucken"), can_cancel);
+    QProgressDialog& dialog = progress.dialog();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ausdrucken"));
+    EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog.minimumDuration(), 500);
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), can_cancel ? 1 : 0) << can_cancel;
+    if (can_cancel) EXPECT_EQ(buttons[0]->text(), QStringLiteral("Abbrechen"));
+    EXPECT_TRUE(progress.Step(0, 10));
+    dialog.cancel();  // as "Abbrechen" or the window's close does
+    EXPECT_EQ(progress.Step(1, 10), !can_cancel) << can_cancel;
+  }
 }
 
 }  // namespace

@@ -139,5 +139,25 @@ TEST_F(ExportTest, ExportIsOffDuringCardEntry) {
   EXPECT_TRUE(ActionEnabled("Exportieren1"));
 }
 
+// "Abbrechen" in the export's progress: no file is written, an older one stays as it was.
+TEST_F(ExportTest, ACancelledExportLeavesTheOldFile) {
+  const std::string target = Path("musik.ASC");
+  WriteFileText(target, "alt");
+  const auto before = std::distance(std::filesystem::directory_iterator(dir()), std::filesystem::directory_iterator());
+  QueueDialog([&](TBtnBottomDlg6& d) {
+    d.Edit1->setText(QString::fromStdString(target));
+    d.OKBtn->click();
+  });
+  platform.cancel_at_step = 1;
+  Trigger("Exportieren1");
+  ASSERT_EQ(platform.progress.size(), 1u);
+  EXPECT_EQ(platform.progress[0].caption, QStringLiteral("Exportieren"));
+  EXPECT_TRUE(platform.progress[0].can_cancel);
+  EXPECT_EQ(ReadFileText(target), "alt");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), std::filesystem::directory_iterator()), before);
+  EXPECT_TRUE(platform.Errors().empty());
+  EXPECT_TRUE(platform.shown.empty());
+}
+
 }  // namespace
 }  // namespace musik::testing

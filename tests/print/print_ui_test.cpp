@@ -202,12 +202,15 @@ TEST_F(PrintTest, APrinterThatCannotBeOpenedStopsEveryPrintCommand) {
   EXPECT_TRUE(printer->text.printed.empty());
 }
 
-TEST_F(PrintTest, AJobToAFileIsNamedInTheStatusLine) {
+TEST_F(PrintTest, AJobToAFileIsNamedInANoticeAndTheStatusLine) {
   OpenThree();
+  const QString saved = QStringLiteral("Ausdruck gespeichert: /home/musik/Documents/musik-ausdruck.pdf");
   printer->next_outcome.saved_file = QStringLiteral("/home/musik/Documents/musik-ausdruck.pdf");
   Trigger("ListeallerKarten2");
-  EXPECT_EQ(form->Label9->text(), QStringLiteral("Ausdruck gespeichert: /home/musik/Documents/musik-ausdruck.pdf"));
+  EXPECT_EQ(form->Label9->text(), saved);
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{saved}));
   // A job that could not be handed to the printer is reported.
+  platform.Clear();
   printer->next_outcome.failed = true;
   Trigger("ListeallerKarten2");
   EXPECT_EQ(platform.Notices(), (std::vector<QString>{kPrinterError}));

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -88,6 +89,20 @@ class QtPrinterTest : public FormTest {
     CardRecord c = FilledCard(titel);
     c[CardField::Bemerkung] = "erste\r\nzweite";
     return c;
+  }
+
+  // The window prints through a printer of its own whose PDF files go to "Dokumente".
+  void PrintToFallbackFolder() {
+    auto shared = std::make_shared<QtPrinter>();
+    shared->UsePdfFolder(QString::fromStdString(Path("Dokumente")));
+    form->printing().CurrentPrinter = shared;
+  }
+  // The files in "Dokumente", sorted by name.
+  std::vector<std::filesystem::path> FallbackFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("Dokumente"))) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
   }
 
   QtPrinter printer;
@@ -291,6 +306,71 @@ TEST_F(QtPrinterTest, SetupDialogIsCaptionedDruckerEinrichten) {
   });
   printer.Setup(nullptr, qt_platform);
   EXPECT_EQ(caption, QStringLiteral("Drucker einrichten"));
+}
+
+// Each job to the PDF fallback gets a file of its own, named by the time it was finished, and
+// the notice names it; an earlier file is never replaced.
+TEST_F(QtPrinterTest, EachJobToTheFallbackWritesAFileOfItsOwn) {
+  PrintToFallbackFolder();
+  BuildDatabase(Path("m.MUS"), {{"Adagio", 0}, {"Blues", 1}});
+  Open(Path("m.MUS"));
+  Trigger("ListeallerKarten2");
+  Trigger("Listedermarkierten1");
+  const std::vector<std::filesystem::path> files = FallbackFiles();
+  ASSERT_EQ(files.size(), 2u);
+  const QRegularExpression pattern(QStringLiteral(R"(^musik-ausdruck-\d{4}-\d\d-\d\d-\d{6}(-2)?\.pdf$)"));
+  std::vector<QString> notices;
+  for (const auto& file : files) {
+    EXPECT_TRUE(pattern.match(QString::fromStdString(file.filename().string())).hasMatch()) << file;
+    notices.push_back(QStringLiteral("Ausdruck gespeichert: ") + QString::fromStdString(file.string()));
+  }
+  // Both jobs may end in one second: the second file is then the one with "-2".
+  std::vector<QString> shown = platform.Notices();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, notices);
+  std::vector<std::string> headings;
+  for (const auto& file : files) headings.push_back(PdfWords(file.string()).at(2).text.toStdString());
+  std::sort(headings.begin(), headings.end());
+  EXPECT_EQ(headings, (std::vector<std::string>{"Karten", "markierten"}));
+  EXPECT_FALSE(std::filesystem::exists(Path("Dokumente/musik-ausdruck.pdf")));
+}
+
+// The marked printout with nothing marked is a job without a line: no file, and a notice.
+TEST_F(QtPrinterTest, AJobWithoutALineWritesNoFile) {
+  PrintToFallbackFolder();
+  BuildDatabase(Path("m.MUS"), {{"Adagio", 0}, {"Blues", 0}});
+  Open(Path("m.MUS"));
+  platform.answers = {false};
+  Trigger("alleMarkiertendrucken1");
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{QStringLiteral("Es gibt nichts zu drucken.")}));
+  EXPECT_TRUE(FallbackFiles().empty());
+}
+
+// "Abbrechen" in the progress of a print run ends the job without output: the earlier
+// printout stays as it was and no new file comes, not even a part of one.
+TEST_F(QtPrinterTest, ACancelledRunLeavesTheEarlierPdfAndWritesNoNewOne) {
+  PrintToFallbackFolder();
+  std::vector<TestCard> cards;
+  for (int i = 0; i < 300; ++i) cards.push_back({"Karte" + std::to_string(1000 + i), i});
+  BuildDatabase(Path("m.MUS"), cards);
+  Open(Path("m.MUS"));
+  Trigger("ListeallerKarten2");
+  ASSERT_EQ(FallbackFiles().size(), 1u);
+  const std::filesystem::path earlier = FallbackFiles()[0];
+  const std::string earlier_bytes = ReadFileText(earlier.string());
+  platform.Clear();
+  platform.answers = {false};
+  platform.cancel_at_step = 2;  // after 128 cards have been printed
+  Trigger("AlleKartendrucken1");
+  ASSERT_EQ(platform.progress.size(), 2u);
+  EXPECT_EQ(platform.progress[1].caption, QStringLiteral("Ausdrucken"));
+  EXPECT_TRUE(platform.progress[1].can_cancel);
+  EXPECT_EQ(platform.progress[1].steps,
+            (std::vector<std::pair<int64_t, int64_t>>{{0, 300}, {128, 300}}));
+  EXPECT_EQ(FallbackFiles(), std::vector<std::filesystem::path>{earlier});
+  EXPECT_EQ(ReadFileText(earlier.string()), earlier_bytes);
+  EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Frage: Wollen Sie das Titlelverzeichnis mit ausdrucken lassen?")});
+  EXPECT_TRUE(platform.Errors().empty());
 }
 
 TEST_F(QtPrinterTest, WithoutAPrinterTheJobsGoToAPdfInTheDocumentsFolder) {

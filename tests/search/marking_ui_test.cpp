@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "search/search_dialogs_ui.h"
@@ -337,6 +338,46 @@ TEST_F(MarkingUiTest, CopyingOntoADatabaseInUseShowsTheNotice) {
                                                   QStringLiteral("Hinweis: ") + QString::fromUtf8(kDatabaseBusyNotice)}));
   EXPECT_EQ(ReadLastIndex(other), 0);
   EXPECT_FALSE(platform.busy);
+}
+
+// "Abbrechen" in the progress of "Alle Karten markieren": the runs of flags written until
+// then stay (1024 of 1500 cards), and nothing more is said.
+TEST_F(MarkingUiTest, ACancelledMarkingKeepsTheFlagsWrittenSoFar) {
+  std::vector<TestCard> cards;
+  for (int i = 0; i < 1500; ++i) cards.push_back({"Karte" + std::to_string(10000 + i), i});
+  const CardDatabase db = BuildDatabase(Path("a.MUS"), cards);
+  Open(db.mus);
+  platform.answers = {true};
+  // 12 steps walk the index (every 128 cards), then the first run of 1024 flags is written
+  // and the second is stopped before it.
+  platform.cancel_at_step = 14;
+  Trigger("AlleKarten1");
+  ASSERT_EQ(platform.progress.size(), 1u);
+  EXPECT_EQ(platform.progress[0].caption, QStringLiteral("Markieren"));
+  EXPECT_TRUE(platform.progress[0].can_cancel);
+  ASSERT_EQ(platform.progress[0].steps.size(), 14u);
+  EXPECT_EQ(platform.progress[0].steps.back(), (std::pair<int64_t, int64_t>{1024, 1500}));
+  const std::vector<int16_t> flags = Flags(db);
+  EXPECT_EQ(std::count(flags.begin(), flags.end(), int16_t{1}), 1024);
+  EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Frage: Alle Karten werden markiert! Fortsetzen?")});
+  EXPECT_TRUE(platform.Errors().empty());
+  EXPECT_FALSE(platform.busy);
+}
+
+// The deletion of the marked cards shows its progress but cannot be stopped half-way.
+TEST_F(MarkingUiTest, DeletingTheMarkedCardsShowsProgressWithoutCancel) {
+  const CardDatabase db = BuildFive();
+  Open(db.mus);
+  platform.answers = {true};
+  platform.cancel_at_step = 1;  // a dialog with "Abbrechen" would stop here
+  Trigger("Lsche1");
+  ASSERT_EQ(platform.progress.size(), 1u);
+  EXPECT_EQ(platform.progress[0].caption, QStringLiteral("Markierte Karten löschen"));
+  EXPECT_FALSE(platform.progress[0].can_cancel);
+  EXPECT_FALSE(platform.progress[0].steps.empty());
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{QStringLiteral("Markierte Karten wurden gelöscht!")});
+  EXPECT_TRUE(platform.Errors().empty());
+  EXPECT_EQ(ReadLastIndex(db), 2);
 }
 
 }  // namespace

@@ -53,6 +53,33 @@ int ScriptedPlatform::RunModal(QDialog& dialog) {
   return script(dialog);
 }
 
+namespace {
+
+// Records the steps into its entry of ScriptedPlatform::progress; says stop at the step asked for.
+class ScriptedProgress : public musik::Progress {
+ public:
+  ScriptedProgress(ScriptedPlatform& platform, std::size_t entry, int cancel_at)
+      : platform_(platform), entry_(entry), cancel_at_(cancel_at) {}
+  bool Step(int64_t done, int64_t total) override {
+    auto& steps = platform_.progress[entry_].steps;
+    steps.emplace_back(done, total);
+    return cancel_at_ == 0 || static_cast<int>(steps.size()) < cancel_at_;
+  }
+
+ private:
+  ScriptedPlatform& platform_;
+  std::size_t entry_;
+  int cancel_at_;
+};
+
+}  // namespace
+
+std::unique_ptr<musik::Progress> ScriptedPlatform::StartProgress(QWidget*, const QString& caption, bool can_cancel) {
+  progress.push_back({caption, can_cancel, {}});
+  const int cancel_at = can_cancel ? std::exchange(cancel_at_step, 0) : 0;
+  return std::make_unique<ScriptedProgress>(*this, progress.size() - 1, cancel_at);
+}
+
 void ScriptedPlatform::ShowHelp(QWidget*, const QString& help_file, int context) {
   help_calls.emplace_back(help_file, context);
 }

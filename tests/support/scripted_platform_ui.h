@@ -24,6 +24,15 @@ class ScriptedPlatform : public Platform {
   std::vector<std::pair<QString, int>> help_calls;
   std::vector<QString> file_filters;
   bool busy = false;
+  // Every progress dialog started, with the steps reported to it ({done, total}).
+  struct ProgressShown {
+    QString caption;
+    bool can_cancel = false;
+    std::vector<std::pair<int64_t, int64_t>> steps;
+  };
+  std::vector<ProgressShown> progress;
+  // The next progress dialog with "Abbrechen" is stopped at this step (1: the first); 0: never.
+  int cancel_at_step = 0;
   // The CD player's scripted disc and recording sound output.
   musik::testing::FakeCdDevice cd;
   musik::testing::FakeSoundOutput sound;
@@ -47,6 +56,7 @@ class ScriptedPlatform : public Platform {
   void ShowHelp(QWidget* parent, const QString& help_file, int context) override;
   musik::CdDevice& CdDrive() override { return cd; }
   musik::SoundOutput& Sound() override { return sound; }
+  std::unique_ptr<musik::Progress> StartProgress(QWidget* parent, const QString& caption, bool can_cancel) override;
 
  private:
   std::vector<QString> Filter(const char* prefix) const;
