@@ -75,7 +75,9 @@ TEST(QtPlatformTest, ProgressDialogCountsInGermanAndStopsOnlyWhereItMay) {
     EXPECT_EQ(dialog.minimumDuration(), 500);
     const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), can_cancel ? 1 : 0) << can_cancel;
-    if (can_cancel) EXPECT_EQ(buttons[0]->text(), QStringLiteral("Abbrechen"));
+    if (can_cancel) {
+      EXPECT_EQ(buttons[0]->text(), QStringLiteral("Abbrechen"));
+    }
     EXPECT_TRUE(progress.Step(0, 10));
     dialog.cancel();  // as "Abbrechen" or the window's close does
     EXPECT_EQ(progress.Step(1, 10), !can_cancel) << can_cancel;

@@ -191,7 +191,9 @@ TEST_F(CardMaintenanceTest, ARestoreIntoAnotherDatabaseAfterACrashBringsBackOneW
         const bool in_db = keys == Keys{"Adagio", "Alt", "Blues", "Zugabe"};
         EXPECT_TRUE(in_db || keys == (Keys{"Adagio", "Blues", "Zugabe"})) << c.name << ", change " << k;
         EXPECT_EQ(restored.empty(), in_db) << c.name << ", change " << k;
-        if (done) EXPECT_TRUE(in_db) << c.name << " ran to its end";
+        if (done) {
+          EXPECT_TRUE(in_db) << c.name << " ran to its end";
+        }
       } else if (!restored.empty() && restored[0] == "Blues") {
         EXPECT_EQ(keys, (Keys{"Adagio", "Zugabe"})) << c.name << ", change " << k;
       } else {
