@@ -1,5 +1,6 @@
 // The program: runs a command of the command line, or creates the main window and runs the event loop.
 #include <QApplication>
+#include <cstdio>
 
 #include "app/command_line_ui.h"
 #include "app/german_qt_texts_ui.h"
@@ -11,6 +12,14 @@ int main(int argc, char** argv) {
   // The commands need no display: they run before any window system is touched.
   std::string start_database;
   if (!StartsWindow(argc, argv, start_database)) return RunCommandLine(argc, argv);
+  // Without a window system Qt would end the program with its own English message.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    std::fputs("musik: Kein Bildschirm gefunden (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).\n"
+               "Die Befehle ohne Fenster zeigt \"musik --help\".\n",
+               stderr);
+    return 2;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Klangora Musik"));
   // The desktop entry installed with the program, so that the desktop shows its name and icon.

@@ -88,10 +88,13 @@ TEST_F(CommandLineTest, WrongCallsEndWithCodeTwoAndAGermanMessage) {
       {{"export", "jazz.MUS", "-o", "a.asc", "--trenner", "strich"}, "--trenner ist tab, komma oder semikolon"},
       {{"check", "jazz.MUS", "--vorschau"}, "die Option vorschau geh\u00f6rt nicht zu check"},
       {{"info", "fehlt.MUS"}, "fehlt.MUS: Datei nicht gefunden"},
+      // The window without a window system: a German message instead of Qt's abort.
+      {{}, "Kein Bildschirm gefunden"},
+      {{"jazz.MUS"}, "Kein Bildschirm gefunden"},
   };
   for (const Case& c : cases) {
     const Outcome o = RunProgram(c.args);
-    EXPECT_EQ(o.code, 2) << c.args[0];
+    EXPECT_EQ(o.code, 2) << (c.args.empty() ? "" : c.args[0]);
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
   }
