@@ -1,0 +1,202 @@
+// Window tests of naming, opening and switching databases: the dialogs' name rules, the empty
+// view of a new name, the lock of a database another copy holds, the kept mappings let go.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "cards/track_list_commands_ui.h"
+#include "extras/clipboard_commands_ui.h"
+#include "scan/scan.h"
+#include "store/store_change.h"
+#include "support/db_builder.h"
+#include "support/form_fixture_ui.h"
+
+namespace musik::testing {
+namespace {
+
+using OpeningTest = FormTest;
+
+TEST_F(OpeningTest, OpenDialogNameRules) {
+  struct Case {
+    const char* chosen;
+    const char* mus;
+  };
+  const Case cases[] = {{"jazz.MUS", "jazz.MUS"}, {"jazz", "jazz.mus"}, {"jazz.mus", "jazz.mus.mus"}};
+  for (const Case& c : cases) {
+    platform.file_names.push_back(QString::fromStdString(Path(c.chosen)));
+    Trigger("Auswhlen1");
+    EXPECT_EQ(form->card_file().Database.mus, Path(c.mus)) << c.chosen;
+    EXPECT_EQ(platform.Errors().back(), QStringLiteral("Datei nicht gefunden"));
+  }
+  EXPECT_EQ(platform.file_filters.front(), QStringLiteral("Musikdatenbanken (*.MUS *.mus)"));
+}
+
+TEST_F(OpeningTest, CancelledDialogsChangeNothing) {
+  BuildDatabase(Path("a.MUS"), {{"A", 0}});
+  Open(Path("a.MUS"));
+  const QString title = form->windowTitle();
+  platform.file_names = {std::nullopt, QString(), std::nullopt, QString()};
+  Trigger("Auswhlen1");
+  Click("BitBtn4");
+  Trigger("NeueDateianlegen1");
+  Click("BitBtn3");
+  EXPECT_EQ(form->windowTitle(), title);
+  EXPECT_EQ(form->card_file().Database.mus, Path("a.MUS"));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("A"));
+  EXPECT_TRUE(platform.shown.empty());
+}
+
+TEST_F(OpeningTest, NamingANewDatabase) {
+  BuildDatabase(Path("alt.MUS"), {{"Alt", 0}, {"Zwei", 1}});
+  Open(Path("alt.MUS"));
+  Click("BitBtn13");
+
+  // The tool-bar button and the menu item set the paths; no file is created.
+  platform.file_names.push_back(QString::fromStdString(Path("neu")));
+  Click("BitBtn3");
+  EXPECT_EQ(form->card_file().Database.mus, Path("neu.MUS"));
+  EXPECT_EQ(form->card_file().Database.dat, Path("neu.DAT"));
+  EXPECT_EQ(form->windowTitle(), QString::fromStdString(Path("neu.MUS")) + QString::fromUtf8(" - Klangora Musik für Windows 2.0"));
+  platform.file_names.push_back(QString::fromStdString(Path("leer")));
+  Trigger("NeueDateianlegen1");
+  EXPECT_EQ(form->card_file().Database.mus, Path("leer.MUS"));
+  EXPECT_EQ(form->card_file().CurrentPosition, 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("leer.MUS")));
+  EXPECT_FALSE(std::filesystem::exists(Path("neu.MUS")));
+  EXPECT_TRUE(ActionEnabled("Neueinfgen1"));
+  EXPECT_TRUE(platform.shown.empty());
+
+  // An existing name asks; Nein changes nothing, Ja takes it. A picked "alt.MUS" stays "alt.MUS".
+  platform.file_names.push_back(QString::fromStdString(Path("alt")));
+  platform.answers.push_back(false);
+  Trigger("NeueDateianlegen1");
+  EXPECT_EQ(platform.Questions(), (std::vector<QString>{QString::fromUtf8("Die Datei existiert schon! Überschreiben?")}));
+  EXPECT_EQ(form->card_file().Database.mus, Path("leer.MUS"));
+  platform.file_names.push_back(QString::fromStdString(Path("alt.MUS")));
+  platform.answers.push_back(true);
+  Trigger("NeueDateianlegen1");
+  EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
+  EXPECT_EQ(ReadBytes(Path("alt.TAG")), (std::vector<uint8_t>{1, 0, 0, 0}));  // its cards stay
+  EXPECT_EQ(platform.file_filters.back(), QStringLiteral("Musik-Dateien (*.MUS)"));
+}
+
+TEST_F(OpeningTest, ANewNameWithoutFilesShowsTheEmptyViewUntilTheFirstCardIsSaved) {
+  for (const char* command : {"NeueDateianlegen1", "BitBtn3"}) {
+    SCOPED_TRACE(command);
+    const std::string base = std::string("neu_") + command;
+    BuildDatabase(Path("alt.MUS"), {{"Alt", 0}, {"Zwei", 1, {{"Eins", "Anna", "1:00"}}, 1, "Tonhaus"}, {"Zzz", 2}});
+    Open(Path("alt.MUS"));
+    Click("BitBtn13");
+    ASSERT_TRUE(form->CheckBox1->isChecked());
+    platform.file_names.push_back(QString::fromStdString(Path(base)));
+    if (std::string(command) == "BitBtn3") {
+      Click(command);
+    } else {
+      Trigger(command);
+    }
+    EXPECT_EQ(form->card_file().Database.mus, Path(base + ".MUS"));
+    EXPECT_EQ(Counter(), QStringLiteral("0/0"));
+    for (std::size_t i = 0; i < kCardFieldCount; ++i) EXPECT_EQ(form->FieldText(static_cast<CardField>(i)), QString()) << i;
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_EQ(form->track_list().GridRowCount(), 2);
+    EXPECT_EQ(form->StringGrid1->item(0, 0)->text(), QString());
+    for (const char* b : {"BitBtn11", "BitBtn12", "BitBtn13", "BitBtn14"}) EXPECT_FALSE(ButtonEnabled(b)) << b;
+    for (const char* a : {"Vorwrtsblttern1", "Zurckblttern1", "ErsteKarte1", "LetzteKarte1"}) {
+      EXPECT_FALSE(ActionEnabled(a)) << a;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path(base + ".MUS")));
+
+    // The first card creates the files and is shown.
+    Click("BitBtn9");
+    form->Edit1->setText(QStringLiteral("Erste"));
+    Click("BitBtn1");
+    EXPECT_EQ(Counter(), QStringLiteral("1/1"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Erste"));
+    EXPECT_EQ(ReadLastIndex(DatabasePathsFor(Path(base + ".MUS"))), 0);
+    EXPECT_TRUE(platform.shown.empty());
+  }
+}
+
+TEST_F(OpeningTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOwn) {
+  BuildDatabase(Path("alt.MUS"), {{"Alt", 0}, {"Zwei", 1}});
+  BuildDatabase(Path("rock.MUS"), {{"Rock", 0}});
+  Open(Path("alt.MUS"));
+  Click("BitBtn13");
+  const QString caption = form->windowTitle();
+  // The other copy holds rock; opening it, also by another path or as "rock.mus" (which
+  // shares its index), or naming it anew is refused.
+  const DatabaseLock other(DatabasePathsFor(Path("rock.MUS")));
+  const QString busy = QString::fromUtf8("Die Datei wird bereits von einem anderen Programm benutzt.");
+  struct Attempt {
+    const char* command;
+    std::string chosen;
+  };
+  for (const Attempt& a : {Attempt{"Auswhlen1", Path("rock.MUS")}, Attempt{"Auswhlen1", Path("./rock.MUS")},
+                           Attempt{"Auswhlen1", Path("rock")}, Attempt{"NeueDateianlegen1", Path("rock")}}) {
+    platform.Clear();
+    platform.file_names.push_back(QString::fromStdString(a.chosen));
+    platform.answers.push_back(true);  // "Überschreiben?" of the new name
+    Trigger(a.command);
+    EXPECT_EQ(platform.Notices(), (std::vector<QString>{busy})) << a.command << " " << a.chosen;
+    EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
+    EXPECT_EQ(form->windowTitle(), caption);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Zwei"));
+    EXPECT_EQ(Counter(), QStringLiteral("2/2"));
+    platform.answers.clear();
+  }
+  // The own database opened again keeps its lock; a second copy cannot take it.
+  platform.Clear();
+  Open(Path("alt.MUS"));
+  EXPECT_TRUE(platform.Notices().empty());
+  EXPECT_THROW(DatabaseLock(DatabasePathsFor(Path("alt.MUS"))), DatabaseBusy);
+}
+
+// Every command runs through the guard: a database another copy holds ends it with the
+// notice, not the error box, and with the normal cursor.
+TEST_F(OpeningTest, ACommandThatFindsADatabaseBusyEndsWithTheNoticeAndTheNormalCursor) {
+  form->Run([&] {
+    form->SetBusy(true);
+    throw DatabaseBusy();
+  });
+  EXPECT_EQ(platform.Notices(), (std::vector<QString>{QString::fromUtf8(kDatabaseBusyNotice)}));
+  EXPECT_TRUE(platform.Errors().empty());
+  EXPECT_FALSE(platform.busy);
+}
+
+TEST_F(OpeningTest, OpeningAnotherDatabaseLetsGoOfTheFilesOfTheLastOne) {
+  const CardDatabase alt = BuildDatabase(Path("alt.MUS"), {{"Alt", 0, {{"Eins", "Anna", "1:00"}}}});
+  BuildDatabase(Path("rock.MUS"), {{"Rock", 0}});
+  Open(alt.mus);
+  // A search keeps its mappings of the files for the next command.
+  EXPECT_FALSE(FindNextWholeCardMatch(alt, 0, 0, "zzz").has_value());
+  EXPECT_FALSE(FindNextTrackListMatch(alt, 0, 0, "zzz").has_value());
+  const auto held = [&] {
+    std::vector<std::string> files;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+      for (const std::string* f : {&alt.mus, &alt.idx, &alt.dat}) {
+        if (!ec && target == *f) files.push_back(target);
+      }
+    }
+    return files;
+  };
+  EXPECT_FALSE(held().empty());
+  Open(Path("rock.MUS"));
+  EXPECT_EQ(held(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace musik::testing
