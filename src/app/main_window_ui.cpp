@@ -52,7 +52,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   BuildControls();
   setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   FormCreate();
-  // Each subsystem connects its commands and creates its dialogs once, for the whole run.
+  // Each subsystem connects its commands; its dialogs are created when they are first used.
   WireCommands();
 }
 
