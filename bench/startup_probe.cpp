@@ -18,7 +18,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/german_qt_texts_ui.h"
+#include "app/application_ui.h"
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "collection.h"
@@ -68,9 +68,7 @@ int Minimal(int argc, char** argv) {
 int Program(int argc, char** argv, const std::string& mus) {
   // The same steps as the program's main().
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Klangora Musik"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("de.klangora.Musik"));
-  LoadGermanQtTexts();
+  SetUpApplication();
   QtPlatform platform;
   TForm1 form(platform);
   form.settings().SetStartDatabase(mus);

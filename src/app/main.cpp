@@ -1,8 +1,8 @@
 // The program: runs a command of the command line, or creates the main window and runs the event loop.
 #include <QApplication>
 
+#include "app/application_ui.h"
 #include "app/command_line_ui.h"
-#include "app/german_qt_texts_ui.h"
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "settings/settings_commands_ui.h"
@@ -12,11 +12,7 @@ int main(int argc, char** argv) {
   std::string start_database;
   if (!StartsWindow(argc, argv, start_database)) return RunCommandLine(argc, argv);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Klangora Musik"));
-  // The desktop entry installed with the program, so that the desktop shows its name and icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("de.klangora.Musik"));
-  // Qt's file dialogs, context menus and buttons speak German like the rest of the window.
-  LoadGermanQtTexts();
+  SetUpApplication();
   QtPlatform platform;
   TForm1 form(platform);
   if (!start_database.empty()) form.settings().SetStartDatabase(start_database);
