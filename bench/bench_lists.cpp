@@ -147,7 +147,7 @@ void BM_ListeallerKartenCommand(benchmark::State& state) {
   TForm1 form(platform);
   if (!OpenAndList(state, form, platform)) return;
   for (auto _ : state) form.lists().ListeallerKarten1Click();
-  state.counters["rows"] = static_cast<double>(form.lists().BtnBottomDlg5->RowCount());
+  state.counters["rows"] = static_cast<double>(form.lists().BtnBottomDlg5()->RowCount());
 }
 BENCHMARK(BM_ListeallerKartenCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -158,7 +158,7 @@ void BM_ListKeyAndRepaint(benchmark::State& state) {
   ClosingPlatform platform(false);
   TForm1 form(platform);
   if (!OpenAndList(state, form, platform)) return;
-  TBtnBottomDlg5& list = *form.lists().BtnBottomDlg5;
+  TBtnBottomDlg5& list = *form.lists().BtnBottomDlg5();
   list.show();
   list.StringGrid1->setFocus();
   QApplication::processEvents();

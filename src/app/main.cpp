@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "app/application_ui.h"
 #include "app/command_line_ui.h"
-#include "app/german_qt_texts_ui.h"
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "settings/settings_commands_ui.h"
@@ -21,11 +21,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Klangora Musik"));
-  // The desktop entry installed with the program, so that the desktop shows its name and icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("de.klangora.Musik"));
-  // Qt's file dialogs, context menus and buttons speak German like the rest of the window.
-  LoadGermanQtTexts();
+  SetUpApplication();
   QtPlatform platform;
   TForm1 form(platform);
   if (!start_database.empty()) form.settings().SetStartDatabase(start_database);

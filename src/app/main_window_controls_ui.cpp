@@ -146,7 +146,6 @@ void TForm1::BuildControls() {
 
   BitBtn1 = new QPushButton(QStringLiteral("OK"), page1);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   BitBtn1->setGeometry(34, 250, 100, 28);
   BitBtn1->setToolTip(Utf8("Speichert die Änderung/Neuanlage."));
   BitBtn1->setStatusTip(Utf8("Speichert die Änderung/Neuanlage."));
@@ -155,7 +154,6 @@ void TForm1::BuildControls() {
   BitBtn1->hide();
   BitBtn2 = new QPushButton(QStringLiteral("Abbruch"), page1);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   BitBtn2->setGeometry(34, 286, 100, 28);
   BitBtn2->setToolTip(Utf8("Bricht diese Funktion ab."));
   BitBtn2->setStatusTip(Utf8("Bricht diese Funktion ab."));

@@ -52,7 +52,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   BuildControls();
   setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   FormCreate();
-  // Each subsystem connects its commands and creates its dialogs once, for the whole run.
+  // Each subsystem connects its commands; its dialogs are created when they are first used.
   WireCommands();
 }
 
@@ -114,6 +114,12 @@ void TForm1::SetCardEntryControls(bool entering, bool copy_paste_enabled) {
     BitBtn3->setEnabled(false);
     BitBtn4->setEnabled(false);
     for (QPushButton* b : {BitBtn6, BitBtn7, BitBtn8}) b->setEnabled(true);
+    // OK and Abbruch are hidden outside card entry: their pictures, looked up in the style's
+    // icon theme, are loaded when they are first shown rather than at start-up.
+    if (BitBtn1->icon().isNull()) {
+      BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+      BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    }
     BitBtn1->show();
     BitBtn2->show();
     for (QWidget* field : CardFieldControls()) field->setEnabled(true);

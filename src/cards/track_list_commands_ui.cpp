@@ -23,19 +23,25 @@ const char kNoTrackSelected[] = "Bitte wählen Sie zuerst einen Titel aus.";
 TrackListCommands::TrackListCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window,
                                      QTableWidget& grid, DeleteCard delete_card)
     : card_file_(card_file), platform_(platform), window_(window), grid_(grid), delete_card_(std::move(delete_card)) {
-  BtnBottomDlg2 = new TBtnBottomDlg2(window_.window_widget());
-  QObject::connect(BtnBottomDlg2, &TBtnBottomDlg2::helpRequested, BtnBottomDlg2,
-                   [this] { platform_.ShowHelp(BtnBottomDlg2, window_.CurrentHelpFile(), 0); });
   SetGridCell(0, 0, QStringLiteral("Titel"));
   SetGridCell(0, 1, QStringLiteral("Interpret"));
   SetGridCell(0, 2, QStringLiteral("Zeit"));
   SetGridRowCount(2);
 }
 
+TBtnBottomDlg2* TrackListCommands::BtnBottomDlg2() {
+  if (track_dialog_ != nullptr) return track_dialog_;
+  track_dialog_ = new TBtnBottomDlg2(window_.window_widget());
+  QObject::connect(track_dialog_, &TBtnBottomDlg2::helpRequested, track_dialog_,
+                   [this] { platform_.ShowHelp(track_dialog_, window_.CurrentHelpFile(), 0); });
+  return track_dialog_;
+}
+
 std::optional<musik::Track> TrackListCommands::AskTrack(const musik::Track& preset) {
-  BtnBottomDlg2->SetTrack(preset);
-  if (platform_.RunModal(*BtnBottomDlg2) != QDialog::Accepted) return std::nullopt;
-  return BtnBottomDlg2->TypedTrack();
+  TBtnBottomDlg2& dialog = *BtnBottomDlg2();
+  dialog.SetTrack(preset);
+  if (platform_.RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+  return dialog.TypedTrack();
 }
 
 void TrackListCommands::StringGrid1SelectCell(int row) { SelectedTrackRow = static_cast<int16_t>(row); }

@@ -46,10 +46,12 @@ class TrackListCommands {
 
   // The grid row edit and delete work on (1 = the first track).
   int16_t SelectedTrackRow = 0;
-  // The track dialog, created once and kept for the whole run.
-  TBtnBottomDlg2* BtnBottomDlg2 = nullptr;
+  // The track dialog, created on first use and kept for the rest of the run.
+  TBtnBottomDlg2* BtnBottomDlg2();
 
  private:
+  TBtnBottomDlg2* track_dialog_ = nullptr;
+
   // Runs the track dialog with the preset; the texts as typed, or nothing when it is cancelled.
   std::optional<musik::Track> AskTrack(const musik::Track& preset);
 

@@ -20,11 +20,13 @@ class ExportCommands {
   // Empties the dialog's file name and shows it; its OK button runs the export.
   void Exportieren1Click();
 
-  // The export dialog, created once and kept for the whole run; the separator and the
-  // quoting stay as last set.
-  TBtnBottomDlg6* BtnBottomDlg6 = nullptr;
+  // The export dialog, created on first use and kept for the rest of the run; the separator
+  // and the quoting stay as last set.
+  TBtnBottomDlg6* BtnBottomDlg6();
 
  private:
+  TBtnBottomDlg6* export_dialog_ = nullptr;
+
   // Writes the open database's cards to `target` in the chosen variant.
   void Export(const std::string& target, musik::ExportFormat format);
 

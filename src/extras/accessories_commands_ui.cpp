@@ -17,21 +17,38 @@ constexpr char kPlayerHelpFile[] = "musik.hlp";
 }  // namespace
 
 AccessoriesCommands::AccessoriesCommands(Platform& platform, CardWindow& window)
-    : platform_(platform), window_(window) {
-  QWidget* parent = window_.window_widget();
-  BtnBottomDlg = new TBtnBottomDlg(parent, QDate::currentDate());
-  Form3 = new TForm3(parent);
-  Form4 = new TForm4(parent);
-  // The player's commands run through the window's guard; the window outlives its dialogs.
-  Form2 = new TForm2(parent, platform_, [&window = window_](const std::function<void()>& command) { window.Run(command); });
-  QObject::connect(Form2, &TForm2::helpRequested, Form2, [this] {
-    window_.SetHelpFile(QString::fromUtf8(kPlayerHelpFile));
-    platform_.ShowHelp(Form2, window_.CurrentHelpFile(), kPlayerHelpContext);
-  });
+    : platform_(platform), window_(window) {}
+
+TBtnBottomDlg* AccessoriesCommands::BtnBottomDlg() {
+  // The calendar opens at the day it is first shown.
+  if (calendar_ == nullptr) calendar_ = new TBtnBottomDlg(window_.window_widget(), QDate::currentDate());
+  return calendar_;
 }
 
-void AccessoriesCommands::Kalender1Click() { platform_.RunModal(*BtnBottomDlg); }
+TForm3* AccessoriesCommands::Form3() {
+  if (welcome_ == nullptr) welcome_ = new TForm3(window_.window_widget());
+  return welcome_;
+}
 
-void AccessoriesCommands::ber1Click() { platform_.RunModal(*Form4); }
+TForm4* AccessoriesCommands::Form4() {
+  if (about_box_ == nullptr) about_box_ = new TForm4(window_.window_widget());
+  return about_box_;
+}
 
-void AccessoriesCommands::Player1Click() { platform_.RunModal(*Form2); }
+TForm2* AccessoriesCommands::Form2() {
+  if (player_ != nullptr) return player_;
+  // The player's commands run through the window's guard; the window outlives its dialogs.
+  player_ = new TForm2(window_.window_widget(), platform_,
+                       [&window = window_](const std::function<void()>& command) { window.Run(command); });
+  QObject::connect(player_, &TForm2::helpRequested, player_, [this] {
+    window_.SetHelpFile(QString::fromUtf8(kPlayerHelpFile));
+    platform_.ShowHelp(player_, window_.CurrentHelpFile(), kPlayerHelpContext);
+  });
+  return player_;
+}
+
+void AccessoriesCommands::Kalender1Click() { platform_.RunModal(*BtnBottomDlg()); }
+
+void AccessoriesCommands::ber1Click() { platform_.RunModal(*Form4()); }
+
+void AccessoriesCommands::Player1Click() { platform_.RunModal(*Form2()); }

@@ -13,16 +13,20 @@ constexpr int kListHelpContext = 400;
 }  // namespace
 
 ListCommands::ListCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window, AskTerm ask_term)
-    : card_file_(card_file), platform_(platform), window_(window), ask_term_(std::move(ask_term)) {
-  BtnBottomDlg5 = new TBtnBottomDlg5(window_.window_widget());
-  QObject::connect(BtnBottomDlg5, &TBtnBottomDlg5::helpRequested, BtnBottomDlg5,
-                   [this] { platform_.ShowHelp(BtnBottomDlg5, window_.CurrentHelpFile(), kListHelpContext); });
+    : card_file_(card_file), platform_(platform), window_(window), ask_term_(std::move(ask_term)) {}
+
+TBtnBottomDlg5* ListCommands::BtnBottomDlg5() {
+  if (list_dialog_ != nullptr) return list_dialog_;
+  list_dialog_ = new TBtnBottomDlg5(window_.window_widget());
+  QObject::connect(list_dialog_, &TBtnBottomDlg5::helpRequested, list_dialog_,
+                   [this] { platform_.ShowHelp(list_dialog_, window_.CurrentHelpFile(), kListHelpContext); });
+  return list_dialog_;
 }
 
 void ListCommands::ListeallerKarten1Click() {
   // The layout and the paths go to the dialog, which fills its list before it is shown.
   window_.SetBusy(true);
-  BtnBottomDlg5->FillCardList(window_.ListLayout(), card_file_.Database);
+  BtnBottomDlg5()->FillCardList(window_.ListLayout(), card_file_.Database);
   window_.SetBusy(false);
   ShowListDialog();
 }
@@ -31,16 +35,16 @@ void ListCommands::ShowListOfOneValue(const QString& caption, musik::CardField f
   const std::optional<std::string> term = ask_term_(caption);
   if (!term) return;
   window_.SetBusy(true);
-  BtnBottomDlg5->FillListOfOneValue(window_.ListLayout(), card_file_.Database, field, *term);
+  BtnBottomDlg5()->FillListOfOneValue(window_.ListLayout(), card_file_.Database, field, *term);
   window_.SetBusy(false);
   ShowListDialog();
 }
 
 void ListCommands::ShowListDialog() {
-  platform_.RunModal(*BtnBottomDlg5);
+  platform_.RunModal(*BtnBottomDlg5());
   // Only "Gehe zu" hands back a position, the index position of the chosen row's card (in a
   // list of one value that of the chosen hit); "Fertig" and the close box leave the card.
-  const std::optional<int32_t> chosen = BtnBottomDlg5->TakeChosenPosition();
+  const std::optional<int32_t> chosen = BtnBottomDlg5()->TakeChosenPosition();
   if (!chosen) return;
   card_file_.CurrentPosition = *chosen;
   window_.ShowCurrentCard();

@@ -30,11 +30,13 @@ class ListCommands {
   void ListeeinerBewertung1Click();
   void ListeeinerArt1Click();
 
-  // The list dialog, created once and kept for the whole run; it keeps its own state
-  // (SelectedListRow).
-  TBtnBottomDlg5* BtnBottomDlg5 = nullptr;
+  // The list dialog, created on first use and kept for the rest of the run; it keeps its own
+  // state (SelectedListRow).
+  TBtnBottomDlg5* BtnBottomDlg5();
 
  private:
+  TBtnBottomDlg5* list_dialog_ = nullptr;
+
   void ShowListOfOneValue(const QString& caption, musik::CardField field);
   // Shows the filled list dialog and makes the card chosen with "Gehe zu" current.
   void ShowListDialog();

@@ -14,8 +14,11 @@
 
 MaintenanceCommands::MaintenanceCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window,
                                          BeginCardEntry begin_entry)
-    : card_file_(card_file), platform_(platform), window_(window), begin_entry_(std::move(begin_entry)) {
-  BtnBottomDlg3 = new TBtnBottomDlg3(window_.window_widget());
+    : card_file_(card_file), platform_(platform), window_(window), begin_entry_(std::move(begin_entry)) {}
+
+TBtnBottomDlg3* MaintenanceCommands::BtnBottomDlg3() {
+  if (info_dialog_ == nullptr) info_dialog_ = new TBtnBottomDlg3(window_.window_widget());
+  return info_dialog_;
 }
 
 void MaintenanceCommands::DeleteCurrentCard() {
@@ -98,10 +101,11 @@ void MaintenanceCommands::Info1Click() {
   const int32_t marked = musik::CountMarkedCards(card_file_.Database, last_index);
   window_.SetBusy(false);
   // A long path shows from its start; the whole path is in the field's tip.
-  BtnBottomDlg3->Edit1->setText(PathToQString(card_file_.Database.mus));
-  BtnBottomDlg3->Edit1->setCursorPosition(0);
-  BtnBottomDlg3->Edit1->setToolTip(PathToQString(card_file_.Database.mus));
-  BtnBottomDlg3->Edit2->setText(QString::number(static_cast<qint64>(last_index) + 1) + QStringLiteral(" / ") +
-                                QString::number(marked));
-  platform_.RunModal(*BtnBottomDlg3);
+  TBtnBottomDlg3& dialog = *BtnBottomDlg3();
+  dialog.Edit1->setText(PathToQString(card_file_.Database.mus));
+  dialog.Edit1->setCursorPosition(0);
+  dialog.Edit1->setToolTip(PathToQString(card_file_.Database.mus));
+  dialog.Edit2->setText(QString::number(static_cast<qint64>(last_index) + 1) + QStringLiteral(" / ") +
+                        QString::number(marked));
+  platform_.RunModal(dialog);
 }

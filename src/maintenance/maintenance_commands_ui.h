@@ -29,10 +29,12 @@ class MaintenanceCommands {
   void Lschen1Click();
   void Info1Click();
 
-  // The dialog "Datei-Info...", created once and kept for the whole run.
-  TBtnBottomDlg3* BtnBottomDlg3 = nullptr;
+  // The dialog "Datei-Info...", created on first use and kept for the rest of the run.
+  TBtnBottomDlg3* BtnBottomDlg3();
 
  private:
+  TBtnBottomDlg3* info_dialog_ = nullptr;
+
   musik::CardFile& card_file_;
   Platform& platform_;
   CardWindow& window_;

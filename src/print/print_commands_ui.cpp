@@ -19,17 +19,18 @@ const QString kPrintProgress = QStringLiteral("Ausdrucken");
 }  // namespace
 
 PrintCommands::PrintCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window, AskTerm ask_term)
-    : CurrentPrinter(std::make_shared<QtPrinter>()),
-      card_file_(card_file),
-      platform_(platform),
-      window_(window),
-      ask_term_(std::move(ask_term)) {}
+    : card_file_(card_file), platform_(platform), window_(window), ask_term_(std::move(ask_term)) {}
+
+Printer& PrintCommands::ThePrinter() {
+  if (!CurrentPrinter) CurrentPrinter = std::make_shared<QtPrinter>();
+  return *CurrentPrinter;
+}
 
 // After a printout: a job written to a file names the file in a notice and the status line; a
 // job without a line says that there was nothing; a printer that failed after its test, or a
 // job that could not be handed on, gets the printer notice.
 void PrintCommands::FinishJob(bool printed) {
-  const Printer::JobOutcome outcome = CurrentPrinter->TakeOutcome();
+  const Printer::JobOutcome outcome = ThePrinter().TakeOutcome();
   if (!printed || outcome.failed) {
     window_.ShowNotice(kPrinterError);
   } else if (outcome.empty) {
@@ -48,7 +49,7 @@ void PrintCommands::PrintCardRun(const QString& question, musik::CardFilter filt
   // "Abbrechen" aborts the job: nothing of it is printed or saved.
   auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
   const bool printed =
-      musik::PrintCards(card_file_.Database, filter, with_tracks, CurrentPrinter->TextDevice(), progress.get());
+      musik::PrintCards(card_file_.Database, filter, with_tracks, ThePrinter().TextDevice(), progress.get());
   progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
@@ -60,14 +61,14 @@ void PrintCommands::PrintList(const char* heading, musik::CardFilter filter) {
   window_.SetBusy(true);
   auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
   const bool printed = musik::PrintCardList(card_file_.Database, filter, heading, window_.ListLayout(),
-                                            CurrentPrinter->TextDevice(), progress.get());
+                                            ThePrinter().TextDevice(), progress.get());
   progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
 }
 
 bool PrintCommands::TestPrinter() {
-  musik::PrinterTextDevice& device = CurrentPrinter->TextDevice();
+  musik::PrinterTextDevice& device = ThePrinter().TextDevice();
   if (!device.Open()) {
     window_.ShowNotice(kPrinterError);
     return false;
@@ -86,7 +87,7 @@ void PrintCommands::Karteikarte1Click() {
   card_file_.HeldEntry = at.entry;
   card_file_.HeldCard = at.card;
   card_file_.HeldTracks = at.tracks;
-  const bool printed = musik::PrintCard(at.card, with_tracks ? &at.tracks : nullptr, CurrentPrinter->TextDevice());
+  const bool printed = musik::PrintCard(at.card, with_tracks ? &at.tracks : nullptr, ThePrinter().TextDevice());
   window_.SetBusy(false);
   FinishJob(printed);
 }
@@ -111,7 +112,7 @@ void PrintCommands::Alleeines1Click() {
   window_.SetBusy(true);
   auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
   const bool printed =
-      musik::PrintCardsWithTerm(card_file_.Database, *term, with_tracks, CurrentPrinter->TextDevice(), progress.get());
+      musik::PrintCardsWithTerm(card_file_.Database, *term, with_tracks, ThePrinter().TextDevice(), progress.get());
   progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
@@ -122,9 +123,9 @@ void PrintCommands::Cassetteneinlage1Click() {
   if (!TestPrinter()) return;
   window_.SetBusy(true);
   // The card's position goes to the inlay printing directly; it reads the card itself.
-  const bool printed = musik::PrintCassetteInlay(card_file_.Database, card_file_.CurrentPosition, CurrentPrinter->Canvas());
+  const bool printed = musik::PrintCassetteInlay(card_file_.Database, card_file_.CurrentPosition, ThePrinter().Canvas());
   window_.SetBusy(false);
   FinishJob(printed);
 }
 
-void PrintCommands::Druckereinstellen1Click() { CurrentPrinter->Setup(window_.window_widget(), platform_); }
+void PrintCommands::Druckereinstellen1Click() { ThePrinter().Setup(window_.window_widget(), platform_); }

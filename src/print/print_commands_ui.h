@@ -23,7 +23,8 @@ class PrintCommands {
   // nothing when it is cancelled.
   using AskTerm = std::function<std::optional<std::string>(const QString& caption)>;
 
-  // The current printer starts as the system's default printer (QtPrinter).
+  // The current printer starts as the system's default printer (QtPrinter), looked up at the
+  // first print command.
   PrintCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window, AskTerm ask_term);
 
   // Opens and at once aborts a job on the current printer; false (after the printer notice)
@@ -38,10 +39,13 @@ class PrintCommands {
   void Cassetteneinlage1Click();
   void Druckereinstellen1Click();
 
-  // The printer every print command writes to, kept for the whole run.
+  // The printer every print command writes to, kept for the rest of the run; empty until the
+  // first print command, which then takes the default printer.
   std::shared_ptr<Printer> CurrentPrinter;
 
  private:
+  Printer& ThePrinter();
+
   // All or the marked cards as card blocks; the shown card is read again afterwards.
   void PrintCardRun(const QString& question, musik::CardFilter filter);
   // A list of all or the marked cards in the list layout of the moment.

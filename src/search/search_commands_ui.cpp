@@ -18,30 +18,46 @@ std::string Term(const QString& text) { return ToCp1252(text).substr(0, 255); }
 }  // namespace
 
 SearchCommands::SearchCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window)
-    : card_file_(card_file), platform_(platform), window_(window) {
-  BtnBottomDlg1 = new TBtnBottomDlg1(window_.window_widget());
-  BtnBottomDlg4 = new TBtnBottomDlg4(window_.window_widget());
-  for (SearchDialogBase* dialog : {static_cast<SearchDialogBase*>(BtnBottomDlg1), static_cast<SearchDialogBase*>(BtnBottomDlg4)}) {
-    QObject::connect(dialog, &SearchDialogBase::helpRequested, dialog,
-                     [this, dialog] { platform_.ShowHelp(dialog, window_.CurrentHelpFile(), 0); });
+    : card_file_(card_file), platform_(platform), window_(window) {}
+
+void SearchCommands::ConnectHelp(SearchDialogBase* dialog) {
+  QObject::connect(dialog, &SearchDialogBase::helpRequested, dialog,
+                   [this, dialog] { platform_.ShowHelp(dialog, window_.CurrentHelpFile(), 0); });
+}
+
+TBtnBottomDlg1* SearchCommands::BtnBottomDlg1() {
+  if (terms_dialog_ == nullptr) {
+    terms_dialog_ = new TBtnBottomDlg1(window_.window_widget());
+    ConnectHelp(terms_dialog_);
   }
+  return terms_dialog_;
+}
+
+TBtnBottomDlg4* SearchCommands::BtnBottomDlg4() {
+  if (term_dialog_ == nullptr) {
+    term_dialog_ = new TBtnBottomDlg4(window_.window_widget());
+    ConnectHelp(term_dialog_);
+  }
+  return term_dialog_;
 }
 
 std::optional<musik::SearchTerms> SearchCommands::AskSearchTerms(const QString& caption) {
-  BtnBottomDlg1->setWindowTitle(caption);
-  BtnBottomDlg1->Edit1->clear();
-  BtnBottomDlg1->Edit2->clear();
+  TBtnBottomDlg1& dialog = *BtnBottomDlg1();
+  dialog.setWindowTitle(caption);
+  dialog.Edit1->clear();
+  dialog.Edit2->clear();
   // The link word is left as it is: it shows the choice of the previous search.
-  if (platform_.RunModal(*BtnBottomDlg1) != QDialog::Accepted) return std::nullopt;
-  return musik::SearchTerms{Term(BtnBottomDlg1->Edit1->text()), Term(BtnBottomDlg1->ComboBox1->currentText()),
-                            Term(BtnBottomDlg1->Edit2->text())};
+  if (platform_.RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+  return musik::SearchTerms{Term(dialog.Edit1->text()), Term(dialog.ComboBox1->currentText()),
+                            Term(dialog.Edit2->text())};
 }
 
 std::optional<std::string> SearchCommands::AskSearchTerm(const QString& caption) {
-  BtnBottomDlg4->setWindowTitle(caption);
-  BtnBottomDlg4->Edit1->clear();
-  if (platform_.RunModal(*BtnBottomDlg4) != QDialog::Accepted) return std::nullopt;
-  return Term(BtnBottomDlg4->Edit1->text());
+  TBtnBottomDlg4& dialog = *BtnBottomDlg4();
+  dialog.setWindowTitle(caption);
+  dialog.Edit1->clear();
+  if (platform_.RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+  return Term(dialog.Edit1->text());
 }
 
 void SearchCommands::OfferHits(const std::function<std::optional<int32_t>(int32_t, int32_t)>& find_next,

@@ -15,6 +15,7 @@ class CardWindow;
 class Platform;
 class TBtnBottomDlg1;
 class TBtnBottomDlg4;
+class SearchDialogBase;
 namespace musik {
 class CardFile;
 enum class SearchedText;
@@ -44,11 +45,17 @@ class SearchCommands {
   void ingesamterKartesuchen1Click();
   void imTitelverzeichnissuchen1Click();
 
-  // The search dialogs, created once and kept for the whole run.
-  TBtnBottomDlg1* BtnBottomDlg1 = nullptr;
-  TBtnBottomDlg4* BtnBottomDlg4 = nullptr;
+  // The search dialogs, each created on first use and kept for the rest of the run.
+  TBtnBottomDlg1* BtnBottomDlg1();
+  TBtnBottomDlg4* BtnBottomDlg4();
 
  private:
+  // Connects the help button of a search dialog just created.
+  void ConnectHelp(SearchDialogBase* dialog);
+
+  TBtnBottomDlg1* terms_dialog_ = nullptr;
+  TBtnBottomDlg4* term_dialog_ = nullptr;
+
   // Offers the hits of a search one by one from the first card: find_next(last_index, from)
   // gives the next hit at or after `from`; `closing` is the notice after the last one.
   void OfferHits(const std::function<std::optional<int32_t>(int32_t, int32_t)>& find_next, const QString& closing);

@@ -21,6 +21,7 @@ QPushButton* HelpButtonOf(QDialog& dialog) {
 }
 
 TEST_F(DialogHelpKeyTest, F1OpensTheTopicOfTheHelpButtonInEveryDialogThatHasOne) {
+  BuildEveryDialog();
   QStringList dialogs;
   for (QDialog* dialog : form->findChildren<QDialog*>()) {
     QPushButton* help = HelpButtonOf(*dialog);

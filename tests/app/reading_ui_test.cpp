@@ -158,6 +158,7 @@ TEST_F(ReadingTest, ScreenReaderHearsTheShownTextOfEveryLabel) {
   EXPECT_EQ(Accessible(form->Label9, QAccessible::Description), QStringLiteral("Statuszeile"));
 
   // Every label of the window and its dialogs is read as the text it shows.
+  BuildEveryDialog();
   std::vector<QWidget*> windows = {form.get()};
   for (QDialog* d : form->findChildren<QDialog*>()) windows.push_back(d);
   int labels = 0;
@@ -173,6 +174,7 @@ TEST_F(ReadingTest, ScreenReaderHearsTheShownTextOfEveryLabel) {
 }
 
 TEST_F(ReadingTest, EveryLabelFitsItsText) {
+  BuildEveryDialog();
   std::vector<QWidget*> windows = {form.get()};
   for (QDialog* d : form->findChildren<QDialog*>()) windows.push_back(d);
   for (QWidget* window : windows) {

@@ -373,7 +373,7 @@ TEST_F(TrackListTest, WriteFailureShowsTheErrorAndKeepsTheFileAndTheHeldList) {
 }
 
 TEST_F(TrackListTest, TrackDialogControls) {
-  TBtnBottomDlg2* d = form->track_list().BtnBottomDlg2;
+  TBtnBottomDlg2* d = form->track_list().BtnBottomDlg2();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(form->findChild<QDialog*>(QStringLiteral("BtnBottomDlg2")), d);
   EXPECT_TRUE(d->isModal());

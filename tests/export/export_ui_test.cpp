@@ -92,7 +92,7 @@ TEST_F(ExportTest, EmptyNameGivesTheNoticeAndNoFile) {
   QueueDialog([](TBtnBottomDlg6& d) { d.OKBtn->click(); });
   Trigger("Exportieren1");
   EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Hinweis: Sie müssen eine Datei auswählen.")});
-  EXPECT_FALSE(form->exporting().BtnBottomDlg6->isVisible());
+  EXPECT_FALSE(form->exporting().BtnBottomDlg6()->isVisible());
   EXPECT_EQ(files(), before);
 }
 

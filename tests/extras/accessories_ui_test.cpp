@@ -163,7 +163,7 @@ TEST_F(AccessoriesTest, AboutBoxShowsItsLinesInOrderAndOkClosesIt) {
 }
 
 TEST_F(AccessoriesTest, WelcomeWindowIsNeverShownAndClosesItselfWhenActive) {
-  TForm3* welcome = form->accessories().Form3;
+  TForm3* welcome = form->accessories().Form3();
   ASSERT_NE(welcome, nullptr);
   EXPECT_EQ(welcome->windowTitle(), QStringLiteral("Herzlich Willkommen!"));
   EXPECT_EQ(welcome->Label1->text(), QStringLiteral("Orvalis"));

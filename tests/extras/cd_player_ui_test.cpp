@@ -54,7 +54,7 @@ TEST_F(CdPlayerWindowTest, PlayNextPrevAndClosingStopsAndClosesTheDevice) {
     EXPECT_EQ(w.player().state(), State::kPlaying);
   });
   EXPECT_EQ(platform.cd.calls, (std::vector<std::string>{"open", "close"}));
-  EXPECT_EQ(form->accessories().Form2->player().state(), State::kClosed);
+  EXPECT_EQ(form->accessories().Form2()->player().state(), State::kClosed);
   EXPECT_EQ(platform.sound.PlayedBytes(), 0);
   EXPECT_TRUE(platform.shown.empty());
 

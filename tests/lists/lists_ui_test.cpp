@@ -76,7 +76,7 @@ class ListsTest : public FormTest {
 using Cells = std::vector<QString>;
 
 TEST_F(ListsTest, DialogHasItsSizeControlsTextsAndHints) {
-  TBtnBottomDlg5& list = *form->lists().BtnBottomDlg5;
+  TBtnBottomDlg5& list = *form->lists().BtnBottomDlg5();
   EXPECT_EQ(list.objectName(), QStringLiteral("BtnBottomDlg5"));
   EXPECT_EQ(list.windowTitle(), QStringLiteral("Listenanzeige"));
   EXPECT_EQ(list.size(), QSize(564, 386));
@@ -221,7 +221,7 @@ TEST_F(ListsTest, OpensAtTheSamePlaceEveryTime) {
   ASSERT_EQ(places.size(), 3u);
   EXPECT_EQ(places[1], places[0]);
   EXPECT_EQ(places[2], places[0]);
-  const QPoint centre = form->lists().BtnBottomDlg5->screen()->availableGeometry().center();
+  const QPoint centre = form->lists().BtnBottomDlg5()->screen()->availableGeometry().center();
   EXPECT_LE((places[0].center() - centre).manhattanLength(), 1);
   EXPECT_TRUE(platform.Errors().empty());
 }
@@ -398,7 +398,7 @@ TEST_F(ListsTest, RealModalRunFocusKeysAndHelp) {
   BuildListDatabase(Path("k.MUS"), cards);
   Open(Path("k.MUS"));
   form->show();
-  TBtnBottomDlg5& list = *form->lists().BtnBottomDlg5;
+  TBtnBottomDlg5& list = *form->lists().BtnBottomDlg5();
   QTableView* grid = list.StringGrid1;
   const auto row_of = [grid] { return grid->currentIndex().row() + 1; };
   const auto column_of = [grid] { return grid->currentIndex().column(); };

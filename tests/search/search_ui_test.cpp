@@ -300,7 +300,7 @@ TEST_F(SearchTest, TermsAreCutTo255Characters) {
 }
 
 TEST_F(SearchTest, DialogsHaveTheirLayoutAndTakeTheFocusOnTheFirstTerm) {
-  TBtnBottomDlg1& two = *form->search().BtnBottomDlg1;
+  TBtnBottomDlg1& two = *form->search().BtnBottomDlg1();
   EXPECT_EQ(two.objectName(), QStringLiteral("BtnBottomDlg1"));
   EXPECT_EQ(two.size(), QSize(439, 202));
   EXPECT_EQ(two.Label1->text(), QString::fromUtf8("Geben Sie einfach den Suchbegriff ein. Eine Verknüpfung zum einem"));
@@ -315,7 +315,7 @@ TEST_F(SearchTest, DialogsHaveTheirLayoutAndTakeTheFocusOnTheFirstTerm) {
   EXPECT_EQ(two.HelpBtn->text(), QStringLiteral("&Hilfe"));
   EXPECT_EQ(two.font().pixelSize(), 11);
   EXPECT_TRUE(two.font().bold());
-  TBtnBottomDlg4& one = *form->search().BtnBottomDlg4;
+  TBtnBottomDlg4& one = *form->search().BtnBottomDlg4();
   EXPECT_EQ(one.size(), QSize(436, 133));
   EXPECT_EQ(one.Label1->text(), QStringLiteral("Geben Sie einfach den Suchbegriff ein. "));
   EXPECT_EQ(one.CancelBtn->geometry(), QRect(260, 92, 77, 27));
@@ -342,8 +342,8 @@ TEST_F(SearchTest, DialogsAreCentredOnTheScreenAndPutTheFocusOnTheFirstTermWhenA
   form->show();
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  for (SearchDialogBase* dialog : {static_cast<SearchDialogBase*>(form->search().BtnBottomDlg1),
-                                   static_cast<SearchDialogBase*>(form->search().BtnBottomDlg4)}) {
+  for (SearchDialogBase* dialog : {static_cast<SearchDialogBase*>(form->search().BtnBottomDlg1()),
+                                   static_cast<SearchDialogBase*>(form->search().BtnBottomDlg4())}) {
     SCOPED_TRACE(dialog->objectName().toStdString());
     for (int use = 0; use < 2; ++use) {
       QPoint centre;

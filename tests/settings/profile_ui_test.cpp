@@ -358,7 +358,7 @@ TEST_F(ProfileWindowTest, ColourSchemeColoursTheFieldsAndTheWindowOnly) {
   EXPECT_EQ(form->palette().color(QPalette::Window), orange);
   EXPECT_EQ(window_colours(), kept);
   EXPECT_TRUE(form->Label9->autoFillBackground());
-  EXPECT_EQ(form->track_list().BtnBottomDlg2->palette().color(QPalette::Window), form_colour);  // dialogs keep theirs
+  EXPECT_EQ(form->track_list().BtnBottomDlg2()->palette().color(QPalette::Window), form_colour);  // dialogs keep theirs
 
   Trigger("Farbe1");
   EXPECT_FALSE(Checked("Farbe1"));

@@ -4,11 +4,31 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "cards/track_list_commands_ui.h"
+#include "export/export_commands_ui.h"
+#include "extras/accessories_commands_ui.h"
+#include "lists/list_commands_ui.h"
+#include "maintenance/maintenance_commands_ui.h"
+#include "search/search_commands_ui.h"
+
 namespace musik::testing {
 
 void FormTest::SetUp() {
   TempDirTest::SetUp();
   form = std::make_unique<TForm1>(platform);
+}
+
+void FormTest::BuildEveryDialog() {
+  form->search().BtnBottomDlg1();
+  form->search().BtnBottomDlg4();
+  form->track_list().BtnBottomDlg2();
+  form->maintenance().BtnBottomDlg3();
+  form->lists().BtnBottomDlg5();
+  form->exporting().BtnBottomDlg6();
+  form->accessories().BtnBottomDlg();
+  form->accessories().Form2();
+  form->accessories().Form3();
+  form->accessories().Form4();
 }
 
 void FormTest::TearDown() {

@@ -27,6 +27,8 @@ class FormTest : public TempDirTest {
   QString Counter() const;
   // Opens the database at the .MUS path through the open dialog.
   void Open(const std::string& mus_path);
+  // Creates every dialog of the window, which are otherwise created on first use.
+  void BuildEveryDialog();
 
   ScriptedPlatform platform;
   std::unique_ptr<TForm1> form;
