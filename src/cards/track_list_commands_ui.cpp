@@ -121,8 +121,8 @@ void TrackListCommands::DeleteTrack() {
   window_.SetBusy(false);
 }
 
+// Its menu row is on during card entry only.
 void TrackListCommands::CDeinlesen1Click() {
-  if (card_file_.Mode == musik::EntryMode::kNone) return;
   // The tracks read are shown where they land.
   window_.ShowTrackListPage();
   std::vector<musik::CdTrack> toc;
