@@ -30,7 +30,7 @@ std::string Bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class CdReadingTest : public FormTest {
+class EntryTracksTest : public FormTest {
  protected:
   // Opens a database of one marked card "Adagio" with two tracks.
   void SetUp() override {
@@ -85,7 +85,7 @@ std::vector<Track> TracksOf(const TrackListRecord& list) {
   return tracks;
 }
 
-TEST_F(CdReadingTest, NewCardShowsAnEmptyTrackListAndAClearMarkUntilAbort) {
+TEST_F(EntryTracksTest, NewCardShowsAnEmptyTrackListAndAClearMarkUntilAbort) {
   struct Case {
     const char* command;
     bool own_card_shown;
@@ -104,7 +104,7 @@ TEST_F(CdReadingTest, NewCardShowsAnEmptyTrackListAndAClearMarkUntilAbort) {
   EXPECT_TRUE(platform.Errors().empty());
 }
 
-TEST_F(CdReadingTest, MenuRowIsOnDuringCardEntryOnly) {
+TEST_F(EntryTracksTest, MenuRowIsOnDuringCardEntryOnly) {
   QAction* item = form->Action(QStringLiteral("CDeinlesen1"));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text(), QStringLiteral("&CD einlesen"));
@@ -125,7 +125,7 @@ CdTrack Audio(int number, int32_t first, int32_t sectors) { return {number, firs
 
 // A new card is read from the disc and saved with OK: the grid, the fields taken from the disc
 // and the stored track list.
-TEST_F(CdReadingTest, DiscFillsTheNewCardsTrackListAndEmptyFieldsAndIsSavedWithIt) {
+TEST_F(EntryTracksTest, DiscFillsTheNewCardsTrackListAndEmptyFieldsAndIsSavedWithIt) {
   std::vector<CdTrack> ninety_nine;
   std::vector<Track> ninety_nine_rows;
   for (int n = 1; n <= 99; ++n) {
@@ -175,7 +175,7 @@ TEST_F(CdReadingTest, DiscFillsTheNewCardsTrackListAndEmptyFieldsAndIsSavedWithI
   }
 }
 
-TEST_F(CdReadingTest, FieldsTypedBeforeTheDiscIsReadStay) {
+TEST_F(EntryTracksTest, FieldsTypedBeforeTheDiscIsReadStay) {
   CdText text;
   text.entries = {{"Platte", "Band"}};
   platform.cd.text = text;
@@ -191,7 +191,7 @@ TEST_F(CdReadingTest, FieldsTypedBeforeTheDiscIsReadStay) {
 
 // An edited card with tracks: Nein keeps its tracks, Ja replaces them, and OK stores what the
 // grid shows, in the card's own track list record.
-TEST_F(CdReadingTest, ReplacingTheTracksOfAnEditedCardIsAsked) {
+TEST_F(EntryTracksTest, ReplacingTheTracksOfAnEditedCardIsAsked) {
   const std::vector<Track> disc_rows = {{"Titel 1", "", "0:00"}, {"Titel 2", "", "0:00"}, {"Titel 3", "", "0:00"}};
   for (bool replace : {false, true}) {
     SCOPED_TRACE(replace);
@@ -210,7 +210,7 @@ TEST_F(CdReadingTest, ReplacingTheTracksOfAnEditedCardIsAsked) {
   }
 }
 
-TEST_F(CdReadingTest, AbortDropsTheTracksReadAndWritesNothing) {
+TEST_F(EntryTracksTest, AbortDropsTheTracksReadAndWritesNothing) {
   const std::array<std::string, 4> before = Files();
   for (const char* command : {"Neueinfgen1", "Editierungsichern1"}) {
     SCOPED_TRACE(command);
@@ -231,7 +231,7 @@ TEST_F(CdReadingTest, AbortDropsTheTracksReadAndWritesNothing) {
   EXPECT_TRUE(platform.Errors().empty());
 }
 
-TEST_F(CdReadingTest, NoDriveOrNoAudioDiscIsANoticeAndChangesNothing) {
+TEST_F(EntryTracksTest, NoDriveOrNoAudioDiscIsANoticeAndChangesNothing) {
   struct Case {
     const char* name;
     std::string open_error;
