@@ -28,6 +28,8 @@ class CardWindow {
   // CheckBox1 and the held card's flag from the stored flag of the shown card.
   virtual void ShowStoredMark(int32_t last_index) = 0;
   virtual void ClearCardFields() = 0;
+  // Shows the card file's HeldTracks in the grid of the page "Titelverz.".
+  virtual void ShowHeldTracks() = 0;
 
   // Boxes captioned "Hinweis!" and "Frage?"; both set the normal cursor first.
   virtual void ShowNotice(const QString& text) = 0;

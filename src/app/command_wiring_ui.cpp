@@ -161,6 +161,7 @@ void TForm1::WireTrackList() {
   TrackListCommands& tracks = *track_list_;
   OnTriggered("Lschen2", [&tracks] { tracks.Lschen2Click(); });
   OnClicked(BitBtn10, [&tracks] { tracks.BitBtn10Click(); });
+  OnTriggered("CDeinlesen1", [&tracks] { tracks.CDeinlesen1Click(); });
 
   // SelectedTrackRow follows the grid's current cell (table row 0 is track row 1), so the row
   // the user sees selected is the row that edit and delete work on. The grid starts with the
@@ -174,7 +175,7 @@ void TForm1::WireTrackList() {
 // Duplicating a card begins card entry.
 void TForm1::WireMaintenance() {
   maintenance_ = std::make_unique<MaintenanceCommands>(
-      card_file_, platform_, *this, [this](bool new_card) { card_entry().BeginCardEntry(new_card); });
+      card_file_, platform_, *this, [this](bool new_card) { card_entry().BeginCardEntry(new_card, true); });
   MaintenanceCommands& maintenance = *maintenance_;
   OnTriggered("Wiederherstellen1", [&maintenance] { maintenance.Wiederherstellen1Click(); });
   OnTriggered("Duplizieren1", [&maintenance] { maintenance.Duplizieren1Click(); });

@@ -32,6 +32,7 @@ enum CommandNeeds : unsigned {
   kDatabase = 1,
   kCard = 2 | kDatabase,  // a current card: off while the database has no card
   kInEntry = 4,           // stays on during card entry
+  kOnlyInEntry = 8 | kDatabase,  // on during card entry only
 };
 
 // One entry of the menu bar: a menu (level 0), an item (level 1) or a submenu item (level 2).
@@ -68,6 +69,7 @@ const MenuDef kMenus[] = {
   {1, "Neueinfgen1", "&Neu einfügen...", "F4", "Neue Karte anlegen und bearbeiten.", 200, kDatabase},
   {1, "N4", nullptr, nullptr, nullptr, 200},
   {1, "Lschen2", "&Löschen...", "F8", "Löschen der aktuellen Karte.", 200, kCard},
+  {1, "CDeinlesen1", "&CD einlesen", nullptr, "Liest die Titel der eingelegten CD in das Titelverzeichnis.", 200, kOnlyInEntry},
   {1, "Wiederherstellen1", "&Wiederherstellen...", nullptr, "Wiederherstellen der zuletzt gelöschten Karte.", 200, kDatabase},
   {1, "Duplizieren1", "&Duplizieren...", nullptr, "Duplizieren (Kopieren) der aktuellen Karte.", 200, kCard},
   {1, "Exportieren2", "Ex&portieren...", nullptr, "Die aktuelle Karte in eine neue Datei exportieren.", 200, kCard},
@@ -202,6 +204,7 @@ void TForm1::BuildMenus() {
       }
       action->setCheckable(d.checkable);
       action->setChecked(d.checked);
+      if (d.needs == kOnlyInEntry) action->setEnabled(false);
     }
     action->setObjectName(name);
     if (d.hint != nullptr) action->setStatusTip(Utf8(d.hint));
@@ -261,9 +264,11 @@ void TForm1::SetCardCommandsEnabled(bool enabled) {
 void TForm1::DisableCommandsForCardEntry() {
   DisableDatabaseCommands();
   SetCommandsEnabled(false, [](unsigned needs) { return (needs & kInEntry) == 0; });
+  SetCommandsEnabled(true, [](unsigned needs) { return needs == kOnlyInEntry; });
 }
 
 void TForm1::EnableCommandsAfterCardEntry() {
   EnableDatabaseCommands();
   SetCommandsEnabled(true, [](unsigned needs) { return needs == kNoDatabase; });
+  SetCommandsEnabled(false, [](unsigned needs) { return needs == kOnlyInEntry; });
 }

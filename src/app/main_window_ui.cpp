@@ -246,6 +246,8 @@ void TForm1::ClearCardFields() {
   for (std::size_t i = 0; i < musik::kCardFieldCount; ++i) SetFieldText(static_cast<musik::CardField>(i), QString());
 }
 
+void TForm1::ShowHeldTracks() { track_list_->FillTrackGrid(true); }
+
 void TForm1::ShowCardPage() { TabbedNotebook1->setCurrentIndex(0); }
 
 void TForm1::AppendToTitle(const QString& text) {

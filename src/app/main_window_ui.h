@@ -48,6 +48,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   void ShowStoredMark(int32_t last_index) override;
   void ShowMark(bool marked) override;
   void ClearCardFields() override;
+  void ShowHeldTracks() override;
   void ShowNotice(const QString& text) override;
   bool AskQuestion(const QString& text) override;
   void SetBusy(bool busy) override;

@@ -48,6 +48,9 @@ class CardFile {
   // card need one.
   bool HoldsCard = false;
   EntryMode Mode = EntryMode::kNone;
+  // During card entry: HeldTracks holds the tracks of the card being entered (none for a new
+  // card), and whether they were read from a disc, so that the save stores them with the card.
+  bool TracksReadInEntry = false;
 
  private:
   std::unique_ptr<DatabaseLock> lock_;  // held while `Database` is open

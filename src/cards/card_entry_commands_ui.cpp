@@ -1,6 +1,7 @@
 #include "cards/card_entry_commands_ui.h"
 
 #include <QString>
+#include <optional>
 
 #include "app/card_window_ui.h"
 #include "cardfile/card_file.h"
@@ -31,8 +32,16 @@ void CardEntryCommands::Editierungsichern1Click() {
 void CardEntryCommands::BitBtn1Click() { SaveCard(); }
 void CardEntryCommands::BitBtn2Click() { AbortCardEntry(); }
 
-void CardEntryCommands::BeginCardEntry(bool new_card) {
-  if (new_card) window_.ClearCardFields();
+void CardEntryCommands::BeginCardEntry(bool new_card, bool keep_fields) {
+  if (new_card && !keep_fields) window_.ClearCardFields();
+  // A new card is unmarked and has no tracks yet: the page "Titelverz." shows an empty list
+  // and the check box is clear. Abort and save show the stored card again.
+  if (new_card) {
+    card_file_.HeldTracks = {};
+    window_.ShowHeldTracks();
+    window_.ShowMark(false);
+  }
+  card_file_.TracksReadInEntry = false;
   card_file_.Mode = new_card ? musik::EntryMode::kNewCard : musik::EntryMode::kEdit;
   window_.SetCardEntryControls(true, true);
 }
@@ -46,11 +55,15 @@ void CardEntryCommands::SaveCard() {
   window_.SetBusy(true);
   // A failure in the core ends the save here: the window stays in card entry with the input.
   if (card_file_.Mode == musik::EntryMode::kNewCard) {
-    card_file_.CurrentPosition = musik::StoreNewCard(card_file_.Database, window_.StoredFieldTexts());
+    card_file_.CurrentPosition =
+        musik::StoreNewCard(card_file_.Database, window_.StoredFieldTexts(), card_file_.HeldTracks);
     LeaveCardEntry(false);
   } else if (card_file_.Mode == musik::EntryMode::kEdit) {
+    // The card's track list is written with it only when a disc was read into it.
+    std::optional<musik::TrackListRecord> tracks;
+    if (card_file_.TracksReadInEntry) tracks = card_file_.HeldTracks;
     card_file_.HeldCard =
-        musik::StoreEditedCard(card_file_.Database, card_file_.CurrentPosition, window_.StoredFieldTexts());
+        musik::StoreEditedCard(card_file_.Database, card_file_.CurrentPosition, window_.StoredFieldTexts(), tracks);
     LeaveCardEntry(true);
   }
   window_.SetBusy(false);

@@ -22,7 +22,9 @@ class CardEntryCommands {
   void BitBtn1Click();
   void BitBtn2Click();
 
-  void BeginCardEntry(bool new_card);
+  // A new card's entry clears the fields unless `keep_fields` (a duplicate), the track list
+  // and the mark.
+  void BeginCardEntry(bool new_card, bool keep_fields = false);
   void SaveCard();
   void LeaveCardEntry(bool copy_paste_enabled);
   void AbortCardEntry();

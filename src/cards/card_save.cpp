@@ -18,7 +18,8 @@ void SetFields(CardRecord& card, const std::array<std::string, kCardFieldCount>&
 
 bool IsNewDatabase(const CardDatabase& db) { return !FileExists(db.tag) && !FileExists(db.idx); }
 
-int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCardFieldCount>& fields) {
+int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCardFieldCount>& fields,
+                     const TrackListRecord& tracks) {
   const std::string& title = fields[static_cast<std::size_t>(CardField::Titel)];
   CardRecord card;
   SetFields(card, fields);
@@ -28,7 +29,7 @@ int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCard
   // collection is overwritten or hidden.
   if (IsNewDatabase(db)) {
     change.WriteCard(0, card, true);
-    change.WriteTrackList(0, TrackListRecord{}, true);
+    change.WriteTrackList(0, tracks, true);
     change.ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& file) {
       std::array<uint8_t, IndexEntry::kSize> entry{};
       EncodeIndexEntry({card[CardField::Titel], 0}, entry);
@@ -42,18 +43,26 @@ int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCard
   const int32_t position = InsertPositionIn(image, title);
   const int32_t record_number = NextFreeRecordNumberIn(image);
   change.WriteCard(record_number, card);
-  change.WriteTrackList(record_number, TrackListRecord{});
+  change.WriteTrackList(record_number, tracks);
   StageIndexWithEntry(change, db, image, position, title, record_number);
   change.Commit();
   return position;
 }
 
 CardRecord StoreEditedCard(const CardDatabase& db, int32_t position,
-                           const std::array<std::string, kCardFieldCount>& fields) {
+                           const std::array<std::string, kCardFieldCount>& fields,
+                           const std::optional<TrackListRecord>& tracks) {
   const IndexEntry entry = ReadIndexEntry(db, position);
   CardRecord card = ReadCard(db, entry.record_number);
   SetFields(card, fields);
-  WriteCard(db, entry.record_number, card, false);
+  if (!tracks) {
+    WriteCard(db, entry.record_number, card, false);
+    return card;
+  }
+  StoreChange change(db);
+  change.WriteCard(entry.record_number, card);
+  change.WriteTrackList(entry.record_number, *tracks);
+  change.Commit();
   return card;
 }
 

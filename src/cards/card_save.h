@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "store/card_database.h"
@@ -15,15 +16,18 @@ namespace musik {
 bool IsNewDatabase(const CardDatabase& db);
 
 // Saves a new card with the nine fields (code page 1252, cut to their capacities), unmarked and
-// with an empty track list, and returns its position in title order. The title as given is the
+// with the track list given (empty unless read from a disc), and returns its position in title order. The title as given is the
 // key. The index is read once. One change of the four files (StoreChange): the card and its
 // track list, the index (rewritten, or created with the one entry), LastIndex (+1, or a new
 // .TAG with 0). A failure or a crash leaves the four files as they were.
-int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCardFieldCount>& fields);
+int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCardFieldCount>& fields,
+                     const TrackListRecord& tracks = TrackListRecord{});
 
 // Replaces the nine fields of the card at `position` (cut to their capacities), keeping its
-// marked flag, index entry and track list, and returns the record as written.
+// marked flag and index entry, and returns the record as written. The card keeps its track
+// list, or gets `tracks` in the same change when given.
 CardRecord StoreEditedCard(const CardDatabase& db, int32_t position,
-                           const std::array<std::string, kCardFieldCount>& fields);
+                           const std::array<std::string, kCardFieldCount>& fields,
+                           const std::optional<TrackListRecord>& tracks = std::nullopt);
 
 }  // namespace musik

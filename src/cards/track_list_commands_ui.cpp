@@ -11,12 +11,14 @@
 #include "cardfile/card_file.h"
 #include "cards/track_dialog_ui.h"
 #include "cards/track_list.h"
+#include "extras/cd_reading.h"
 #include "store/card_database.h"
 
 namespace {
 
 const char kListFull[] = "Das Titelverzeichnis ist voll (100 Titel).";
 const char kNoTrackSelected[] = "Bitte wählen Sie zuerst einen Titel aus.";
+const char kNoAudioCd[] = "Keine Audio-CD im Laufwerk.";
 
 }  // namespace
 
@@ -123,6 +125,43 @@ void TrackListCommands::DeleteTrack() {
   const int keep = std::clamp(s, 1, std::max<int>(card_file_.HeldTracks.row_count, 1));
   grid_.setCurrentCell(keep - 1, std::max(grid_.currentColumn(), 0));
   window_.SetBusy(false);
+}
+
+// Its menu row is on during card entry only.
+void TrackListCommands::CDeinlesen1Click() {
+  // The tracks read are shown where they land.
+  window_.ShowTrackListPage();
+  std::vector<musik::CdTrack> toc;
+  musik::CdText text;
+  std::string error;
+  window_.SetBusy(true);
+  const bool read = platform_.CdDrive().ReadTableOfContents(toc, text, error);
+  window_.SetBusy(false);
+  if (!read) {
+    window_.ShowNotice(QString::fromStdString(error));
+    return;
+  }
+  const musik::DiscReading disc = musik::ReadDisc(toc, text);
+  if (disc.tracks.empty()) {
+    window_.ShowNotice(QString::fromUtf8(kNoAudioCd));
+    return;
+  }
+  if (card_file_.HeldTracks.row_count > 0 && !window_.AskQuestion(QString::fromUtf8("Vorhandene Titel ersetzen?"))) {
+    return;
+  }
+  musik::TrackListRecord tracks;
+  for (const musik::Track& track : disc.tracks) musik::AppendTrack(tracks, track);
+  card_file_.HeldTracks = tracks;
+  card_file_.TracksReadInEntry = true;
+  FillTrackGrid(true);
+  grid_.setCurrentCell(0, 0);
+  const std::pair<musik::CardField, const std::string*> from_disc[] = {
+      {musik::CardField::Titel, &disc.titel},
+      {musik::CardField::Herausgeber, &disc.herausgeber},
+      {musik::CardField::Gesamtdauer, &disc.gesamtdauer}};
+  for (const auto& [field, value] : from_disc) {
+    if (window_.FieldText(field).isEmpty() && !value->empty()) window_.SetFieldText(field, FromCp1252(*value));
+  }
 }
 
 void TrackListCommands::Lschen2Click() {

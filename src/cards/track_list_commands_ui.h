@@ -33,6 +33,10 @@ class TrackListCommands {
   void Lschen2Click();
   void BitBtn10Click();
   void StringGrid1SelectCell(int row);
+  // "CD einlesen": during card entry, the tracks of the disc in the drive become the track list
+  // of the card being entered (stored with it by OK); an empty Titel, Herausgeber and
+  // Gesamtdauer are taken from the disc.
+  void CDeinlesen1Click();
 
   // The grid with its heading row 0, as a grid of rows 0..RowCount-1.
   int GridRowCount() const;

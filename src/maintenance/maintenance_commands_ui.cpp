@@ -54,10 +54,8 @@ void MaintenanceCommands::Duplizieren1Click() {
   // The title field holds the whole appended text during this entry; the save cuts the title
   // at its capacity.
   window_.AppendToTitle(Utf8(" (DUPLIKAT)"));
-  // The controls as for a new card (the database's commands off with all others but those of
-  // card entry), but the fields keep the shown card's values.
-  begin_entry_(false);
-  card_file_.Mode = musik::EntryMode::kNewCard;
+  // A new card's entry, but the fields keep the shown card's values.
+  begin_entry_(true);
 }
 
 void MaintenanceCommands::Exportieren2Click() {

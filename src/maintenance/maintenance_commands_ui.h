@@ -15,7 +15,8 @@ class CardFile;
 
 class MaintenanceCommands {
  public:
-  // Begins the entry of a new card or the edit of the shown one (the card entry commands).
+  // Begins the entry of a new card or the edit of the shown one (the card entry commands); the
+  // fields keep the shown card's values.
   using BeginCardEntry = std::function<void(bool new_card)>;
 
   MaintenanceCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window, BeginCardEntry begin_entry);

@@ -51,7 +51,8 @@ class CardEntryTest : public FormTest {
 bool InEntryAllowed(const QString& name) {
   static const QStringList allowed = {"Player1", "MatchCodeTitelUntertitel1", "TitelUntertitelAutor1",
                                       "TitelAutorSachgebiet1", "Statuszeile1", "Farbe1", "Interpretbernehmen1",
-                                      "Druckereinstellen1", "Inhalt1", "Hilfeverwenden1", "ber1"};
+                                      "Druckereinstellen1", "Inhalt1", "Hilfeverwenden1", "ber1",
+                                      "CDeinlesen1"};
   return allowed.contains(name);
 }
 
