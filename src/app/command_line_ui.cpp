@@ -15,6 +15,7 @@
 #include "export/export_writer.h"
 #include "store/cp1252.h"
 #include "store/io_error.h"
+#include "store/record_file.h"
 #include "store/store_change.h"
 #include "tools/card_import.h"
 #include "tools/database_check.h"
@@ -122,6 +123,13 @@ int Export(const musik::CardDatabase& db, const QCommandLineParser& parser) {
   }
   format.quoted = parser.isSet(QStringLiteral("anfuehrungszeichen"));
   const std::string target = PathFromQString(parser.value(QStringLiteral("o")));
+  // A target that may not be replaced is named in the message, not the database.
+  try {
+    musik::ReplacementTarget(target);
+  } catch (const musik::IoError& e) {
+    PrintError(target + ": " + musik::IoErrorMessage(e.code()));
+    return kExitUsage;
+  }
   if (parser.isSet(QStringLiteral("utf8"))) {
     musik::ExportDatabaseAsUtf8(db, target, format);
   } else {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,18 @@ TEST_F(CommandLineTest, TheUtf8ExportHasUtf8TextAndLineFeeds) {
   EXPECT_EQ(exported.code, 0) << exported.err;
   EXPECT_EQ(ReadFileText(Path("a.txt")),
             "Titel\tHerausgeber\tKlassifizierung\tBew\tJahr\tArt\tPreis\tDauer\n\u00c4rger\tS\u00fc\u00df\t\t\t\t\t\t\n");
+}
+
+// A write-protected export target is kept and named in the message.
+TEST_F(CommandLineTest, AWriteProtectedTargetIsKeptAndNamed) {
+  const CardDatabase db = testing::BuildDatabase(Path("jazz.MUS"), {{.titel = "Blues"}});
+  testing::WriteFileText(Path("alt.asc"), "alt");
+  std::filesystem::permissions(Path("alt.asc"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+  const Outcome o = RunProgram({"export", db.mus, "-o", Path("alt.asc")});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err, "musik: " + Path("alt.asc") + ": Dateizugriff verweigert\n");
+  EXPECT_EQ(ReadFileText(Path("alt.asc")), "alt");
 }
 
 }  // namespace
