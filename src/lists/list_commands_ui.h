@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "search/ask_terms_ui.h"
 #include "store/records.h"
 
 class CardWindow;
@@ -18,10 +19,6 @@ class CardFile;
 
 class ListCommands {
  public:
-  // Asks for the one term of a list of one value (the search subsystem's one-term dialog);
-  // nothing when it is cancelled.
-  using AskTerm = std::function<std::optional<std::string>(const QString& caption)>;
-
   ListCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window, AskTerm ask_term);
 
   void ListeallerKarten1Click();

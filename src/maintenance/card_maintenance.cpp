@@ -5,7 +5,6 @@
 #include <span>
 #include <vector>
 
-#include "scan/mapped_file.h"
 #include "scan/scan.h"
 #include "search/marking.h"
 #include "store/index.h"

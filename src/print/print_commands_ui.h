@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "search/ask_terms_ui.h"
+
 class CardWindow;
 class Platform;
 class Printer;
@@ -19,10 +21,6 @@ enum class CardFilter;
 
 class PrintCommands {
  public:
-  // Asks for the one search term of a printout (the search subsystem's one-term dialog);
-  // nothing when it is cancelled.
-  using AskTerm = std::function<std::optional<std::string>(const QString& caption)>;
-
   // The current printer starts as the system's default printer (QtPrinter), looked up at the
   // first print command.
   PrintCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window, AskTerm ask_term);

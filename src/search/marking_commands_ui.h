@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "search/ask_terms_ui.h"
 #include "scan/terms.h"
 
 class CardWindow;
@@ -22,11 +23,6 @@ enum class MarkChange;
 
 class MarkingCommands {
  public:
-  // Ask for the two terms with their link word, or for the one term (the search subsystem's
-  // dialogs); nothing when the dialog is cancelled.
-  using AskTerms = std::function<std::optional<musik::SearchTerms>(const QString& caption)>;
-  using AskTerm = std::function<std::optional<std::string>(const QString& caption)>;
-
   MarkingCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window, AskTerms ask_terms,
                   AskTerm ask_term);
 
