@@ -31,6 +31,11 @@ CardDatabase DatabasePathsFor(const std::string& mus_path) {
   return {mus_path, base + "IDX", base + "TAG", base + "DAT"};
 }
 
+CardDatabase RealFiles(const CardDatabase& db) {
+  const auto real = [](const std::string& path) { return path.empty() ? path : RealPath(path); };
+  return {real(db.mus), real(db.idx), real(db.tag), real(db.dat)};
+}
+
 std::string NewDatabasePath(const std::string& chosen) {
   // A name picked from the listing of existing databases already ends in ".MUS"; taking it
   // as it is opens that database instead of naming "name.MUS.MUS".

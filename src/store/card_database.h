@@ -20,6 +20,10 @@ struct CardDatabase {
 // by "IDX", "TAG" and "DAT".
 CardDatabase DatabasePathsFor(const std::string& mus_path);
 
+// The four files by their real paths (RealPath), as a change and the lock name them; an empty
+// path stays empty.
+CardDatabase RealFiles(const CardDatabase& db);
+
 // The rules for a name chosen in the save dialog (a new database) and in the open dialog.
 std::string NewDatabasePath(const std::string& chosen);
 std::string OpenDatabasePath(const std::string& chosen);

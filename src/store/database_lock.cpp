@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,18 +14,74 @@
 #include "store/store_change.h"
 
 namespace musik {
+namespace {
 
-DatabaseLock::DatabaseLock(const CardDatabase& db) : db_(db), path_(db.idx + kTempMarker + "lock") {
+// Opens the lock file for writing (created when missing) or for reading only.
+int OpenLockFile(const std::string& path, bool writing) {
+  if (const int fault = OpenFault(path, writing)) {
+    errno = fault;
+    return -1;
+  }
+  return writing ? ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool OnReadOnlyMedium(const std::string& path, int write_error) {
+  if (write_error == EROFS) return true;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  struct statvfs medium {};
+  return ::statvfs(folder.empty() ? "." : folder.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
+}
+
+bool AnyWritable(const CardDatabase& db) {
+  for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) {
+    if (FileExists(*path) && !WriteProtected(*path)) return true;
+  }
+  return false;
+}
+
+// An exclusive flock without waiting: false when another holds it.
+bool Flock(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  const int err = errno;
+  if (err == EWOULDBLOCK) return false;
+  ThrowErrno(err);
+}
+
+}  // namespace
+
+std::string LockRefusedNotice(const std::string& lock_file) {
+  return "Die Datei kann nicht geöffnet werden, weil sich ihre Sperrdatei \"" + lock_file +
+         "\" weder anlegen noch sperren lässt.";
+}
+
+std::string UnsettledNotice(const std::string& pending) {
+  return "Die Datei kann nicht geöffnet werden: die unterbrochene Änderung \"" + pending +
+         "\" lässt sich nicht rückgängig machen, weil hier nichts geschrieben werden darf.";
+}
+
+DatabaseLock::DatabaseLock(const CardDatabase& db)
+    : db_(db), real_(RealFiles(db)), path_(real_.idx + kTempMarker + "lock") {
+  int write_error = 0;
   // A lock file erased by its last holder between our open and our lock is not the lock any
   // more: take the lock on the file that now has the name.
   for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;  // a read-only medium or a missing folder: the first access reports it
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
+    int fd = OpenLockFile(path_, true);
+    write_error = fd < 0 ? errno : 0;
+    // Another user's lock file: an flock on a descriptor for reading excludes as well.
+    int read_error = 0;
+    if (fd < 0 && (write_error == EACCES || write_error == EPERM || write_error == EROFS)) {
+      fd = OpenLockFile(path_, false);
+      read_error = fd < 0 ? errno : 0;
+    }
+    if (fd < 0) {
+      OpenWithoutLock(write_error, read_error);
+      return;
+    }
+    try {
+      if (!Flock(fd)) throw DatabaseBusy();
+    } catch (...) {
       ::close(fd);
-      if (err == EWOULDBLOCK) throw DatabaseBusy();
-      ThrowErrno(err);
+      throw;
     }
     struct stat held {};
     struct stat named {};
@@ -37,19 +94,43 @@ DatabaseLock::DatabaseLock(const CardDatabase& db) : db_(db), path_(db.idx + kTe
   }
   if (fd_ < 0) throw DatabaseBusy();
   try {
-    SettleDatabase(db_);
+    // The card file by its identity: another name of it (a hard link) is the same database.
+    mus_fd_ = ::open(real_.mus.c_str(), O_RDONLY | O_CLOEXEC);
+    if (mus_fd_ >= 0 && !Flock(mus_fd_)) throw DatabaseBusy();
+    if (!OnReadOnlyMedium(path_, write_error)) {
+      SettleDatabase(real_);
+    } else if (const std::string pending = PendingChange(real_); !pending.empty()) {
+      throw IoError(kAccessDenied, UnsettledNotice(pending));
+    }
   } catch (...) {
-    ::unlink(path_.c_str());
-    ::close(fd_);
+    Release();
     throw;
   }
 }
 
-DatabaseLock::~DatabaseLock() {
+void DatabaseLock::OpenWithoutLock(int write_error, int read_error) {
+  const bool unwritable_folder =
+      (write_error == EACCES || write_error == EPERM) && read_error == ENOENT && !AnyWritable(real_);
+  if (OnReadOnlyMedium(path_, write_error) || unwritable_folder) {
+    if (const std::string pending = PendingChange(real_); !pending.empty()) {
+      throw IoError(kAccessDenied, UnsettledNotice(pending));
+    }
+    return;
+  }
+  if (write_error == ENOENT || write_error == ENOTDIR) return;  // no such folder
+  throw IoError(kAccessDenied, LockRefusedNotice(path_));
+}
+
+void DatabaseLock::Release() {
+  if (mus_fd_ >= 0) ::close(mus_fd_);
+  mus_fd_ = -1;
   if (fd_ < 0) return;
   ::unlink(path_.c_str());
   ::close(fd_);
+  fd_ = -1;
 }
+
+DatabaseLock::~DatabaseLock() { Release(); }
 
 bool SameDatabase(const CardDatabase& a, const CardDatabase& b) {
   // Databases that share any of the four files are one: "x.mus" and "x.MUS" share the index.

@@ -65,6 +65,8 @@ int IoCodeFromErrno(int err) {
 
 IoError::IoError(int code) : std::runtime_error(IoErrorMessage(code)), code_(code) {}
 
+IoError::IoError(int code, const std::string& notice) : std::runtime_error(notice), code_(code) {}
+
 void ThrowErrno(int err) { throw IoError(IoCodeFromErrno(err)); }
 
 }  // namespace musik

@@ -34,6 +34,8 @@ int IoCodeFromErrno(int err);
 class IoError : public std::runtime_error {
  public:
   explicit IoError(int code);
+  // The error with a notice of its own in place of the code's message (what()).
+  IoError(int code, const std::string& notice);
   int code() const { return code_; }
 
  private:

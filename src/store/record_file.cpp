@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "store/io_error.h"
@@ -120,6 +122,7 @@ void RecordFile::Close() {
 // Weak, so that the test build's hooks replace them.
 __attribute__((weak)) void BeforeFileChange() {}
 __attribute__((weak)) void BeforeWriteCall() {}
+__attribute__((weak)) int OpenFault(const std::string&, bool) { return 0; }
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -158,23 +161,43 @@ bool WriteProtected(const std::string& path) {
   return (st.st_mode & (in_group ? S_IWGRP : S_IWOTH)) == 0;
 }
 
-std::string ReplacementTarget(const std::string& target) {
-  if (target.empty()) throw IoError(kFileNotFound);
-  std::string path = target;
+std::string RealPath(const std::string& path) {
+  if (path.empty()) throw IoError(kFileNotFound);
+  std::string file = path;
   // A chain of links, each relative to the folder of the link that names it; a loop ends in
   // the system's own error.
   for (int hops = 0;; ++hops) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
     if (hops == 40) ThrowErrno(ELOOP);
     std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
     if (n < 0) ThrowErrno(errno);
     link.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = path.rfind('/');
-    path = (!link.empty() && link.front() == '/') || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    const std::size_t slash = file.rfind('/');
+    file = (!link.empty() && link.front() == '/') || slash == std::string::npos ? link : file.substr(0, slash + 1) + link;
   }
+  // The folder by its own real path, so that every name of a file gives the same path.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  if (ec) return file;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(absolute, ec);
+  return ec ? absolute.string() : real.string();
+}
+
+std::string HardLinkNotice(const std::string& path) {
+  return "Die Datei \"" + path +
+         "\" hat weitere Namen (harte Verknüpfungen) und wird nicht ersetzt, denn die anderen Namen behielten den "
+         "alten Inhalt.";
+}
+
+std::string ReplacementTarget(const std::string& target) {
+  const std::string path = RealPath(target);
   if (WriteProtected(path)) throw IoError(kAccessDenied);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    throw IoError(kAccessDenied, HardLinkNotice(path));
+  }
   return path;
 }
 

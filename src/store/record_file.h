@@ -64,6 +64,15 @@ void InjectWriteFault(int after, int code);
 inline constexpr int kCrashExitCode = 86;
 void SetCrashPoint(int k);
 
+// Called before each open of a database's lock file (for writing, or for reading only); returns
+// the errno value that the open is to fail with instead, 0 for none. In the program it returns
+// 0; the test build links a stronger definition.
+int OpenFault(const std::string& path, bool writing);
+// Test hook, defined only in the test build: opens of `path` for writing fail with
+// `write_error`, opens for reading with `read_error` (0: that open is not failed); an empty
+// path switches it off.
+void InjectOpenFault(const std::string& path, int write_error, int read_error);
+
 bool FileExists(const std::string& path);
 void EraseFile(const std::string& path);
 void RenameFile(const std::string& from, const std::string& to);
@@ -85,11 +94,21 @@ std::string CreateTempBeside(const std::string& target);
 // asks before erasing it), so the program behaves alike for every user.
 bool WriteProtected(const std::string& path);
 
-// The file that writing `target` anew must replace: a symbolic link is followed to the file it
-// names, so that the link stays a link and its target gets the new content. When that file
-// exists and is write-protected (WriteProtected), "Dateizugriff verweigert", before anything
-// is written. Every file written under a temporary name and renamed over its target goes
-// through here first.
+// The file a path names, by an absolute path without links: symbolic links to the file are
+// followed (also to a file not yet there), and its folder is named by its own real path. Every
+// name of a file, relative or through links, gives the same path, which stays right after the
+// working directory changes.
+std::string RealPath(const std::string& path);
+
+// The notice when a file with other hard names would be written anew under a new name.
+std::string HardLinkNotice(const std::string& path);
+
+// The file that writing `target` anew must replace (RealPath): a symbolic link is followed to
+// the file it names, so that the link stays a link and its target gets the new content. When
+// that file exists and is write-protected (WriteProtected), "Dateizugriff verweigert"; when it
+// has other hard names (hard links), which the rename would leave with the old content, the
+// error with HardLinkNotice; both before anything is written. Every file written under a
+// temporary name and renamed over its target goes through here first.
 std::string ReplacementTarget(const std::string& target);
 
 // Writes the new content of `target` with `fill` into a new temporary file beside it (with the

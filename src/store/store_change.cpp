@@ -289,7 +289,7 @@ void SettleClaimOn(const CardDatabase& db) {
 
 }  // namespace
 
-std::string JournalPath(const CardDatabase& db) { return db.idx + kTempMarker + "journal"; }
+std::string JournalPath(const CardDatabase& db) { return RealPath(db.idx) + kTempMarker + "journal"; }
 
 void UndoInterruptedChange(const CardDatabase& db) {
   const std::string journal = JournalPath(db);
@@ -306,10 +306,17 @@ void SettleDatabase(const CardDatabase& db) {
   for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) RemoveLeftoversBeside(*path);
 }
 
+std::string PendingChange(const CardDatabase& db) {
+  for (const std::string& path : {JournalPath(db), ClaimPath(RealFiles(db))}) {
+    if (StatOf(path)) return path;
+  }
+  return {};
+}
+
 // ---- StoreChange ----
 
-StoreChange::StoreChange(const CardDatabase& db) : db_(db) {
-  if (db.idx.empty()) throw IoError(kFileNotFound);
+StoreChange::StoreChange(const CardDatabase& db) : db_(RealFiles(db)) {
+  if (db_.idx.empty()) throw IoError(kFileNotFound);
   UndoInterruptedChange(db_);
 }
 
@@ -324,7 +331,7 @@ void StoreChange::WriteRecord(const std::string& path, std::size_t record_size, 
                               std::span<const uint8_t> bytes, bool create) {
   if (n < 0 || path.empty()) throw IoError(n < 0 ? kReadPastEof : kFileNotFound);
   steps_.push_back({.kind = Step::Kind::kWrite,
-                    .path = path,
+                    .path = RealPath(path),
                     .offset = n * static_cast<int64_t>(record_size),
                     .bytes = std::vector<uint8_t>(bytes.begin(), bytes.end()),
                     .create = create});
@@ -358,10 +365,10 @@ void StoreChange::ReplaceFile(const std::string& path, std::size_t record_size,
 }
 
 void StoreChange::RemoveFile(const std::string& path) {
-  steps_.push_back({.kind = Step::Kind::kRemove, .path = path});
+  steps_.push_back({.kind = Step::Kind::kRemove, .path = RealPath(path)});
 }
 
-void StoreChange::Claim(const CardDatabase& other) { claimed_.push_back(other); }
+void StoreChange::Claim(const CardDatabase& other) { claimed_.push_back(RealFiles(other)); }
 
 void StoreChange::Commit() {
   const std::string journal = JournalPath(db_);

@@ -48,10 +48,15 @@ class RecordFile;
 // whole, old or new, before anything reads or replaces it, and the second names the journal
 // still needs are not removed as leftovers. Every journal thus lies beside the database it
 // belongs to, and only one journal ever holds notes for a file.
+//
+// A change names every file by its real path (RealPath), resolved when it is staged: the
+// journal and the claim hold absolute paths without links, so that the undo after a crash
+// reaches the files that were changed, however the database is named when it is opened again,
+// and a file reached through a link is written beside its real target, never over the link.
 class StoreChange {
  public:
-  // A change of the database `db`; its journal lies beside db.idx. A journal left by an
-  // interrupted change is undone first.
+  // A change of the database `db`; its journal lies beside the real db.idx. A journal left by
+  // an interrupted change is undone first.
   explicit StoreChange(const CardDatabase& db);
   // Without Commit() nothing has been changed; the temporary files of staged steps are removed.
   ~StoreChange();
@@ -105,8 +110,12 @@ class StoreChange {
   bool committed_ = false;
 };
 
-// The journal of a database, where an interrupted change leaves its notes.
+// The journal of a database, beside its real index, where an interrupted change leaves its notes.
 std::string JournalPath(const CardDatabase& db);
+
+// The journal or the claim (StoreChange::Claim) a change of the database left behind, which
+// settling it would undo; empty when there is none.
+std::string PendingChange(const CardDatabase& db);
 
 // Undoes the change that a crash or a failed undo left in the journal, if there is one.
 void UndoInterruptedChange(const CardDatabase& db);
@@ -128,11 +137,21 @@ class DatabaseBusy : public std::runtime_error {
 
 // The advisory lock of an open database: while it lives, no other DatabaseLock on the same
 // database, in this process or another, can be taken, so two copies of the program never
-// write the same files. It is an flock on "<.IDX path>.~lock" (the index, since "x.mus" and
-// "x.MUS" name different card files but share their index), which the kernel releases when
-// the process ends, however it ends; the file is removed again when the lock is given up. On
-// a medium where the lock file cannot be created (read only) the database opens unlocked.
-// Taking the lock settles the database (SettleDatabase).
+// write the same files. It is an flock on "<real .IDX path>.~lock" (the index, since "x.mus"
+// and "x.MUS" name different card files but share their index; its real path, so that a
+// symbolic link to it is the same database), which the kernel releases when the process ends,
+// however it ends; the file is removed again when the lock is given up. A lock file this user
+// may only read (another user's) is locked through a read-only descriptor. The .MUS itself is
+// locked too (an flock on the file, whatever its name), so that hard links to it are the same
+// database. Taking the lock settles the database (SettleDatabase).
+//
+// Where no lock file can be opened: on a read-only medium, and in a folder this user may not
+// write holding database files he may not write either, nothing can be written, and the
+// database opens without a lock; a change left there to undo (PendingChange) cannot be
+// undone, and the open is refused with UnsettledNotice rather than show it half done.
+// Anywhere else (a folder named like the lock file, a lock file that cannot be opened at all,
+// files this user could write without a lock) the open is refused with LockRefusedNotice. A
+// missing folder opens unlocked: the first access reports it.
 class DatabaseLock {
  public:
   explicit DatabaseLock(const CardDatabase& db);  // throws DatabaseBusy
@@ -142,10 +161,19 @@ class DatabaseLock {
   const CardDatabase& database() const { return db_; }
 
  private:
+  void OpenWithoutLock(int write_error, int read_error);
+  void Release();
   CardDatabase db_;
+  CardDatabase real_;
   std::string path_;
   int fd_ = -1;
+  int mus_fd_ = -1;
 };
+
+// The notices of a database that is not opened since its lock cannot be taken, or since a
+// change left to undo cannot be undone where nothing may be written.
+std::string LockRefusedNotice(const std::string& lock_file);
+std::string UnsettledNotice(const std::string& pending);
 
 // True when the two databases share any of their files, however the paths are spelled (a
 // link, "./", another folder name): the same file identity where both files exist, else the

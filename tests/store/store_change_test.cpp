@@ -1,11 +1,8 @@
 #include "store/store_change.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,6 +14,7 @@
 #include "store/record_file.h"
 #include "support/crash_point.h"
 #include "support/db_builder.h"
+#include "support/lock_holder.h"
 #include "support/temp_dir.h"
 
 namespace musik {
@@ -33,10 +31,20 @@ std::array<std::string, kCardFieldCount> TitleOnly(const std::string& title) {
 
 class StoreChangeTest : public testing::TempDirTest {
  protected:
-  CardDatabase Build() {
-    return testing::BuildDatabase(Path("jazz.MUS"), {{.titel = "Adagio", .record_number = 0},
-                                                     {.titel = "Blues", .record_number = 2},
-                                                     {.titel = "Zugabe", .record_number = 1}});
+  CardDatabase Build(const std::string& name = "jazz.MUS") {
+    return testing::BuildDatabase(Path(name), {{.titel = "Adagio", .record_number = 0},
+                                               {.titel = "Blues", .record_number = 2},
+                                               {.titel = "Zugabe", .record_number = 1}});
+  }
+  // A new card stopped dead after its card record was written: the journal stays behind.
+  static void LeaveHalfDoneNewCard(const CardDatabase& db) {
+    const std::size_t size = ReadBytes(db.mus).size();
+    for (int k = 1; !testing::RunWithCrashAt(k, [&] { StoreNewCard(db, TitleOnly("Ballade")); }) &&
+                    ReadBytes(db.mus).size() == size;
+         ++k) {
+      const DatabaseLock reopened(db);  // settles what the crash left
+    }
+    ASSERT_TRUE(std::filesystem::exists(JournalPath(db)));
   }
   std::vector<std::vector<uint8_t>> Files(const CardDatabase& db) const {
     return {ReadBytes(db.mus), ReadBytes(db.idx), ReadBytes(db.tag), ReadBytes(db.dat)};
@@ -107,13 +115,7 @@ TEST_F(StoreChangeTest, AJournalCutShortIsDroppedAndChangesNothing) {
 
 TEST_F(StoreChangeTest, TheNextChangeUndoesAnInterruptedOneBeforeItWrites) {
   const CardDatabase db = Build();
-  // Stopped after the journal and the card record were written: the journal stays behind.
-  int k = 1;
-  while (!testing::RunWithCrashAt(k, [&] { StoreNewCard(db, TitleOnly("Ballade")); }) &&
-         ReadBytes(db.mus).size() == 3u * CardRecord::kSize) {
-    ++k;
-  }
-  ASSERT_TRUE(std::filesystem::exists(JournalPath(db)));
+  LeaveHalfDoneNewCard(db);
   // No open in between: the next save settles the journal first.
   StoreNewCard(db, TitleOnly("Coda"));
   EXPECT_EQ(testing::ExpectConsistent(db), (Keys{"Adagio", "Blues", "Coda", "Zugabe"}));
@@ -155,25 +157,11 @@ TEST_F(StoreChangeTest, ASecondLockOnTheSameDatabaseIsRefused) {
 
 TEST_F(StoreChangeTest, TheLockOfAnotherProcessHoldsUntilThatProcessEnds) {
   const CardDatabase db = Build();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const DatabaseLock held(db);
-    const char c = 'x';
-    if (write(ready[1], &c, 1) != 1) _exit(1);
-    pause();  // killed by the test, with the lock held
-    _exit(0);
+  {
+    const testing::LockHolder other(db);
+    EXPECT_THROW(DatabaseLock refused(db), DatabaseBusy);
   }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  EXPECT_THROW(DatabaseLock refused(db), DatabaseBusy);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
   DatabaseLock taken(db);  // the kernel released the lock with the process
-  close(ready[0]);
-  close(ready[1]);
 }
 
 TEST_F(StoreChangeTest, SameDatabaseByFileIdentity) {
@@ -183,6 +171,149 @@ TEST_F(StoreChangeTest, SameDatabaseByFileIdentity) {
   EXPECT_TRUE(SameDatabase(db, DatabasePathsFor(Path("./jazz.MUS"))));
   EXPECT_FALSE(SameDatabase(db, DatabasePathsFor(Path("rock.MUS"))));
   EXPECT_TRUE(SameDatabase(DatabasePathsFor(Path("neu.MUS")), DatabasePathsFor(Path("./neu.MUS"))));
+}
+
+// A change made through a relative path and stopped dead is undone on the files it changed,
+// also when the database is opened by its full path from another folder that holds files of
+// the same names.
+TEST_F(StoreChangeTest, AnInterruptedChangeIsUndoneOnTheFilesItChanged) {
+  std::filesystem::create_directories(Path("a"));
+  std::filesystem::create_directories(Path("b"));
+  const CardDatabase a = Build("a/jazz.MUS");
+  const CardDatabase b = Build("b/jazz.MUS");
+  const auto before = Files(a);
+  std::filesystem::current_path(Path("a"));
+  LeaveHalfDoneNewCard(DatabasePathsFor("jazz.MUS"));
+  ASSERT_NE(Files(a), before);
+  std::filesystem::current_path(Path("b"));
+  EXPECT_EQ(testing::ExpectConsistent(a), (Keys{"Adagio", "Blues", "Zugabe"}));
+  EXPECT_EQ(Files(a), before);
+  EXPECT_EQ(Files(b), before);
+  std::filesystem::current_path(dir());
+}
+
+// "y.MUS".."y.DAT" as symbolic or hard links of the four files are the same database: a
+// second lock through y is refused. A new card through the symbolic links writes the files
+// they lead to and leaves the links links; a hard-linked index is not replaced (that would
+// part its names), with a notice, and nothing is written.
+TEST_F(StoreChangeTest, AnotherNameOfTheFilesIsTheSameDatabase) {
+  for (const bool hard : {false, true}) {
+    for (const auto& e : std::filesystem::directory_iterator(dir())) std::filesystem::remove(e.path());
+    const CardDatabase a = Build();
+    const CardDatabase y = DatabasePathsFor(Path("y.MUS"));
+    for (const auto& [from, to] : {std::pair{a.mus, y.mus}, {a.idx, y.idx}, {a.tag, y.tag}, {a.dat, y.dat}}) {
+      if (hard) {
+        std::filesystem::create_hard_link(from, to);
+      } else {
+        std::filesystem::create_symlink(std::filesystem::path(from).filename(), to);
+      }
+    }
+    const char* kind = hard ? "hard links" : "symbolic links";
+    {
+      const DatabaseLock first(a);
+      EXPECT_THROW(DatabaseLock second(y), DatabaseBusy) << kind;
+    }
+    {
+      const DatabaseLock first(y);
+      EXPECT_THROW(DatabaseLock second(a), DatabaseBusy) << kind;
+    }
+    const auto before = Files(a);
+    std::string notice;
+    try {
+      StoreNewCard(y, TitleOnly("Ballade"));
+    } catch (const IoError& e) {
+      notice = e.what();
+    }
+    if (hard) {
+      EXPECT_EQ(notice, "Die Datei \"" + Path("y.IDX") + "\" hat weitere Namen (harte Verknüpfungen) und wird nicht ersetzt, denn die "
+                            "anderen Namen behielten den alten Inhalt.");
+      EXPECT_EQ(Files(a), before);
+      EXPECT_TRUE(std::filesystem::equivalent(a.idx, y.idx));
+      EXPECT_EQ(testing::ExpectConsistent(a), (Keys{"Adagio", "Blues", "Zugabe"}));
+    } else {
+      EXPECT_EQ(notice, "") << kind;
+      EXPECT_TRUE(std::filesystem::is_symlink(y.idx));
+      EXPECT_EQ(testing::ExpectConsistent(a), (Keys{"Adagio", "Ballade", "Blues", "Zugabe"}));
+    }
+  }
+}
+
+// A lock that cannot be taken as usual, on a half-done change or none: opened to be settled
+// through a lock file that can only be read, refused with a notice on a writable medium,
+// opened without a lock where nothing can be written, but not with a change to undo there.
+TEST_F(StoreChangeTest, ALockThatCannotBeTakenAsUsual) {
+  enum class Outcome { kOpens, kLockRefused, kNotSettled };
+  struct LockCase {
+    const char* name;
+    int write_error;  // of the open of the lock file for writing (0: as it comes)
+    bool lock_file_exists;
+    bool lock_folder;            // a folder named like the lock file
+    bool files_write_protected;  // mode 0444
+    bool half_done;
+    Outcome outcome;
+  };
+  const std::vector<LockCase> cases = {
+      {"a folder named like the lock file", 0, false, true, false, false, Outcome::kLockRefused},
+      {"a lock file of another user", EACCES, true, false, false, true, Outcome::kOpens},
+      {"a read-only medium", EROFS, false, false, false, false, Outcome::kOpens},
+      {"a read-only medium with a change to undo", EROFS, false, false, false, true, Outcome::kNotSettled},
+      {"a folder this user may not write", EACCES, false, false, false, false, Outcome::kLockRefused},
+      {"... with files he may not write", EACCES, false, false, true, false, Outcome::kOpens},
+      {"... and a change to undo", EACCES, false, false, true, true, Outcome::kNotSettled},
+  };
+  for (const LockCase& c : cases) {
+    for (const auto& e : std::filesystem::directory_iterator(dir())) std::filesystem::remove_all(e.path());
+    const CardDatabase db = Build();
+    const auto before = Files(db);
+    if (c.half_done) LeaveHalfDoneNewCard(db);
+    const auto half_done = Files(db);
+    const std::string lock = db.idx + ".~lock";
+    if (c.lock_folder) std::filesystem::create_directory(lock);
+    if (c.lock_file_exists) testing::WriteBytes(lock, {});
+    if (c.files_write_protected) {
+      for (const std::string* p : {&db.mus, &db.idx, &db.tag, &db.dat}) {
+        std::filesystem::permissions(*p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+      }
+    }
+    InjectOpenFault(lock, c.write_error, 0);
+    std::string notice;
+    try {
+      const DatabaseLock taken(db);
+    } catch (const IoError& e) {
+      notice = e.what();
+    }
+    InjectOpenFault("", 0, 0);
+    switch (c.outcome) {
+      case Outcome::kOpens:
+        EXPECT_EQ(notice, "") << c.name;
+        EXPECT_EQ(Files(db), before) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(JournalPath(db))) << c.name;
+        break;
+      case Outcome::kLockRefused:
+        EXPECT_EQ(notice, "Die Datei kann nicht geöffnet werden, weil sich ihre Sperrdatei \"" + lock +
+                              "\" weder anlegen noch sperren lässt.")
+            << c.name;
+        break;
+      case Outcome::kNotSettled:
+        EXPECT_EQ(notice, "Die Datei kann nicht geöffnet werden: die unterbrochene Änderung \"" + JournalPath(db) +
+                              "\" lässt sich nicht rückgängig machen, weil hier nichts geschrieben werden darf.")
+            << c.name;
+        EXPECT_EQ(Files(db), half_done) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(JournalPath(db))) << c.name;
+        break;
+    }
+  }
+}
+
+// Another copy of the program holds the lock, whose file this one may open only for reading:
+// the flock on a read-only descriptor still excludes it.
+TEST_F(StoreChangeTest, ALockFileThatCanOnlyBeReadStillExcludes) {
+  const CardDatabase db = Build();
+  const testing::LockHolder other(db);
+  InjectOpenFault(db.idx + ".~lock", EACCES, 0);
+  EXPECT_THROW(DatabaseLock refused(db), DatabaseBusy);
+  InjectOpenFault("", 0, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // BeforeWriteCall, for the fault injection and the crash simulation of store/record_file.h.
 #include <unistd.h>
 
+#include <string>
+
 #include "store/io_error.h"
 #include "store/record_file.h"
 
@@ -11,6 +13,9 @@ namespace {
 int g_fault_countdown = 0;
 int g_fault_code = 0;
 int g_crash_countdown = 0;
+std::string g_open_fault_path;
+int g_open_write_error = 0;
+int g_open_read_error = 0;
 
 }  // namespace
 
@@ -20,6 +25,17 @@ void InjectWriteFault(int after, int code) {
 }
 
 void SetCrashPoint(int k) { g_crash_countdown = k; }
+
+void InjectOpenFault(const std::string& path, int write_error, int read_error) {
+  g_open_fault_path = path;
+  g_open_write_error = write_error;
+  g_open_read_error = read_error;
+}
+
+int OpenFault(const std::string& path, bool writing) {
+  if (g_open_fault_path.empty() || path != g_open_fault_path) return 0;
+  return writing ? g_open_write_error : g_open_read_error;
+}
 
 void BeforeFileChange() {
   if (g_crash_countdown > 0 && --g_crash_countdown == 0) _exit(kCrashExitCode);
