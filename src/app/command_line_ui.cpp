@@ -13,6 +13,7 @@
 #include "app/german_qt_texts_ui.h"
 #include "app/text_ui.h"
 #include "export/export_writer.h"
+#include "maintenance/card_maintenance.h"
 #include "store/cp1252.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -127,7 +128,7 @@ int Export(const musik::CardDatabase& db, const QCommandLineParser& parser) {
   try {
     musik::ReplacementTarget(target);
   } catch (const musik::IoError& e) {
-    PrintError(target + ": " + musik::IoErrorMessage(e.code()));
+    PrintError(target + ": " + e.what());
     return kExitUsage;
   }
   if (parser.isSet(QStringLiteral("utf8"))) {
@@ -212,6 +213,8 @@ int RunCommand(const QCommandLineParser& parser) {
   try {
     if (command == QStringLiteral("info")) return Info(*db);
     if (command == QStringLiteral("check")) return Check(*db);
+    // The commands that write a database settle the safety copy as the window's open does.
+    if (command == QStringLiteral("repair") || command == QStringLiteral("import")) musik::SettleSafetyFiles();
     if (command == QStringLiteral("repair")) return Repair(*db);
     if (command == QStringLiteral("export")) return Export(*db, parser);
     return Import(positional[1], *db, parser.isSet(QStringLiteral("vorschau")));
@@ -222,7 +225,7 @@ int RunCommand(const QCommandLineParser& parser) {
     PrintError(Text(positional[1]) + ": " + e.what());
     return kExitProblems;
   } catch (const musik::IoError& e) {
-    PrintError(Text(database_argument) + ": " + musik::IoErrorMessage(e.code()));
+    PrintError(Text(database_argument) + ": " + e.what());
     return kExitUsage;
   }
 }

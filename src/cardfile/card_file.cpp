@@ -1,5 +1,6 @@
 #include "cardfile/card_file.h"
 
+#include "maintenance/card_maintenance.h"
 #include "scan/mapped_file.h"
 #include "store/store_change.h"
 
@@ -14,6 +15,7 @@ void CardFile::Open(const std::string& mus_path) {
   // it, so a refused one leaves everything as it was.
   if (!lock_ || !SameDatabase(lock_->database(), db)) {
     lock_ = std::make_unique<DatabaseLock>(db);
+    SettleSafetyFiles();
     LetGoOfMappings();
     HoldsCard = false;
   }

@@ -78,6 +78,14 @@ bool SafetyCopyPresent() {
   return FileExists(kSafetyCardFile);
 }
 
+void SettleSafetyFiles() {
+  try {
+    const DatabaseLock settled(SafetyFiles());
+  } catch (const DatabaseBusy&) {
+  } catch (const IoError&) {
+  }
+}
+
 std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy) {
   StoreChange change(db);
   const CardDatabase safety = SafetyFiles();

@@ -22,6 +22,12 @@ inline constexpr char kSafetyTracksFile[] = "sicher.da$"; // the TrackListRecord
 // (DatabaseBusy while another copy of the program reads or changes it).
 bool SafetyCopyPresent();
 
+// Settles the safety copy as its lock does (a change of it stopped by a crash, temporary files
+// left beside it), when the program opens a database. Another copy of the program holding the
+// safety copy keeps it as it is; nothing is reported: the commands that use the safety copy
+// report what stops them.
+void SettleSafetyFiles();
+
 // Deletes the card at `position` from the index (the .MUS and .DAT records stay; the .IDX keeps
 // its length). With `keep_safety_copy` the card is first saved as the safety copy, replacing an
 // older one. A database of one card is never emptied: then only the safety copy (if asked for)

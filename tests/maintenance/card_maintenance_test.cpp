@@ -13,11 +13,13 @@
 #include <optional>
 #include <span>
 
+#include "cardfile/card_file.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
 #include "support/crash_point.h"
 #include "support/db_builder.h"
+#include "support/lock_holder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -279,6 +281,23 @@ TEST_F(CardMaintenanceTest, LeftoversBesideTheSafetyFilesAreRemoved) {
   DeleteCardAt(db, 0, false);
   EXPECT_FALSE(fs::exists(Path("sicher.mu$.~Ab12Cd")));
   EXPECT_TRUE(fs::exists(Path("sicher.mu$.keep")));
+}
+
+// Opening a database also removes the leftovers beside the safety files, unless another copy
+// of the program holds the safety copy: then they stay and the database opens all the same.
+TEST_F(CardMaintenanceTest, OpeningADatabaseSettlesTheSafetyFiles) {
+  const CardDatabase db = BuildThree();
+  const std::string leftover = Path("sicher.id$.~Ab12Cd");
+  const CardDatabase safety = {Path("sicher.mu$"), Path("sicher.id$"), Path("sicher.ta$"), Path("sicher.da$")};
+  for (const bool held : {true, false}) {
+    std::optional<testing::LockHolder> other;
+    if (held) other.emplace(safety);
+    testing::WriteBytes(leftover, {1, 2, 3});
+    CardFile card_file;
+    card_file.Open(db.mus);
+    EXPECT_TRUE(card_file.IsOpen());
+    EXPECT_EQ(fs::exists(leftover), held);
+  }
 }
 
 TEST_F(CardMaintenanceTest, AMissingUnusedTagCopyDoesNotStopTheRestore) {

@@ -141,6 +141,19 @@ TEST_F(CommandLineTest, CheckRepairAndInfoReportThroughTheirExitCodes) {
                       "Gr\u00f6\u00dfe .DAT: 17406 Bytes\n");
 }
 
+// Repair writes the database as the window does: it settles the safety copy's leftovers first,
+// and a lock it cannot take refuses with the lock's own notice.
+TEST_F(CommandLineTest, RepairSettlesTheSafetyCopyAndNamesALockItCannotTake) {
+  const CardDatabase db = Build();
+  testing::WriteBytes(Path("sicher.mu$.~Ab12Cd"), {1, 2, 3});
+  EXPECT_EQ(RunProgram({"repair", db.mus}).code, 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("sicher.mu$.~Ab12Cd")));
+  std::filesystem::create_directory(db.idx + ".~lock");
+  const Outcome refused = RunProgram({"repair", db.mus});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_EQ(refused.err, "musik: " + db.mus + ": " + LockRefusedNotice(db.idx + ".~lock") + "\n");
+}
+
 // The export is the dialog's file byte for byte; the import preview writes nothing.
 TEST_F(CommandLineTest, ExportWritesTheDialogsFileAndThePreviewWritesNothing) {
   const CardDatabase db = Build();
