@@ -163,6 +163,25 @@ TEST_F(OpeningTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOwn) 
   EXPECT_THROW(DatabaseLock(DatabasePathsFor(Path("alt.MUS"))), DatabaseBusy);
 }
 
+// A database whose lock cannot be taken (a folder named like the lock file) is not opened: the
+// error box names the lock file and the window keeps its own database.
+TEST_F(OpeningTest, ADatabaseWhoseLockCannotBeTakenIsRefusedWithTheLockFileNamed) {
+  BuildDatabase(Path("alt.MUS"), {{"Alt", 0}});
+  BuildDatabase(Path("rock.MUS"), {{"Rock", 0}});
+  Open(Path("alt.MUS"));
+  const QString caption = form->windowTitle();
+  std::filesystem::create_directory(Path("rock.IDX.~lock"));
+  platform.Clear();
+  platform.file_names.push_back(QString::fromStdString(Path("rock.MUS")));
+  Trigger("Auswhlen1");
+  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QString::fromUtf8(
+                                   "Die Datei kann nicht ge\u00f6ffnet werden, weil sich ihre Sperrdatei \"" +
+                                   Path("rock.IDX.~lock") + "\" weder anlegen noch sperren l\u00e4sst.")}));
+  EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
+  EXPECT_EQ(form->windowTitle(), caption);
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Alt"));
+}
+
 // Every command runs through the guard: a database another copy holds ends it with the
 // notice, not the error box, and with the normal cursor.
 TEST_F(OpeningTest, ACommandThatFindsADatabaseBusyEndsWithTheNoticeAndTheNormalCursor) {
