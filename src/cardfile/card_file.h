@@ -25,8 +25,10 @@ class CardFile {
   CardFile& operator=(const CardFile&) = delete;
 
   // Makes the database of `mus_path` the open one. Another database than the open one is
-  // locked first (which settles a journal an interrupted change left); when another copy of
-  // the program holds it, DatabaseBusy is thrown and nothing changes. Opening another
+  // locked first (which settles a journal an interrupted change left), then the safety copy is
+  // settled (SettleSafetyFiles); when another copy of the program holds the database,
+  // DatabaseBusy is thrown and nothing changes, and a lock that cannot be taken is the
+  // IoError with the lock's notice. Opening another
   // database lets go of the scans' kept mappings of the last one and of the held card.
   void Open(const std::string& mus_path);
   bool IsOpen() const { return lock_ != nullptr; }

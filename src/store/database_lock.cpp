@@ -22,7 +22,8 @@ int OpenLockFile(const std::string& path, bool writing) {
     errno = fault;
     return -1;
   }
-  return writing ? ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (writing) return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 bool OnReadOnlyMedium(const std::string& path, int write_error) {

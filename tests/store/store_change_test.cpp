@@ -225,8 +225,9 @@ TEST_F(StoreChangeTest, AnotherNameOfTheFilesIsTheSameDatabase) {
       notice = e.what();
     }
     if (hard) {
-      EXPECT_EQ(notice, "Die Datei \"" + Path("y.IDX") + "\" hat weitere Namen (harte Verknüpfungen) und wird nicht ersetzt, denn die "
-                            "anderen Namen behielten den alten Inhalt.");
+      EXPECT_EQ(notice, "Die Datei \"" + Path("y.IDX") +
+                            "\" hat weitere Namen (harte Verknüpfungen) und wird nicht ersetzt, denn die anderen "
+                            "Namen behielten den alten Inhalt.");
       EXPECT_EQ(Files(a), before);
       EXPECT_TRUE(std::filesystem::equivalent(a.idx, y.idx));
       EXPECT_EQ(testing::ExpectConsistent(a), (Keys{"Adagio", "Blues", "Zugabe"}));
