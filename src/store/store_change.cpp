@@ -257,14 +257,28 @@ std::optional<std::vector<StoreChange::Undo>> ReadJournal(const CardDatabase& db
   return DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)));
 }
 
-// Whether the journal of `owner` is the one that wrote the claim: it holds the note that
-// erases it. Only a change stopped dead leaves such a journal, since the change that writes a
-// claim holds the lock of the claimed files, as does the caller.
-bool JournalHoldsClaim(const CardDatabase& owner, const std::string& claim) {
+// Whether two paths name one file: the same file where both exist, else the same name in the
+// same folder, however the paths are spelled.
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto same = [](const std::optional<struct stat>& x, const std::optional<struct stat>& y) {
+    return x && y && x->st_dev == y->st_dev && x->st_ino == y->st_ino;
+  };
+  const auto sa = StatOf(a);
+  const auto sb = StatOf(b);
+  if (sa && sb) return same(sa, sb);
+  return NameOf(a) == NameOf(b) && same(StatOf(FolderOf(a)), StatOf(FolderOf(b)));
+}
+
+// Whether the journal of `owner` holds notes on the files of `set`: a change of `owner` that
+// claimed them, or its undo, was stopped dead and is still to be undone, since the change
+// that writes them holds the set's lock, as does the caller.
+bool JournalHoldsClaim(const CardDatabase& owner, const CardDatabase& set) {
   const auto notes = ReadJournal(owner);
-  return notes && std::any_of(notes->begin(), notes->end(), [&](const StoreChange::Undo& u) {
-           return u.kind == StoreChange::Undo::Kind::kErase && u.path == claim;
-         });
+  if (!notes) return false;
+  const std::array<const std::string*, 4> files = {&set.mus, &set.idx, &set.tag, &set.dat};
+  return std::any_of(notes->begin(), notes->end(), [&](const StoreChange::Undo& u) {
+    return std::any_of(files.begin(), files.end(), [&](const std::string* file) { return SameFile(u.path, *file); });
+  });
 }
 
 // Settles the database that claims the files of `db`, if a change of it was stopped dead, and
@@ -274,13 +288,13 @@ void SettleClaimOn(const CardDatabase& db) {
   const auto st = StatOf(claim);
   if (!st) return;
   const auto owner = ReadClaim(claim, static_cast<std::size_t>(st->st_size));
-  if (owner && owner->idx != db.idx && JournalHoldsClaim(*owner, claim)) {
+  if (owner && owner->idx != db.idx && JournalHoldsClaim(*owner, db)) {
     try {
-      const DatabaseLock settled(*owner);  // settles it; its journal erases the claim
+      const DatabaseLock settled(*owner);  // undoes its journal
     } catch (const DatabaseBusy&) {
       // The copy of the program that holds it settled it when it took the lock, unless it is
       // doing so just now.
-      if (JournalHoldsClaim(*owner, claim)) throw;
+      if (JournalHoldsClaim(*owner, db)) throw;
     }
   }
   EraseIfThere(claim);
@@ -409,11 +423,9 @@ void StoreChange::Commit() {
           break;
       }
     }
-    // The claims, each erased by the first notes, so undone last.
-    for (const CardDatabase& other : claimed_) {
-      undo_.insert(undo_.begin(), {.kind = Undo::Kind::kErase, .path = ClaimPath(other)});
-      WriteClaim(ClaimPath(other), db_);
-    }
+    // The claims stay until the journal is gone: an undo stopped dead is undone again, and
+    // until then no other change may write the claimed files.
+    for (const CardDatabase& other : claimed_) WriteClaim(ClaimPath(other), db_);
     std::vector<std::string> temps;
     for (const Step& s : steps_) {
       if (!s.temp.empty()) temps.push_back(s.temp);
@@ -422,8 +434,8 @@ void StoreChange::Commit() {
   } catch (...) {
     // Nothing of the database has changed yet.
     for (const std::string& name : second_names) ::unlink(name.c_str());
-    for (const CardDatabase& other : claimed_) ::unlink(ClaimPath(other).c_str());
     ::unlink(journal.c_str());
+    for (const CardDatabase& other : claimed_) ::unlink(ClaimPath(other).c_str());
     undo_.clear();
     throw;
   }
@@ -437,6 +449,7 @@ void StoreChange::Commit() {
       UndoAll(undo_);
       EraseFile(journal);
       SyncFolderOf(journal);
+      for (const CardDatabase& other : claimed_) ::unlink(ClaimPath(other).c_str());
     } catch (...) {
       // The journal stays; the next open or change of the database undoes the rest.
     }

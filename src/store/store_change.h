@@ -42,12 +42,15 @@ class RecordFile;
 // its own (a DatabaseLock on it), which the program holds while it reads or changes them, and
 // the change that writes them claims them (Claim): before its journal is written, a claim
 // beside them ("<.IDX path of the set>.~claim") names the database whose journal holds their
-// undo notes, and the journal's first note erases the claim again. Taking the set's lock
-// settles the set (SettleDatabase): a claim whose journal still holds it means a change was
-// stopped dead, and that database is settled under its own lock first, so that the set shows
-// whole, old or new, before anything reads or replaces it, and the second names the journal
-// still needs are not removed as leftovers. Every journal thus lies beside the database it
-// belongs to, and only one journal ever holds notes for a file.
+// undo notes. The claim outlives that journal: the change erases it once the journal is gone,
+// and an undo leaves it, so that an undo stopped dead is redone before any other change writes
+// the set (redone later, it would erase or replace that change's files). Taking the set's lock
+// settles the set (SettleDatabase): a claim whose database's journal still holds notes on the
+// set means a change or its undo was stopped dead, and that database is settled under its own
+// lock first, so that the set shows whole, old or new, before anything reads or replaces it,
+// and the second names the journal still needs are not removed as leftovers; then the claim
+// goes. Every journal thus lies beside the database it belongs to, and only one journal ever
+// holds notes for a file.
 //
 // A change names every file by its real path (RealPath), resolved when it is staged: the
 // journal and the claim hold absolute paths without links, so that the undo after a crash

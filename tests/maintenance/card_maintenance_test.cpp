@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -80,6 +81,22 @@ class CardMaintenanceTest : public testing::TempDirTest {
   static Bytes NoSafety() { return Bytes(4); }
   void Clear() {
     for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
+  }
+  // Every file below the folder with its bytes, and the folder made to hold just these again.
+  using Snapshot = std::map<std::string, std::vector<uint8_t>>;
+  Snapshot Take() const {
+    Snapshot files;
+    for (const auto& e : fs::recursive_directory_iterator(dir())) {
+      if (e.is_regular_file()) files[e.path().string()] = ReadBytes(e.path().string());
+    }
+    return files;
+  }
+  void PutBack(const Snapshot& files) {
+    Clear();
+    for (const auto& [path, bytes] : files) {
+      fs::create_directories(fs::path(path).parent_path());
+      testing::WriteBytes(path, bytes);
+    }
   }
 };
 
@@ -212,6 +229,44 @@ TEST_F(CardMaintenanceTest, ARestoreIntoAnotherDatabaseAfterACrashBringsBackOneW
     EXPECT_TRUE(done) << c.name;
     EXPECT_GT(k, 10) << c.name;
   }
+}
+
+// A deletion with a safety copy stopped dead at each of its file changes, the reopening of that
+// database stopped dead at each of its own, then a deletion with a safety copy in another
+// database: reopening the first database keeps the other's acknowledged safety copy, whole.
+// No safety copy is there before, so the stopped change's notes would erase the safety files.
+TEST_F(CardMaintenanceTest, AStoppedDeletionNeverErasesTheSafetyCopyOfALaterDeletionElsewhere) {
+  const CardDatabase safety{Path("sicher.mu$"), Path("sicher.id$"), Path("sicher.ta$"), Path("sicher.da$")};
+  bool deleted = false;
+  int k = 1;
+  for (; !deleted && k < 200; ++k) {
+    Clear();
+    const CardDatabase db = BuildThree();
+    fs::create_directories(Path("pop"));
+    const CardDatabase other = testing::BuildDatabase(
+        Path("pop/pop.MUS"), {{.titel = "Mitte", .record_number = 0, .tracks = {{"Drei", "Carl", "3:00"}}},
+                              {.titel = "Rock", .record_number = 1}});
+    deleted = testing::RunWithCrashAt(k, [&] { DeleteCardAt(db, 1, true); });
+    const Snapshot stopped = Take();
+    bool reopened = false;
+    for (int r = 1; !reopened && r < 100; ++r) {
+      PutBack(stopped);
+      // Without a journal there is nothing to undo.
+      reopened = !FileExists(JournalPath(db)) || testing::RunWithCrashAt(r, [&] { const DatabaseLock lock(db); });
+      DeleteCardAt(other, 0, true);
+      const Keys keys = testing::ExpectConsistent(db);
+      const std::string at = "change " + std::to_string(k) + ", reopening stopped at " + std::to_string(r);
+      EXPECT_TRUE(keys == (Keys{"Adagio", "Zugabe"}) || keys == (Keys{"Adagio", "Blues", "Zugabe"})) << at;
+      ASSERT_TRUE(SafetyCopyPresent()) << at;
+      ASSERT_EQ(Safety()[0].size(), IndexEntry::kSize) << at;
+      EXPECT_EQ(ReadIndexEntry(safety, 0).key, "Mitte") << at;
+      EXPECT_EQ(ReadCard(safety, 0)[CardField::Titel], "Mitte") << at;
+      EXPECT_EQ(ReadTrackList(safety, 0).row(1).titel, "Drei") << at;
+      EXPECT_EQ(testing::ExpectConsistent(other), Keys{"Rock"}) << at;
+    }
+  }
+  EXPECT_TRUE(deleted);
+  EXPECT_GT(k, 10);
 }
 
 // The export onto an existing database, stopped at each file change: the target holds either
