@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -174,34 +175,57 @@ void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>&
   WriteSealed(path, EncodeJournal(notes), new_files, named);
 }
 
-// Undoes the notes, last first. Every note can be undone twice, so a crash while undoing
-// is repaired by undoing again.
+// The bytes of the file from `offset` on, up to `length`; fewer where the file ends first.
+std::vector<uint8_t> BytesAt(const std::string& path, int64_t offset, std::size_t length) {
+  std::vector<uint8_t> bytes(length);
+  RecordFile file(path, 1, RecordFile::Mode::Read);
+  bytes.resize(file.ReadBlock(offset, length, bytes));
+  file.Close();
+  return bytes;
+}
+
+// Undoes one note where the file differs from it, so that a file the change never got to
+// write (a write-protected one) is left alone.
+void UndoOne(const StoreChange::Undo& u) {
+  switch (u.kind) {
+    case StoreChange::Undo::Kind::kTruncate: {
+      const auto st = StatOf(u.path);
+      if (st && st->st_size > u.value) TruncateFile(u.path, u.value);
+      break;
+    }
+    case StoreChange::Undo::Kind::kRestoreBytes:
+      if (StatOf(u.path) && BytesAt(u.path, u.value, u.bytes.size()) != u.bytes) {
+        WriteRange(u.path, u.value, u.bytes, false);
+      }
+      break;
+    case StoreChange::Undo::Kind::kErase:
+      EraseIfThere(u.path);
+      break;
+    case StoreChange::Undo::Kind::kRestoreFile:
+      // When the old file was never replaced, both names still lead to it: rename then does
+      // nothing and the second name is erased.
+      if (StatOf(u.backup)) RenameFile(u.backup, u.path);
+      EraseIfThere(u.backup);
+      break;
+  }
+}
+
+// Undoes the notes, last first. A note that fails does not stop the others; the first failure
+// is thrown at the end, and the journal stays for the next open. Every note can be undone
+// twice, so a crash while undoing is repaired by undoing again.
 void UndoAll(const std::vector<StoreChange::Undo>& notes) {
   std::set<std::string> touched;
+  std::exception_ptr failure;
   for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
-    const StoreChange::Undo& u = *it;
-    touched.insert(u.path);
-    switch (u.kind) {
-      case StoreChange::Undo::Kind::kTruncate: {
-        const auto st = StatOf(u.path);
-        if (st && st->st_size > u.value) TruncateFile(u.path, u.value);
-        break;
-      }
-      case StoreChange::Undo::Kind::kRestoreBytes:
-        if (StatOf(u.path)) WriteRange(u.path, u.value, u.bytes, false);
-        break;
-      case StoreChange::Undo::Kind::kErase:
-        EraseIfThere(u.path);
-        break;
-      case StoreChange::Undo::Kind::kRestoreFile:
-        // When the old file was never replaced, both names still lead to it: rename then does
-        // nothing and the second name is erased.
-        if (StatOf(u.backup)) RenameFile(u.backup, u.path);
-        EraseIfThere(u.backup);
-        break;
+    touched.insert(it->path);
+    try {
+      UndoOne(*it);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
     }
   }
   SyncFolders(touched);
+  if (failure) std::rethrow_exception(failure);
 }
 
 std::string NameOf(const std::string& path) {

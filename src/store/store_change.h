@@ -34,7 +34,9 @@ class RecordFile;
 // A failure in step 2 (a full disk, a read-only file) undoes the steps at once from the same
 // notes. A crash leaves the journal behind; the next open of the database (DatabaseLock) and
 // the next change undo what it lists, so the files show exactly the state before the change.
-// Undoing is idempotent: a crash while undoing is undone again on the next open. A database
+// Undoing is idempotent: a crash while undoing is undone again on the next open. An undo
+// touches only what differs from its notes (a file the change never got to write stays as it
+// is) and goes on past a note that fails; the journal then stays for the next open. A database
 // closed cleanly holds only its four files.
 //
 // A change may also write files that belong to no database of their own and are read whichever

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <filesystem>
@@ -40,6 +41,16 @@ class StoreChangeTest : public testing::TempDirTest {
   }
   std::vector<std::vector<uint8_t>> Files(const CardDatabase& db) const {
     return {ReadBytes(db.mus), ReadBytes(db.idx), ReadBytes(db.tag), ReadBytes(db.dat)};
+  }
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void Clear() const {
+    for (const auto& e : std::filesystem::directory_iterator(dir())) std::filesystem::remove_all(e.path());
   }
 };
 
@@ -127,6 +138,29 @@ TEST_F(StoreChangeTest, ACommittedChangeLeavesOnlyTheFourFiles) {
   for (const auto& e : std::filesystem::directory_iterator(dir())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"jazz.DAT", "jazz.IDX", "jazz.MUS", "jazz.TAG"}));
+}
+
+// A new card onto a database with one write-protected file fails with "Dateizugriff
+// verweigert" and is undone at once and whole, also where the protected file is one the change
+// never got to write: no byte changed, nothing left beside the four files, the next open works.
+TEST_F(StoreChangeTest, AWriteProtectedFileLeavesTheDatabaseAsItWas) {
+  for (int protected_file = 0; protected_file < 4; ++protected_file) {
+    Clear();
+    const CardDatabase db = Build();
+    const std::string* paths[] = {&db.mus, &db.idx, &db.tag, &db.dat};
+    std::filesystem::permissions(*paths[protected_file], std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
+    const auto before = Files(db);
+    EnforceWriteProtection(true);
+    const int code = testing::IoCodeOf([&] { StoreNewCard(db, TitleOnly("Ballade")); });
+    EnforceWriteProtection(false);
+    EXPECT_EQ(code, kAccessDenied) << *paths[protected_file];
+    EXPECT_EQ(Files(db), before) << *paths[protected_file];
+    EXPECT_EQ(Names(), (std::vector<std::string>{"jazz.DAT", "jazz.IDX", "jazz.MUS", "jazz.TAG"}))
+        << *paths[protected_file];
+    EXPECT_EQ(testing::ExpectConsistent(db), (Keys{"Adagio", "Blues", "Zugabe"})) << *paths[protected_file];
+  }
 }
 
 TEST_F(StoreChangeTest, LeftoverTemporaryFilesAreRemovedOnOpen) {
