@@ -148,19 +148,28 @@ std::string SecondNameOf(const std::string& path) {
   return name;
 }
 
-// The journal and the claim are sealed: their magic and content, then the checksum of both,
-// written in one go and flushed to disk together with their folder. `with` are files written
-// unflushed (the new contents of a change) that go to the disk in one go with it, `named`
-// second names whose folders are flushed with it.
+// The journal and the claim are sealed: their magic and content, then the checksum of both.
+// They are written in one go under a temporary name of the index they lie beside (`path` up
+// to its ".~", so a leftover one is removed when that database is settled), flushed to disk,
+// and only then renamed to `path`, before their folder is flushed: under its name a sealed
+// file is always complete. `with` are files written unflushed (the new contents of a change)
+// that go to the disk in one go with it, `named` second names whose folders are flushed with it.
 void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std::vector<std::string>& with = {},
                  const std::vector<std::string>& named = {}) {
   Seal(bytes);
-  RecordFile file(path, 1, RecordFile::Mode::Create);
-  file.WriteBlock(0, bytes.size(), bytes);
-  file.Close();
-  std::set<std::string> files(with.begin(), with.end());
-  files.insert(path);
-  FlushFiles(files);
+  const std::string temp = CreateTempBeside(path.substr(0, path.rfind(kTempMarker)));
+  try {
+    RecordFile file(temp, 1, RecordFile::Mode::Create);
+    file.WriteBlock(0, bytes.size(), bytes);
+    file.Close();
+    std::set<std::string> files(with.begin(), with.end());
+    files.insert(temp);
+    FlushFiles(files);
+    RenameFile(temp, path);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
   std::vector<std::string> folders(named);
   folders.push_back(path);
   SyncFolders(folders);
@@ -273,17 +282,21 @@ std::optional<CardDatabase> ReadClaim(const std::string& path, std::size_t size)
   return owner;
 }
 
-// The notes of the database's journal, when it has a complete one.
+// The notes of the database's journal, when it has one; DamagedJournal when it cannot be read
+// back, since a journal under its name was complete when it got the name.
 std::optional<std::vector<StoreChange::Undo>> ReadJournal(const CardDatabase& db) {
   const std::string journal = JournalPath(db);
   const auto st = StatOf(journal);
   if (!st) return std::nullopt;
-  return DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)));
+  auto notes = DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)));
+  if (!notes) throw DamagedJournal(journal);
+  return notes;
 }
 
 // Whether the journal of `owner` is the one that wrote the claim: it holds the note that
 // erases it. Only a change stopped dead leaves such a journal, since the change that writes a
-// claim holds the lock of the claimed files, as does the caller.
+// claim holds the lock of the claimed files, as does the caller. A damaged journal of `owner`
+// is DamagedJournal: the claimed files cannot be settled either.
 bool JournalHoldsClaim(const CardDatabase& owner, const std::string& claim) {
   const auto notes = ReadJournal(owner);
   return notes && std::any_of(notes->begin(), notes->end(), [&](const StoreChange::Undo& u) {
@@ -315,14 +328,21 @@ void SettleClaimOn(const CardDatabase& db) {
 
 std::string JournalPath(const CardDatabase& db) { return db.idx + kTempMarker + "journal"; }
 
+DamagedJournal::DamagedJournal(const std::string& journal)
+    : std::runtime_error("Das \u00c4nderungsprotokoll \u201e" + journal +
+                         "\u201c ist besch\u00e4digt. Die Datenbank wird nicht ge\u00f6ffnet, damit keine Karte "
+                         "verloren geht.") {}
+
 void UndoInterruptedChange(const CardDatabase& db) {
+  const auto notes = ReadJournal(db);
+  if (!notes) return;
+  UndoAll(*notes);
   const std::string journal = JournalPath(db);
-  if (!StatOf(journal)) return;
-  // A journal cut short was being written: no step had been carried out yet.
-  if (const auto notes = ReadJournal(db)) UndoAll(*notes);
   EraseFile(journal);
   SyncFolderOf(journal);
 }
+
+void CheckJournal(const CardDatabase& db) { ReadJournal(db); }
 
 void SettleDatabase(const CardDatabase& db) {
   SettleClaimOn(db);

@@ -107,13 +107,75 @@ TEST_F(StoreChangeTest, ACrashAtAnyFileChangeLeavesTheStateBeforeOrAfter) {
   }
 }
 
-TEST_F(StoreChangeTest, AJournalCutShortIsDroppedAndChangesNothing) {
+// A crash while the journal was being written leaves it under a temporary name, cut short:
+// nothing of the change had been carried out, and the open drops it.
+TEST_F(StoreChangeTest, ATemporaryJournalCutShortIsDroppedAndChangesNothing) {
   const CardDatabase db = Build();
   const auto before = Files(db);
-  testing::WriteBytes(JournalPath(db), {'K', 'M', 'J', '1', 3, 0});
+  const std::string temporary = db.idx + ".~Jq7x0p";
+  testing::WriteBytes(temporary, {'K', 'M', 'J', '1', 3, 0});
   testing::ExpectConsistent(db);
   EXPECT_EQ(Files(db), before);
+  EXPECT_FALSE(std::filesystem::exists(temporary));
   EXPECT_FALSE(std::filesystem::exists(JournalPath(db)));
+}
+
+// A new card stopped dead after its index was renamed into place and before its .TAG was
+// written, then its journal damaged. Opened as it is, the database would show the new index
+// with the old LastIndex and the old last card out of reach. The open and the next change are
+// refused with a notice naming the journal, which stays with the second name of the old index:
+// the journal mended, the open undoes the new card.
+TEST_F(StoreChangeTest, ADamagedJournalRefusesTheOpenAndKeepsWhatItNeeds) {
+  struct Damage {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> apply;
+  };
+  const std::vector<Damage> damages = {
+      {"a byte changed", [](std::vector<uint8_t>& b) { b[b.size() / 2] ^= 0x20; }},
+      {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }},
+      {"emptied", [](std::vector<uint8_t>& b) { b.clear(); }},
+  };
+  for (const Damage& d : damages) {
+    Clear();
+    const CardDatabase db = Build();
+    const auto before = Files(db);
+    for (int k = 1; ReadBytes(db.idx).size() == before[1].size(); ++k) {
+      Clear();
+      Build();
+      ASSERT_FALSE(testing::RunWithCrashAt(k, [&] { StoreNewCard(db, TitleOnly("Ballade")); })) << d.name;
+    }
+    ASSERT_EQ(ReadBytes(db.tag), before[2]) << d.name;
+    const std::vector<uint8_t> whole = ReadBytes(JournalPath(db));
+    std::vector<uint8_t> damaged = whole;
+    d.apply(damaged);
+    testing::WriteBytes(JournalPath(db), damaged);
+    const auto stopped = Files(db);
+    const std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), 6u) << d.name;  // the four files, the journal, the old index's second name
+
+    const std::string notice = "Das \u00c4nderungsprotokoll \u201e" + JournalPath(db) +
+                               "\u201c ist besch\u00e4digt. Die Datenbank wird nicht ge\u00f6ffnet, damit keine "
+                               "Karte verloren geht.";
+    const std::vector<std::pair<const char*, std::function<void()>>> openings = {
+        {"open", [&] { DatabaseLock lock(db); }},
+        {"next change", [&] { StoreNewCard(db, TitleOnly("Coda")); }},
+    };
+    for (const auto& [what, open] : openings) {
+      try {
+        open();
+        ADD_FAILURE() << d.name << ": the " << what << " went ahead";
+      } catch (const DamagedJournal& e) {
+        EXPECT_EQ(e.what(), notice) << d.name << ", " << what;
+      }
+    }
+    EXPECT_EQ(Names(), names) << d.name;
+    EXPECT_EQ(ReadBytes(JournalPath(db)), damaged) << d.name;
+    EXPECT_EQ(Files(db), stopped) << d.name;
+
+    testing::WriteBytes(JournalPath(db), whole);
+    EXPECT_EQ(testing::ExpectConsistent(db), (Keys{"Adagio", "Blues", "Zugabe"})) << d.name;
+    EXPECT_EQ(Files(db), before) << d.name;
+  }
 }
 
 TEST_F(StoreChangeTest, TheNextChangeUndoesAnInterruptedOneBeforeItWrites) {
