@@ -221,6 +221,9 @@ int RunCommand(const QCommandLineParser& parser) {
   } catch (const musik::DatabaseBusy&) {
     PrintError(Text(database_argument) + ": " + musik::kDatabaseBusyNotice);
     return kExitProblems;
+  } catch (const musik::DamagedJournal& e) {
+    PrintError(e.what());  // it names the journal
+    return kExitProblems;
   } catch (const musik::ImportError& e) {
     PrintError(Text(positional[1]) + ": " + e.what());
     return kExitProblems;

@@ -5,8 +5,8 @@
 namespace musik::journal {
 namespace {
 
-// The journal: the undo notes, with a checksum so that a journal cut short by a crash (which
-// happens before any step is carried out) is recognised and dropped.
+// The journal: the undo notes, with a checksum so that a journal changed, cut short or emptied
+// after it was written is recognised as damaged rather than undone wrongly.
 constexpr std::array<uint8_t, 4> kJournalMagic = {'K', 'M', 'J', '1'};
 
 uint32_t Checksum(std::span<const uint8_t> bytes) {

@@ -36,11 +36,11 @@ class Reader {
   bool ok_ = true;
 };
 
-// The content of a sealed file after its magic; nothing when it was cut short or is not ours.
+// The content of a sealed file after its magic; nothing when it is damaged or not ours.
 std::optional<Reader> OpenSealed(std::span<const uint8_t> bytes, std::span<const uint8_t> magic);
 
 std::vector<uint8_t> EncodeJournal(const std::vector<StoreChange::Undo>& notes);
-// The notes of a complete journal; nothing when it was cut short or is not ours.
+// The notes of a whole journal; nothing when it is damaged (cut short, changed) or not ours.
 std::optional<std::vector<StoreChange::Undo>> DecodeJournal(std::span<const uint8_t> bytes);
 
 }  // namespace musik::journal

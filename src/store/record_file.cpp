@@ -73,6 +73,7 @@ RecordFile::RecordFile(const std::string& path, std::size_t record_size, Mode mo
     : path_(path), record_size_(record_size) {
   if (path.empty()) throw IoError(kFileNotFound);
   if (mode == Mode::Create || (mode == Mode::OpenOrCreate && !FileExists(path))) BeforeFileChange();
+  if (mode != Mode::Read) BeforeWriteAccess(path);
   fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   if (fd_ < 0) ThrowErrno(errno);
 }
@@ -123,6 +124,7 @@ void RecordFile::Close() {
 __attribute__((weak)) void BeforeFileChange() {}
 __attribute__((weak)) void BeforeWriteCall() {}
 __attribute__((weak)) int OpenFault(const std::string&, bool) { return 0; }
+__attribute__((weak)) void BeforeWriteAccess(const std::string&) {}
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -141,6 +143,7 @@ void RenameFile(const std::string& from, const std::string& to) {
 
 void TruncateFile(const std::string& path, int64_t size) {
   BeforeFileChange();
+  BeforeWriteAccess(path);
   if (::truncate(path.c_str(), static_cast<off_t>(size)) != 0) ThrowErrno(errno);
 }
 

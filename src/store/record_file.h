@@ -49,10 +49,12 @@ class RecordFile {
 };
 
 // Called by the file layer before every change of a file (a write, truncation, link, rename
-// or erase) and before every write call. In the program they do nothing; the test build links
-// stronger definitions (tests/support/file_faults.cpp) for the two hooks below.
+// or erase), before every write call and before a file is opened for writing or truncated. In
+// the program they do nothing; the test build links stronger definitions
+// (tests/support/file_faults.cpp) for the hooks below.
 void BeforeFileChange();
 void BeforeWriteCall();
+void BeforeWriteAccess(const std::string& path);
 
 // Test hooks, defined only in the test build.
 // Fault injection: the write call number `after` from now on (1 = the next one) fails with the
@@ -63,6 +65,10 @@ void InjectWriteFault(int after, int code);
 // switches it off.
 inline constexpr int kCrashExitCode = 86;
 void SetCrashPoint(int k);
+// Write protection as the system applies it to every user but root: while on, opening a
+// write-protected file (WriteProtected) for writing or truncating it is "Dateizugriff
+// verweigert", so that tests run as root see what a user sees.
+void EnforceWriteProtection(bool on);
 
 // Called before each open of a database's lock file (for writing, or for reading only); returns
 // the errno value that the open is to fail with instead, 0 for none. In the program it returns

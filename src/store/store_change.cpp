@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -147,19 +148,28 @@ std::string SecondNameOf(const std::string& path) {
   return name;
 }
 
-// The journal and the claim are sealed: their magic and content, then the checksum of both,
-// written in one go and flushed to disk together with their folder. `with` are files written
-// unflushed (the new contents of a change) that go to the disk in one go with it, `named`
-// second names whose folders are flushed with it.
+// The journal and the claim are sealed: their magic and content, then the checksum of both.
+// They are written in one go under a temporary name of the index they lie beside (`path` up
+// to its ".~", so a leftover one is removed when that database is settled), flushed to disk,
+// and only then renamed to `path`, before their folder is flushed: under its name a sealed
+// file is always complete. `with` are files written unflushed (the new contents of a change)
+// that go to the disk in one go with it, `named` second names whose folders are flushed with it.
 void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std::vector<std::string>& with = {},
                  const std::vector<std::string>& named = {}) {
   Seal(bytes);
-  RecordFile file(path, 1, RecordFile::Mode::Create);
-  file.WriteBlock(0, bytes.size(), bytes);
-  file.Close();
-  std::set<std::string> files(with.begin(), with.end());
-  files.insert(path);
-  FlushFiles(files);
+  const std::string temp = CreateTempBeside(path.substr(0, path.rfind(kTempMarker)));
+  try {
+    RecordFile file(temp, 1, RecordFile::Mode::Create);
+    file.WriteBlock(0, bytes.size(), bytes);
+    file.Close();
+    std::set<std::string> files(with.begin(), with.end());
+    files.insert(temp);
+    FlushFiles(files);
+    RenameFile(temp, path);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
   std::vector<std::string> folders(named);
   folders.push_back(path);
   SyncFolders(folders);
@@ -174,34 +184,57 @@ void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>&
   WriteSealed(path, EncodeJournal(notes), new_files, named);
 }
 
-// Undoes the notes, last first. Every note can be undone twice, so a crash while undoing
-// is repaired by undoing again.
+// The bytes of the file from `offset` on, up to `length`; fewer where the file ends first.
+std::vector<uint8_t> BytesAt(const std::string& path, int64_t offset, std::size_t length) {
+  std::vector<uint8_t> bytes(length);
+  RecordFile file(path, 1, RecordFile::Mode::Read);
+  bytes.resize(file.ReadBlock(offset, length, bytes));
+  file.Close();
+  return bytes;
+}
+
+// Undoes one note where the file differs from it, so that a file the change never got to
+// write (a write-protected one) is left alone.
+void UndoOne(const StoreChange::Undo& u) {
+  switch (u.kind) {
+    case StoreChange::Undo::Kind::kTruncate: {
+      const auto st = StatOf(u.path);
+      if (st && st->st_size > u.value) TruncateFile(u.path, u.value);
+      break;
+    }
+    case StoreChange::Undo::Kind::kRestoreBytes:
+      if (StatOf(u.path) && BytesAt(u.path, u.value, u.bytes.size()) != u.bytes) {
+        WriteRange(u.path, u.value, u.bytes, false);
+      }
+      break;
+    case StoreChange::Undo::Kind::kErase:
+      EraseIfThere(u.path);
+      break;
+    case StoreChange::Undo::Kind::kRestoreFile:
+      // When the old file was never replaced, both names still lead to it: rename then does
+      // nothing and the second name is erased.
+      if (StatOf(u.backup)) RenameFile(u.backup, u.path);
+      EraseIfThere(u.backup);
+      break;
+  }
+}
+
+// Undoes the notes, last first. A note that fails does not stop the others; the first failure
+// is thrown at the end, and the journal stays for the next open. Every note can be undone
+// twice, so a crash while undoing is repaired by undoing again.
 void UndoAll(const std::vector<StoreChange::Undo>& notes) {
   std::set<std::string> touched;
+  std::exception_ptr failure;
   for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
-    const StoreChange::Undo& u = *it;
-    touched.insert(u.path);
-    switch (u.kind) {
-      case StoreChange::Undo::Kind::kTruncate: {
-        const auto st = StatOf(u.path);
-        if (st && st->st_size > u.value) TruncateFile(u.path, u.value);
-        break;
-      }
-      case StoreChange::Undo::Kind::kRestoreBytes:
-        if (StatOf(u.path)) WriteRange(u.path, u.value, u.bytes, false);
-        break;
-      case StoreChange::Undo::Kind::kErase:
-        EraseIfThere(u.path);
-        break;
-      case StoreChange::Undo::Kind::kRestoreFile:
-        // When the old file was never replaced, both names still lead to it: rename then does
-        // nothing and the second name is erased.
-        if (StatOf(u.backup)) RenameFile(u.backup, u.path);
-        EraseIfThere(u.backup);
-        break;
+    touched.insert(it->path);
+    try {
+      UndoOne(*it);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
     }
   }
   SyncFolders(touched);
+  if (failure) std::rethrow_exception(failure);
 }
 
 std::string NameOf(const std::string& path) {
@@ -249,12 +282,15 @@ std::optional<CardDatabase> ReadClaim(const std::string& path, std::size_t size)
   return owner;
 }
 
-// The notes of the database's journal, when it has a complete one.
+// The notes of the database's journal, when it has one; DamagedJournal when it cannot be read
+// back, since a journal under its name was complete when it got the name.
 std::optional<std::vector<StoreChange::Undo>> ReadJournal(const CardDatabase& db) {
   const std::string journal = JournalPath(db);
   const auto st = StatOf(journal);
   if (!st) return std::nullopt;
-  return DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)));
+  auto notes = DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)));
+  if (!notes) throw DamagedJournal(journal);
+  return notes;
 }
 
 // Whether two paths name one file: the same file where both exist, else the same name in the
@@ -271,7 +307,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // Whether the journal of `owner` holds notes on the files of `set`: a change of `owner` that
 // claimed them, or its undo, was stopped dead and is still to be undone, since the change
-// that writes them holds the set's lock, as does the caller.
+// that writes them holds the set's lock, as does the caller. A damaged journal of `owner` is
+// DamagedJournal: the claimed files cannot be settled either.
 bool JournalHoldsClaim(const CardDatabase& owner, const CardDatabase& set) {
   const auto notes = ReadJournal(owner);
   if (!notes) return false;
@@ -305,14 +342,21 @@ void SettleClaimOn(const CardDatabase& db) {
 
 std::string JournalPath(const CardDatabase& db) { return RealPath(db.idx) + kTempMarker + "journal"; }
 
+DamagedJournal::DamagedJournal(const std::string& journal)
+    : std::runtime_error("Das \u00c4nderungsprotokoll \u201e" + journal +
+                         "\u201c ist besch\u00e4digt. Die Datenbank wird nicht ge\u00f6ffnet, damit keine Karte "
+                         "verloren geht.") {}
+
 void UndoInterruptedChange(const CardDatabase& db) {
+  const auto notes = ReadJournal(db);
+  if (!notes) return;
+  UndoAll(*notes);
   const std::string journal = JournalPath(db);
-  if (!StatOf(journal)) return;
-  // A journal cut short was being written: no step had been carried out yet.
-  if (const auto notes = ReadJournal(db)) UndoAll(*notes);
   EraseFile(journal);
   SyncFolderOf(journal);
 }
+
+void CheckJournal(const CardDatabase& db) { ReadJournal(db); }
 
 void SettleDatabase(const CardDatabase& db) {
   SettleClaimOn(db);

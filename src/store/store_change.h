@@ -25,8 +25,10 @@ class RecordFile;
 //   1. notes how to undo every step in a journal beside the index ("<.IDX path>.~journal"):
 //      the old length of every file written to, the old bytes of every record overwritten, a
 //      second name (a hard link, or a copy where the file system has none) for every file
-//      that is replaced or erased, and the files that are new; the journal is flushed to disk
-//      in one go with the new contents of replaced files and the folders that got names;
+//      that is replaced or erased, and the files that are new; the journal is written under a
+//      temporary name, flushed to disk in one go with the new contents of replaced files, then
+//      renamed to its name before the folders that got names are flushed, so that a journal
+//      under its name is always complete;
 //   2. carries out the steps in the order they were staged, then flushes each file written and
 //      each folder whose names changed, once;
 //   3. erases the journal. This is the moment the change is done: before it, the change is
@@ -34,8 +36,13 @@ class RecordFile;
 // A failure in step 2 (a full disk, a read-only file) undoes the steps at once from the same
 // notes. A crash leaves the journal behind; the next open of the database (DatabaseLock) and
 // the next change undo what it lists, so the files show exactly the state before the change.
-// Undoing is idempotent: a crash while undoing is undone again on the next open. A database
-// closed cleanly holds only its four files.
+// Undoing is idempotent: a crash while undoing is undone again on the next open. An undo
+// touches only what differs from its notes (a file the change never got to write stays as it
+// is) and goes on past a note that fails; the journal then stays for the next open. A journal
+// under its name that cannot be read back has been damaged since it was written: the database
+// is not opened (DamagedJournal) and the journal and its second names stay. A journal still
+// under its temporary name was cut short before any step was carried out and is removed with
+// the other leftovers. A database closed cleanly holds only its four files.
 //
 // A change may also write files that belong to no database of their own and are read whichever
 // database is open: the safety copy of the last deleted card. Such a set of files has a lock of
@@ -127,8 +134,12 @@ void UndoInterruptedChange(const CardDatabase& db);
 // a change that a crash interrupted (its journal), then removes the temporary files this
 // program leaves beside the four files when it stops in the middle of a change. Called with
 // the database's lock held, when it is opened. DatabaseBusy when the claiming database is held
-// by another copy of the program that has not settled it yet.
+// by another copy of the program that has not settled it yet; DamagedJournal when a journal
+// to settle cannot be read back, with nothing removed.
 void SettleDatabase(const CardDatabase& db);
+
+// Throws DamagedJournal when the database has a journal that cannot be read back.
+void CheckJournal(const CardDatabase& db);
 
 // The notice when another copy of the program has the database open.
 inline constexpr char kDatabaseBusyNotice[] = "Die Datei wird bereits von einem anderen Programm benutzt.";
@@ -136,6 +147,14 @@ inline constexpr char kDatabaseBusyNotice[] = "Die Datei wird bereits von einem 
 class DatabaseBusy : public std::runtime_error {
  public:
   DatabaseBusy() : std::runtime_error(kDatabaseBusyNotice) {}
+};
+
+// A journal under its name that cannot be read back (a byte changed, cut short, emptied): the
+// half-done change it describes can be neither undone nor trusted, so the database is not
+// opened and nothing is removed. The message (UTF-8) names the journal.
+class DamagedJournal : public std::runtime_error {
+ public:
+  explicit DamagedJournal(const std::string& journal);
 };
 
 // The advisory lock of an open database: while it lives, no other DatabaseLock on the same

@@ -117,8 +117,15 @@ Diagnosis Checker::Run() {
   const std::string journal = JournalPath(db_);
   if (FileExists(journal)) {
     plan_.journal = true;
-    Add(DatabaseProblem::Kind::kJournal, journal, "", "Journal einer unterbrochenen Änderung",
-        "macht die unterbrochene Änderung rückgängig");
+    try {
+      CheckJournal(db_);
+      Add(DatabaseProblem::Kind::kJournal, journal, "", "Journal einer unterbrochenen Änderung",
+          "macht die unterbrochene Änderung rückgängig");
+    } catch (const DamagedJournal&) {
+      // The repair cannot undo the change either: it refuses, as the open does.
+      Add(DatabaseProblem::Kind::kJournal, journal, "", "Journal beschädigt",
+          "nicht möglich, die Datenbank wird nicht geöffnet, damit keine Karte verloren geht");
+    }
   }
   const std::string* paths[4] = {&db_.mus, &db_.idx, &db_.tag, &db_.dat};
   for (int i = 0; i < 4; ++i) sizes_[i] = FileSize(*paths[i]);

@@ -21,7 +21,7 @@ struct DatabaseProblem {
     kLengthByte,       // a text's length byte above its capacity
     kRowCount,         // a track list's row count outside 0..100
     kFileLength,       // a file length that is not a whole number of records
-    kJournal,          // the journal of an interrupted change
+    kJournal,          // the journal of an interrupted change, or a damaged one
   };
   Kind kind;
   std::string file;    // the path of the file concerned

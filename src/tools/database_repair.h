@@ -15,7 +15,8 @@ namespace musik {
 // .TAG is set to their count − 1; partial last records are completed with zeros; a .DAT too
 // short for a valid entry is extended with empty track lists; length bytes and row counts
 // above their limits are clamped in place. Returns one line (UTF-8) per change made, none
-// for a clean database, whose files are then left untouched.
+// for a clean database, whose files are then left untouched. A journal that cannot be read
+// back is DamagedJournal, with nothing changed.
 std::vector<std::string> RepairDatabase(const CardDatabase& db);
 
 }  // namespace musik

@@ -194,6 +194,24 @@ TEST_F(OpeningTest, ACommandThatFindsADatabaseBusyEndsWithTheNoticeAndTheNormalC
   EXPECT_FALSE(platform.busy);
 }
 
+// A database whose journal is damaged is not opened: the error box names the journal, the
+// window keeps the database it shows, and the journal stays.
+TEST_F(OpeningTest, ADatabaseWithADamagedJournalIsNotOpened) {
+  BuildDatabase(Path("alt.MUS"), {{"Alt", 0}});
+  const CardDatabase rock = BuildDatabase(Path("rock.MUS"), {{"Rock", 0}});
+  Open(Path("alt.MUS"));
+  WriteBytes(JournalPath(rock), {});
+  platform.Clear();
+  Open(rock.mus);
+  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QString::fromUtf8("Das \u00c4nderungsprotokoll \u201e") +
+                                                     QString::fromStdString(JournalPath(rock)) +
+                                                     QString::fromUtf8("\u201c ist besch\u00e4digt. Die Datenbank wird "
+                                                                       "nicht ge\u00f6ffnet, damit keine Karte verloren geht.")}));
+  EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Alt"));
+  EXPECT_TRUE(std::filesystem::exists(JournalPath(rock)));
+}
+
 TEST_F(OpeningTest, OpeningAnotherDatabaseLetsGoOfTheFilesOfTheLastOne) {
   const CardDatabase alt = BuildDatabase(Path("alt.MUS"), {{"Alt", 0, {{"Eins", "Anna", "1:00"}}}});
   BuildDatabase(Path("rock.MUS"), {{"Rock", 0}});

@@ -1,6 +1,11 @@
 #include "store/store_change.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cerrno>
 #include <filesystem>
@@ -48,6 +53,16 @@ class StoreChangeTest : public testing::TempDirTest {
   }
   std::vector<std::vector<uint8_t>> Files(const CardDatabase& db) const {
     return {ReadBytes(db.mus), ReadBytes(db.idx), ReadBytes(db.tag), ReadBytes(db.dat)};
+  }
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void Clear() const {
+    for (const auto& e : std::filesystem::directory_iterator(dir())) std::filesystem::remove_all(e.path());
   }
 };
 
@@ -104,13 +119,75 @@ TEST_F(StoreChangeTest, ACrashAtAnyFileChangeLeavesTheStateBeforeOrAfter) {
   }
 }
 
-TEST_F(StoreChangeTest, AJournalCutShortIsDroppedAndChangesNothing) {
+// A crash while the journal was being written leaves it under a temporary name, cut short:
+// nothing of the change had been carried out, and the open drops it.
+TEST_F(StoreChangeTest, ATemporaryJournalCutShortIsDroppedAndChangesNothing) {
   const CardDatabase db = Build();
   const auto before = Files(db);
-  testing::WriteBytes(JournalPath(db), {'K', 'M', 'J', '1', 3, 0});
+  const std::string temporary = db.idx + ".~Jq7x0p";
+  testing::WriteBytes(temporary, {'K', 'M', 'J', '1', 3, 0});
   testing::ExpectConsistent(db);
   EXPECT_EQ(Files(db), before);
+  EXPECT_FALSE(std::filesystem::exists(temporary));
   EXPECT_FALSE(std::filesystem::exists(JournalPath(db)));
+}
+
+// A new card stopped dead after its index was renamed into place and before its .TAG was
+// written, then its journal damaged. Opened as it is, the database would show the new index
+// with the old LastIndex and the old last card out of reach. The open and the next change are
+// refused with a notice naming the journal, which stays with the second name of the old index:
+// the journal mended, the open undoes the new card.
+TEST_F(StoreChangeTest, ADamagedJournalRefusesTheOpenAndKeepsWhatItNeeds) {
+  struct Damage {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> apply;
+  };
+  const std::vector<Damage> damages = {
+      {"a byte changed", [](std::vector<uint8_t>& b) { b[b.size() / 2] ^= 0x20; }},
+      {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }},
+      {"emptied", [](std::vector<uint8_t>& b) { b.clear(); }},
+  };
+  for (const Damage& d : damages) {
+    Clear();
+    const CardDatabase db = Build();
+    const auto before = Files(db);
+    for (int k = 1; ReadBytes(db.idx).size() == before[1].size(); ++k) {
+      Clear();
+      Build();
+      ASSERT_FALSE(testing::RunWithCrashAt(k, [&] { StoreNewCard(db, TitleOnly("Ballade")); })) << d.name;
+    }
+    ASSERT_EQ(ReadBytes(db.tag), before[2]) << d.name;
+    const std::vector<uint8_t> whole = ReadBytes(JournalPath(db));
+    std::vector<uint8_t> damaged = whole;
+    d.apply(damaged);
+    testing::WriteBytes(JournalPath(db), damaged);
+    const auto stopped = Files(db);
+    const std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), 6u) << d.name;  // the four files, the journal, the old index's second name
+
+    const std::string notice = "Das \u00c4nderungsprotokoll \u201e" + JournalPath(db) +
+                               "\u201c ist besch\u00e4digt. Die Datenbank wird nicht ge\u00f6ffnet, damit keine "
+                               "Karte verloren geht.";
+    const std::vector<std::pair<const char*, std::function<void()>>> openings = {
+        {"open", [&] { DatabaseLock lock(db); }},
+        {"next change", [&] { StoreNewCard(db, TitleOnly("Coda")); }},
+    };
+    for (const auto& [what, open] : openings) {
+      try {
+        open();
+        ADD_FAILURE() << d.name << ": the " << what << " went ahead";
+      } catch (const DamagedJournal& e) {
+        EXPECT_EQ(e.what(), notice) << d.name << ", " << what;
+      }
+    }
+    EXPECT_EQ(Names(), names) << d.name;
+    EXPECT_EQ(ReadBytes(JournalPath(db)), damaged) << d.name;
+    EXPECT_EQ(Files(db), stopped) << d.name;
+
+    testing::WriteBytes(JournalPath(db), whole);
+    EXPECT_EQ(testing::ExpectConsistent(db), (Keys{"Adagio", "Blues", "Zugabe"})) << d.name;
+    EXPECT_EQ(Files(db), before) << d.name;
+  }
 }
 
 TEST_F(StoreChangeTest, TheNextChangeUndoesAnInterruptedOneBeforeItWrites) {
@@ -129,6 +206,29 @@ TEST_F(StoreChangeTest, ACommittedChangeLeavesOnlyTheFourFiles) {
   for (const auto& e : std::filesystem::directory_iterator(dir())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"jazz.DAT", "jazz.IDX", "jazz.MUS", "jazz.TAG"}));
+}
+
+// A new card onto a database with one write-protected file fails with "Dateizugriff
+// verweigert" and is undone at once and whole, also where the protected file is one the change
+// never got to write: no byte changed, nothing left beside the four files, the next open works.
+TEST_F(StoreChangeTest, AWriteProtectedFileLeavesTheDatabaseAsItWas) {
+  for (int protected_file = 0; protected_file < 4; ++protected_file) {
+    Clear();
+    const CardDatabase db = Build();
+    const std::string* paths[] = {&db.mus, &db.idx, &db.tag, &db.dat};
+    std::filesystem::permissions(*paths[protected_file], std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
+    const auto before = Files(db);
+    EnforceWriteProtection(true);
+    const int code = testing::IoCodeOf([&] { StoreNewCard(db, TitleOnly("Ballade")); });
+    EnforceWriteProtection(false);
+    EXPECT_EQ(code, kAccessDenied) << *paths[protected_file];
+    EXPECT_EQ(Files(db), before) << *paths[protected_file];
+    EXPECT_EQ(Names(), (std::vector<std::string>{"jazz.DAT", "jazz.IDX", "jazz.MUS", "jazz.TAG"}))
+        << *paths[protected_file];
+    EXPECT_EQ(testing::ExpectConsistent(db), (Keys{"Adagio", "Blues", "Zugabe"})) << *paths[protected_file];
+  }
 }
 
 TEST_F(StoreChangeTest, LeftoverTemporaryFilesAreRemovedOnOpen) {

@@ -202,5 +202,22 @@ TEST_F(CommandLineTest, AWriteProtectedTargetIsKeptAndNamed) {
   EXPECT_EQ(ReadFileText(Path("alt.asc")), "alt");
 }
 
+// A damaged journal: the check names it, the repair refuses with the notice, and both keep it.
+TEST_F(CommandLineTest, ADamagedJournalIsNamedAndKept) {
+  const CardDatabase db = Build();
+  const std::vector<uint8_t> journal = {'K', 'M', 'J', '1', 0, 0, 0, 0};
+  testing::WriteBytes(JournalPath(db), journal);
+  const Outcome checked = RunProgram({"check", db.mus});
+  EXPECT_EQ(checked.code, 1);
+  EXPECT_EQ(checked.out, JournalPath(db) + ": Journal besch\u00e4digt \u2013 Reparatur nicht m\u00f6glich, die Datenbank "
+                                           "wird nicht ge\u00f6ffnet, damit keine Karte verloren geht\n");
+  const Outcome repaired = RunProgram({"repair", db.mus});
+  EXPECT_EQ(repaired.code, 1);
+  EXPECT_EQ(repaired.err, "musik: Das \u00c4nderungsprotokoll \u201e" + JournalPath(db) +
+                              "\u201c ist besch\u00e4digt. Die Datenbank wird nicht ge\u00f6ffnet, damit keine Karte "
+                              "verloren geht.\n");
+  EXPECT_EQ(ReadBytes(JournalPath(db)), journal);
+}
+
 }  // namespace
 }  // namespace musik

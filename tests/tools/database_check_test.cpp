@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/journal_codec.h"
 #include "store/records.h"
 #include "store/store_change.h"
 #include "support/crash_point.h"
@@ -130,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"IndexLength", Kind::kFileLength, [](const CardDatabase& db) { Resize(db.idx, 3 * 55 + 7); }},
         Fault{"TracksLength", Kind::kFileLength,
               [](const CardDatabase& db) { Resize(db.dat, 3 * TrackListRecord::kSize + 100); }},
-        Fault{"Journal", Kind::kJournal, [](const CardDatabase& db) { WriteBytes(JournalPath(db), {}); }}),
+        Fault{"Journal", Kind::kJournal,
+              [](const CardDatabase& db) {  // a whole journal of a change with nothing to undo
+                std::vector<uint8_t> journal = journal::EncodeJournal({});
+                journal::Seal(journal);
+                WriteBytes(JournalPath(db), journal);
+              }}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseCheckTest, ACleanDatabaseHasNoProblemsAndItsRepairChangesNoByte) {
