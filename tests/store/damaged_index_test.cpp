@@ -18,7 +18,6 @@
 #include "search/marked_set.h"
 #include "search/marking.h"
 #include "store/io_error.h"
-#include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/temp_dir.h"
 #include "tools/card_import.h"
