@@ -1,6 +1,7 @@
 #include "cards/card_save.h"
 
 #include "store/index.h"
+#include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
 
@@ -41,7 +42,7 @@ int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCard
   }
   const IndexImage image = ReadIndexImage(db);
   const int32_t position = InsertPositionIn(image, title);
-  const int32_t record_number = NextFreeRecordNumberIn(image);
+  const int32_t record_number = NextFreeRecordNumberIn(db, image);
   change.WriteCard(record_number, card);
   change.WriteTrackList(record_number, tracks);
   StageIndexWithEntry(change, db, image, position, title, record_number);
@@ -52,7 +53,10 @@ int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCard
 CardRecord StoreEditedCard(const CardDatabase& db, int32_t position,
                            const std::array<std::string, kCardFieldCount>& fields,
                            const std::optional<TrackListRecord>& tracks) {
+  // A damaged .TAG or an entry naming a record outside the files: nothing is written.
+  if (position < 0 || position > ReadCheckedLastIndex(db)) throw IoError(kReadPastEof);
   const IndexEntry entry = ReadIndexEntry(db, position);
+  CheckRecordNumbers(db, entry.record_number, entry.record_number);
   CardRecord card = ReadCard(db, entry.record_number);
   SetFields(card, fields);
   if (!tracks) {

@@ -90,7 +90,7 @@ std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bo
   StoreChange change(db);
   const CardDatabase safety = SafetyFiles();
   const DatabaseLock safety_lock(safety);
-  const int32_t last_index = ReadLastIndex(db);
+  const int32_t last_index = ReadCheckedLastIndex(db);
   // A position outside the index (an emptied database has none) holds no card: removing it
   // would still lower LastIndex, and its stale slot is no card to keep a copy of.
   if (position < 0 || position > last_index) throw IoError(kReadPastEof);
@@ -118,7 +118,7 @@ int32_t RestoreSafetyCopy(const CardDatabase& db) {
   const TrackListRecord tracks = DecodeTrackList(ReadRecord0<TrackListRecord::kSize>(safety.dat));
   const IndexImage image = ReadIndexImage(db);
   const int32_t position = InsertPositionIn(image, saved.key);
-  const int32_t record_number = NextFreeRecordNumberIn(image);
+  const int32_t record_number = NextFreeRecordNumberIn(db, image);
   change.WriteCard(record_number, card);
   change.WriteTrackList(record_number, tracks);
   // The new index is written beside the .IDX and renamed over it; the safety copy goes only
@@ -133,6 +133,7 @@ int32_t RestoreSafetyCopy(const CardDatabase& db) {
 }
 
 void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& target) {
+  if (position < 0 || position > ReadCheckedLastIndex(db)) throw IoError(kReadPastEof);
   StoredCard c = ReadStoredCard(db, position);
   c.entry.record_number = 0;
   // Another copy of the program may have the target open.
@@ -155,6 +156,7 @@ void EraseDatabase(const CardDatabase& target) {
 }
 
 int32_t CountMarkedCards(const CardDatabase& db, int32_t last_index) {
+  CheckLastIndex(db, last_index);
   int32_t marked = 0;
   // The flags are read front to back, then looked up for each position of the index.
   CardScan scan(db, last_index, {.cards = true});

@@ -34,20 +34,23 @@ void SettleSafetyFiles();
 // is written and the result is nothing. Otherwise the result is the new current position: the
 // card before the deleted one, or the new first card. The safety copy and the removal are one
 // change of `db`: a failure or a crash leaves both or neither, and a restore into another
-// database after the crash finds the old copy or the new one, whole.
+// database after the crash finds the old copy or the new one, whole. A damaged .TAG is
+// "Lesen nach Dateiende (EOF)" before anything is written.
 std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy);
 
 // Inserts the safety copy into `db` under a new record number (the highest in the index + 1) at
 // its place in title order (after equal keys), with its content, marked flag and track list,
 // and erases the safety copy in the same change. Returns the position of the restored card.
 // The caller checks SafetyCopyPresent first; a missing "sicher.id$" or "sicher.da$" fails
-// before anything is written.
+// before anything is written, as do a damaged .TAG of `db` and an entry naming a record outside
+// its .MUS or .DAT file ("Lesen nach Dateiende (EOF)").
 int32_t RestoreSafetyCopy(const CardDatabase& db);
 
 // Writes the card at `position` of `db`, with its track list and marked flag, as the only card
 // of the database `target` (record 0, key as in the index, LastIndex 0). Existing files of the
 // target are replaced only once all four new files are complete. `db` is not changed. The
 // target is locked while it is written (DatabaseBusy when another copy of the program has it).
+// A position outside 0..LastIndex or a damaged .TAG is "Lesen nach Dateiende (EOF)".
 void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& target);
 
 // Erases the .MUS, .IDX, .TAG and .DAT file of `target`, in this order, under its lock
@@ -55,7 +58,8 @@ void ExportCardTo(const CardDatabase& db, int32_t position, const CardDatabase& 
 // them is write-protected (WriteProtected), "Dateizugriff verweigert" and nothing is erased.
 void EraseDatabase(const CardDatabase& target);
 
-// The number of cards at positions 0..last_index whose marked flag is 1.
+// The number of cards at positions 0..last_index whose marked flag is 1; a damaged
+// `last_index` (CheckLastIndex) is "Lesen nach Dateiende (EOF)".
 int32_t CountMarkedCards(const CardDatabase& db, int32_t last_index);
 
 }  // namespace musik

@@ -7,6 +7,7 @@
 
 #include "scan/scan.h"
 #include "search/marking.h"
+#include "store/index.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
 
@@ -51,9 +52,10 @@ void AppendEntry(std::vector<uint8_t>& records, std::string_view key, int32_t re
 }  // namespace
 
 int32_t DeleteMarkedCards(const CardDatabase& db, Progress* progress) {
-  const int32_t last_index = ReadLastIndex(db);
+  // Checked first: the room reserved is then bounded by the entries the .IDX file holds.
+  const int32_t last_index = ReadCheckedLastIndex(db);
   std::vector<uint8_t> kept;
-  kept.reserve(last_index < 0 ? 0 : static_cast<std::size_t>(last_index + 1) * IndexEntry::kSize);
+  kept.reserve(static_cast<std::size_t>(int64_t{last_index} + 1) * IndexEntry::kSize);
   {
     // The flags front to back, then the index in order.
     CardScan scan(db, last_index, {.cards = true});
@@ -80,8 +82,9 @@ int32_t DeleteMarkedCards(const CardDatabase& db, Progress* progress) {
 
 CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& target, Progress* progress) {
   if (SameDatabase(source, target)) return CopyOutcome::kTargetIsOpen;
+  // A damaged .TAG of the source fails before the target is touched.
+  const int32_t last_index = ReadCheckedLastIndex(source);
   const DatabaseLock lock(target);
-  const int32_t last_index = ReadLastIndex(source);
   CardScan scan(source, last_index, {.cards = true, .tracks = true});
   scan.ReportTo(progress);
   // The four files are written under temporary names and take the target's names together.

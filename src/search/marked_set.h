@@ -11,7 +11,8 @@ namespace musik {
 // Removes every card whose flag is not 0 from the index: the kept entries, in their order and
 // with their record numbers, become the new .IDX and their count minus 1 the new LastIndex,
 // in one change of the two files. The .MUS and .DAT files are not touched. Returns the count of
-// kept entries. The walks report to `progress`, which must not stop them.
+// kept entries. The walks report to `progress`, which must not stop them. A damaged .TAG
+// (ReadCheckedLastIndex) is "Lesen nach Dateiende (EOF)" before anything is written.
 int32_t DeleteMarkedCards(const CardDatabase& db, Progress* progress = nullptr);
 
 enum class CopyOutcome {
@@ -23,7 +24,8 @@ enum class CopyOutcome {
 // the database `target`: record k of its .MUS and .DAT files and entry k of its index belong
 // to the k-th copied card, and its .TAG holds the count minus 1. Existing files of the target
 // are replaced; the four files change together or not at all. The target is locked while it
-// is written: DatabaseBusy when another copy of the program has it open.
+// is written: DatabaseBusy when another copy of the program has it open. A damaged .TAG of
+// the source is "Lesen nach Dateiende (EOF)" before the target is touched.
 // The walks report to `progress`, which must not stop them.
 CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& target, Progress* progress = nullptr);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scan/slot_search.h"
+#include "store/index.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 
@@ -83,6 +84,7 @@ void RewriteFlags(RecordFile& mus, const NamedRecords& named, MarkChange change,
 }  // namespace
 
 CardRecord SetCardMark(const CardDatabase& db, int32_t position, int16_t flag) {
+  if (position < 0 || position > ReadCheckedLastIndex(db)) throw IoError(kReadPastEof);
   const IndexEntry entry = ReadIndexEntry(db, position);
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
   std::array<uint8_t, CardRecord::kSize> bytes;
@@ -98,10 +100,15 @@ int16_t StoredMark(const CardDatabase& db, int32_t position) {
 }
 
 std::optional<int32_t> FindMarkedCard(const CardDatabase& db, int32_t last_index, int32_t current, bool forward) {
+  CheckLastIndex(db, last_index);
   CardScan scan(db, last_index, {.cards = true});
   // Only the flag of each card is read.
   const auto marked = [](const uint8_t* card) { return GetInt16(card) == kMarked; };
-  if (forward) return scan.FindNextRecordMatch(current + 1, {.cards = true}, marked, kFlagBytes);
+  if (forward) {
+    // No position after the last one (current + 1 would not fit a LongInt at its highest).
+    if (current >= last_index) return std::nullopt;
+    return scan.FindNextRecordMatch(current + 1, {.cards = true}, marked, kFlagBytes);
+  }
   if (current <= 0) return std::nullopt;
   return scan.FindPrevRecordMatch(current - 1, {.cards = true}, marked, kFlagBytes);
 }
@@ -131,6 +138,7 @@ int32_t MarkHits(CardScan& scan, RecordFile& mus, Progress* progress, const Hit&
 
 int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms,
                     Progress* progress) {
+  CheckLastIndex(db, last_index);
   const TwoTermMatcher matcher(terms);
   CardScan scan(db, last_index, {.cards = true});
   scan.ReportTo(progress);
@@ -153,6 +161,7 @@ int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText whi
 }
 
 int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_view term, Progress* progress) {
+  CheckLastIndex(db, last_index);
   const TermMatcher matcher(term);
   CardScan scan(db, last_index, {.cards = true, .tracks = true});
   scan.ReportTo(progress);
@@ -167,6 +176,7 @@ int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_
 }
 
 void SetAllMarks(const CardDatabase& db, int32_t last_index, MarkChange change, Progress* progress) {
+  CheckLastIndex(db, last_index);
   CardScan scan(db, last_index, {});
   scan.ReportTo(progress);
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);

@@ -19,14 +19,17 @@ inline constexpr int16_t kNotMarked = 0;
 inline constexpr std::size_t kFlagBytes = 2;
 
 // Sets the flag of the card at `position` (one read-modify-write of its 388-byte record; the
-// other bytes stay as they are) and returns the card as it is now stored.
+// other bytes stay as they are) and returns the card as it is now stored. A position outside
+// 0..LastIndex or a damaged .TAG (ReadCheckedLastIndex) is "Lesen nach Dateiende (EOF)".
 CardRecord SetCardMark(const CardDatabase& db, int32_t position, int16_t flag);
 
 // The stored flag of the card at `position`.
 int16_t StoredMark(const CardDatabase& db, int32_t position);
 
 // The nearest position after (forward) or before `current` whose card has the flag 1; the
-// current card itself is never tested and there is no wrap-around.
+// current card itself is never tested and there is no wrap-around. Here and in the marking
+// below, a damaged `last_index` (CheckLastIndex) is "Lesen nach Dateiende (EOF)" before
+// anything is read or written.
 std::optional<int32_t> FindMarkedCard(const CardDatabase& db, int32_t last_index, int32_t current, bool forward);
 
 // Marks (flag 1) every card in 0..last_index whose tested text matches the terms; other

@@ -44,6 +44,14 @@ int32_t HighestRecordNumber(const uint8_t* records, std::size_t count, int32_t h
   return highest;
 }
 
+// The whole records of a file ("Datei nicht gefunden" when it is missing).
+int64_t RecordsIn(const std::string& path, std::size_t record_size) {
+  RecordFile file(path, record_size, RecordFile::Mode::Read);
+  const int64_t count = file.RecordCount();
+  file.Close();
+  return count;
+}
+
 // Walks the valid entries 0..last_index in blocks, in ascending order, with one buffer.
 // visit(first_position, records, count) returns true to stop early. When the file ends before
 // last_index, the records that were there are visited first and then the read past the end
@@ -86,6 +94,21 @@ int32_t FindInsertPosition(const CardDatabase& db, std::string_view key) {
     return true;
   });
   return position;
+}
+
+int32_t ReadCheckedLastIndex(const CardDatabase& db) { return CheckLastIndex(db, ReadLastIndex(db)); }
+
+int32_t CheckLastIndex(const CardDatabase& db, int32_t last_index) {
+  if (last_index < -1) throw IoError(kReadPastEof);
+  if (last_index >= 0 && RecordsIn(db.idx, kEntrySize) <= last_index) throw IoError(kReadPastEof);
+  return last_index;
+}
+
+void CheckRecordNumbers(const CardDatabase& db, int32_t lowest, int32_t highest) {
+  if (lowest < 0 || highest >= RecordsIn(db.mus, CardRecord::kSize) ||
+      highest >= RecordsIn(db.dat, TrackListRecord::kSize)) {
+    throw IoError(kReadPastEof);
+  }
 }
 
 std::size_t PositionsInIndexFile(const CardDatabase& db, int32_t last_index) {
@@ -146,6 +169,7 @@ void StageRemoveIndexEntry(StoreChange& change, const CardDatabase& db, int32_t 
 IndexImage ReadIndexImage(const CardDatabase& db) {
   IndexImage image;
   image.last_index = ReadLastIndex(db);
+  if (image.last_index < -1) throw IoError(kReadPastEof);
   const std::size_t total = EntryCount(image.last_index);
   RecordFile file(db.idx, kEntrySize, RecordFile::Mode::Read);
   // Checked before allocating, so a damaged LastIndex cannot ask for more than the file holds.
@@ -168,8 +192,17 @@ int32_t InsertPositionIn(const IndexImage& image, std::string_view key) {
   return static_cast<int32_t>(FirstKeyAfter(image.records.data(), image.records.size() / kEntrySize, key));
 }
 
-int32_t NextFreeRecordNumberIn(const IndexImage& image) {
-  return AddWrapped(HighestRecordNumber(image.records.data(), image.records.size() / kEntrySize, 0), 1);
+int32_t NextFreeRecordNumberIn(const CardDatabase& db, const IndexImage& image) {
+  const std::size_t count = image.records.size() / kEntrySize;
+  int32_t highest = 0;
+  int32_t lowest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int32_t n = RecordNumberOf(image.records.data() + i * kEntrySize);
+    highest = std::max(highest, n);
+    lowest = std::min(lowest, n);
+  }
+  if (count > 0) CheckRecordNumbers(db, lowest, highest);
+  return AddWrapped(highest, 1);
 }
 
 namespace {

@@ -26,6 +26,17 @@ int32_t FindInsertPosition(const CardDatabase& db, std::string_view key);
 // starts at 0). 0 when the .TAG file does not exist.
 int32_t NextFreeRecordNumber(const CardDatabase& db);
 
+// LastIndex for a command that writes: a value below -1, or one naming more positions than
+// the .IDX file holds entries for, is a damaged .TAG and "Lesen nach Dateiende (EOF)",
+// before anything is written. CheckLastIndex checks a value already read.
+int32_t ReadCheckedLastIndex(const CardDatabase& db);
+int32_t CheckLastIndex(const CardDatabase& db, int32_t last_index);
+
+// Record numbers lowest..highest for a command that writes: a record that is not in both the
+// .MUS and the .DAT file belongs to a damaged index entry, and writing there would grow the
+// files to it. "Lesen nach Dateiende (EOF)", before anything is written.
+void CheckRecordNumbers(const CardDatabase& db, int32_t lowest, int32_t highest);
+
 // How many of the positions 0..last_index the .IDX file holds entries for (0 when it cannot be
 // read): what a walk over them may reserve room for, so that a damaged LastIndex does not
 // reserve memory for cards that are not there.
@@ -55,12 +66,15 @@ struct IndexImage {
   TextRuns block;
 };
 
-// Reads LastIndex from the .TAG file and the entries 0..LastIndex from the .IDX file.
+// Reads LastIndex from the .TAG file and the entries 0..LastIndex from the .IDX file. A
+// LastIndex below -1 or past the end of the .IDX file is "Lesen nach Dateiende (EOF)".
 IndexImage ReadIndexImage(const CardDatabase& db);
 
-// FindInsertPosition and NextFreeRecordNumber on an image already read.
+// FindInsertPosition on an image already read.
 int32_t InsertPositionIn(const IndexImage& image, std::string_view key);
-int32_t NextFreeRecordNumberIn(const IndexImage& image);
+// NextFreeRecordNumber on an image already read, for the new record of a change: in the same
+// pass, every entry's record number is checked (CheckRecordNumbers).
+int32_t NextFreeRecordNumberIn(const CardDatabase& db, const IndexImage& image);
 
 // InsertIndexEntry from an image already read.
 void WriteIndexWithEntry(const CardDatabase& db, const IndexImage& image, int32_t position, std::string_view key,

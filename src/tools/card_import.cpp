@@ -399,7 +399,7 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards)
   DatabaseLock lock(db);
   const bool exists = FileExists(db.tag);
   const IndexImage image = exists ? ReadIndexImage(db) : IndexImage{};
-  const int32_t first = exists ? NextFreeRecordNumberIn(image) : 0;
+  const int32_t first = exists ? NextFreeRecordNumberIn(db, image) : 0;
 
   // The new entries in key order, equal keys in the order of the input.
   std::vector<std::size_t> order(cards.size());

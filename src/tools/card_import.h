@@ -56,7 +56,9 @@ std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<Impor
 // numbers from the next free one on in the order given, each at its place in title order
 // after the equal keys. A database without files is created. The index is merged and written
 // once, and the four files change in one StoreChange, under the database's lock
-// (DatabaseBusy when another copy of the program holds it).
+// (DatabaseBusy when another copy of the program holds it). A damaged .TAG or an entry naming
+// a record outside the .MUS or .DAT file is "Lesen nach Dateiende (EOF)" before anything is
+// written.
 void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards);
 
 }  // namespace musik

@@ -313,6 +313,24 @@ TEST_F(CardEntryTest, AFailedSaveStaysInEntryAndTheRetryWorks) {
   EXPECT_EQ(ReadIndexEntry(db, 1).key, "Blues");
 }
 
+// A .TAG damaged below -1 after the database was opened: the save shows the error box before
+// anything is written, and the entry stays for another try.
+TEST_F(CardEntryTest, ANewCardOnADamagedTagShowsEndOfFileAndWritesNothing) {
+  const CardDatabase db = BuildDatabase(Path("a.MUS"), {{"Adagio", 0}, {"Zugabe", 1}});
+  Open(db.mus);
+  WriteBytes(db.tag, {0xFE, 0xFF, 0xFF, 0xFF});  // LastIndex -2
+  std::vector<std::vector<uint8_t>> before;
+  for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) before.push_back(ReadBytes(*path));
+  EnterCard(QStringLiteral("Blues"));
+  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QStringLiteral("Lesen nach Dateiende (EOF)")}));
+  EXPECT_FALSE(platform.busy);
+  EXPECT_TRUE(form->BitBtn1->isVisibleTo(form.get()));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
+  std::vector<std::vector<uint8_t>> after;
+  for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) after.push_back(ReadBytes(*path));
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(CardEntryTest, ANamedDatabaseWithoutFilesHasNoCardToEdit) {
   NameDatabase("leer");
   EXPECT_FALSE(ActionEnabled("Editierungsichern1"));

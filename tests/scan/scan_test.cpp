@@ -363,6 +363,15 @@ TEST_F(ScanTest, RecordOrderChecksTheIndexFirst) {
   }
 }
 
+// An empty index is read, not mapped: a LastIndex far past it fails before any room is
+// taken for the entries it claims (2^31 of them would be 118 GB).
+TEST_F(ScanTest, RecordOrderOverAnEmptyIndexTakesNoRoomForAHugeLastIndex) {
+  Write(Shuffled());
+  WriteBytes(db_.idx, {});
+  EXPECT_EQ(IoCodeOf([&] { ForEachCardInRecordOrder(db_, 0x7FFFFFFF, {.cards = true}, [](const ScanItem&) {}); }),
+            kReadPastEof);
+}
+
 // Another program (or a drive going away) shortens a file while a scan reads it: the scan
 // ends with "Lesen nach Dateiende (EOF)" and the program goes on. Cut to nothing, the next
 // record read faults; cut inside the last page, the lost bytes read as zeros and the end
