@@ -13,6 +13,7 @@
 #include <string>
 
 #include "collection.h"
+#include "floor.h"
 #include "export/export_writer.h"
 
 // Heap use of the process, counted at every allocation of operator new: the export builds no
@@ -88,6 +89,19 @@ void BM_ExportAllCards(benchmark::State& state) {
 BENCHMARK(BM_ExportAllCards)
     ->Apply([](benchmark::internal::Benchmark* b) {
       for (const int cards : musik::bench::CardCounts()) b->Args({cards, '\t', 0})->Args({cards, ';', 1});
+    })
+    ->Unit(benchmark::kMillisecond);
+
+// The floor at each card count: the index and the cards read once front to back and summed
+// in place (floor.h). Reading only the cache lines of the listed fields is slower than reading
+// every byte, so all of them are the floor.
+void BM_Floor(benchmark::State& state) {
+  const auto& db = Collection(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(musik::bench::ReadFloor(db, musik::bench::FloorBytes::kCards).sum);
+}
+BENCHMARK(BM_Floor)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const int cards : musik::bench::CardCounts()) b->Arg(cards);
     })
     ->Unit(benchmark::kMillisecond);
 
