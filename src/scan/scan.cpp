@@ -217,17 +217,6 @@ void CardScan::PrefetchUsedRows(int64_t record, int64_t count) {
   }
 }
 
-void CardScan::PrefetchRecord(int32_t record, ScanFiles prefetch, std::size_t card_bytes) {
-  if (prefetch.cards && cards_) cards_->PrefetchFirst(record, card_bytes);
-  if (prefetch.tracks && tracks_) {
-    // The row count and the first rows of titles and performers.
-    for (std::size_t offset = 0; offset < 192; offset += 64) {
-      tracks_->Prefetch(record, offset);
-      tracks_->Prefetch(record, TrackListRecord::kPerformerOffset + offset);
-    }
-  }
-}
-
 std::optional<int32_t> CardScan::FindNextByKey(int32_t from, const KeyTest& test) {
   return FindNext(from, [&](const ScanItem& item) { return test(item.key()); }, ScanFiles{});
 }
