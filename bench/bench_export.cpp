@@ -95,14 +95,6 @@ BENCHMARK(BM_ExportAllCards)
 // The floor at each card count: the index and the cards read once front to back and summed
 // in place (floor.h). Reading only the cache lines of the listed fields is slower than reading
 // every byte, so all of them are the floor.
-void BM_Floor(benchmark::State& state) {
-  const auto& db = Collection(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(musik::bench::ReadFloor(db, musik::bench::FloorBytes::kCards).sum);
-}
-BENCHMARK(BM_Floor)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-      for (const int cards : musik::bench::CardCounts()) b->Arg(cards);
-    })
-    ->Unit(benchmark::kMillisecond);
+const bool kFloorRegistered = musik::bench::RegisterFloorAtCardCounts(musik::bench::FloorBytes::kCards);
 
 }  // namespace
