@@ -13,6 +13,7 @@
 #include <string>
 
 #include "collection.h"
+#include "floor.h"
 #include "export/export_writer.h"
 
 // Heap use of the process, counted at every allocation of operator new: the export builds no
@@ -90,5 +91,10 @@ BENCHMARK(BM_ExportAllCards)
       for (const int cards : musik::bench::CardCounts()) b->Args({cards, '\t', 0})->Args({cards, ';', 1});
     })
     ->Unit(benchmark::kMillisecond);
+
+// The floor at each card count: the index and the cards read once front to back and summed
+// in place (floor.h). Reading only the cache lines of the listed fields is slower than reading
+// every byte, so all of them are the floor.
+const bool kFloorRegistered = musik::bench::RegisterFloorAtCardCounts(musik::bench::FloorBytes::kCards);
 
 }  // namespace

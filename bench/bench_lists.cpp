@@ -18,6 +18,7 @@
 #include "app/main_window_ui.h"
 #include "app/platform_ui.h"
 #include "collection.h"
+#include "floor.h"
 #include "lists/list_commands_ui.h"
 #include "lists/list_dialog_ui.h"
 #include "lists/list_fill.h"
@@ -179,5 +180,10 @@ void BM_ListKeyAndRepaint(benchmark::State& state) {
   list.hide();
 }
 BENCHMARK(BM_ListKeyAndRepaint)->Unit(benchmark::kMillisecond);
+
+// The floor at each card count: the index and the cards read once front to back and summed
+// in place (floor.h). Reading only the cache lines of the listed fields is slower than reading
+// every byte, so all of them are the floor.
+const bool kFloorRegistered = musik::bench::RegisterFloorAtCardCounts(musik::bench::FloorBytes::kCards);
 
 }  // namespace

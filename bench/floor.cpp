@@ -1,8 +1,11 @@
 #include "floor.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "collection.h"
 #include "scan/mapped_file.h"
 #include "store/records.h"
 
@@ -60,6 +63,18 @@ FloorRead ReadFloor(const CardDatabase& db, FloorBytes what) {
     }
   }
   return read;
+}
+
+bool RegisterFloorAtCardCounts(FloorBytes what) {
+  benchmark::RegisterBenchmark("BM_Floor", [what](benchmark::State& state) {
+    const CardDatabase& db = SharedCollection(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ReadFloor(db, what).sum);
+  })
+      ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const int cards : CardCounts()) b->Arg(cards);
+      })
+      ->Unit(benchmark::kMillisecond);
+  return true;
 }
 
 }  // namespace musik::bench

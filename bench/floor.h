@@ -24,4 +24,8 @@ struct FloorRead {
 // Reads the bytes of `what` of the database once.
 FloorRead ReadFloor(const CardDatabase& db, FloorBytes what);
 
+// Registers BM_Floor of `what` at each card count of CardCounts() (collection.h), for the
+// benchmarks of a binary that run at those counts; returns true, for a static initializer.
+bool RegisterFloorAtCardCounts(FloorBytes what);
+
 }  // namespace musik::bench

@@ -128,10 +128,31 @@ std::vector<CardScan::Placed> CardScan::PositionsInRecordOrder() {
     block_count_ = index_->ReadBlock(0, static_cast<std::size_t>(n), index_block_);
   }
   if (EntryAtHand(n - 1) == nullptr) ThrowPastEnd();
-  // Counting sort by record number; records every file of the scan holds.
-  int64_t records = INT64_MAX;
+  int64_t records = INT64_MAX;  // that every file of the scan holds
   if (cards_) records = std::min(records, cards_->record_count());
   if (tracks_) records = std::min(records, tracks_->record_count());
+  // An index names each record once, unless it is damaged: then the position of each record
+  // is all there is to note, and the records are taken in their order in one pass.
+  {
+    std::vector<int32_t> position_of(static_cast<std::size_t>(records), -1);
+    int64_t p = 0;
+    for (; p < n; ++p) {
+      const int32_t record = RecordNumberOf(EntryAtHand(p));
+      if (record < 0 || record >= records) ThrowPastEnd();
+      int32_t& slot = position_of[static_cast<std::size_t>(record)];
+      if (slot >= 0) break;  // named twice
+      slot = static_cast<int32_t>(p);
+    }
+    if (p == n) {
+      std::vector<Placed> order;
+      order.reserve(static_cast<std::size_t>(n));
+      for (std::size_t r = 0; r < position_of.size(); ++r) {
+        if (position_of[r] >= 0) order.push_back({position_of[r], static_cast<int32_t>(r)});
+      }
+      return order;
+    }
+  }
+  // Counting sort by record number, which keeps the positions of a record in index order.
   std::vector<int32_t> starts(static_cast<std::size_t>(records) + 1, 0);
   for (int64_t p = 0; p < n; ++p) {
     const int32_t record = RecordNumberOf(EntryAtHand(p));
@@ -216,17 +237,6 @@ void CardScan::PrefetchUsedRows(int64_t record, int64_t count) {
   for (std::size_t offset = 0; offset < used; offset += 64) {
     tracks_->Prefetch(record + kPrefetchAhead, offset);
     tracks_->Prefetch(record + kPrefetchAhead, TrackListRecord::kPerformerOffset - TrackListRecord::kTitleOffset + offset);
-  }
-}
-
-void CardScan::PrefetchRecord(int32_t record, ScanFiles prefetch, std::size_t card_bytes) {
-  if (prefetch.cards && cards_) cards_->PrefetchFirst(record, card_bytes);
-  if (prefetch.tracks && tracks_) {
-    // The row count and the first rows of titles and performers.
-    for (std::size_t offset = 0; offset < 192; offset += 64) {
-      tracks_->Prefetch(record, offset);
-      tracks_->Prefetch(record, TrackListRecord::kPerformerOffset + offset);
-    }
   }
 }
 

@@ -242,8 +242,18 @@ class CardScan {
     int32_t record;
   };
   std::vector<Placed> PositionsInRecordOrder();
-  // Fetches ahead the records that `prefetch` names: of a card its first `card_bytes`.
-  void PrefetchRecord(int32_t record, ScanFiles prefetch, std::size_t card_bytes = CardRecord::kSize);
+  // Fetches ahead the records that `prefetch` names: of a card its first `card_bytes`
+  // (inline: the walks call it for every card).
+  void PrefetchRecord(int32_t record, ScanFiles prefetch, std::size_t card_bytes = CardRecord::kSize) {
+    if (prefetch.cards && cards_) cards_->PrefetchFirst(record, card_bytes);
+    if (prefetch.tracks && tracks_) {
+      // The row count and the first rows of titles and performers.
+      for (std::size_t offset = 0; offset < 192; offset += 64) {
+        tracks_->Prefetch(record, offset);
+        tracks_->Prefetch(record, TrackListRecord::kPerformerOffset + offset);
+      }
+    }
+  }
   void PrefetchUsedRows(int64_t record, int64_t count);
   MappedRecordFile* RecordsToTest(ScanFiles file) const;
   template <class Test>

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "scan/mapped_file.h"
 #include "scan/slot_search.h"
 #include "store/index.h"
 #include "store/io_error.h"
@@ -17,6 +18,8 @@ constexpr std::size_t kCardBlock = 1024;
 // Unnamed records between two named ones that end a write: a shorter gap (at most 12 KiB)
 // is read and written back with the run instead of costing two calls more.
 constexpr std::size_t kRunGap = 32;
+// A block of cards with more hits than one in kDenseHits is written nearly whole.
+constexpr std::size_t kDenseHits = 8;
 
 int16_t NewFlag(MarkChange change, int16_t old) {
   switch (change) {
@@ -46,30 +49,32 @@ class NamedRecords {
   std::vector<uint8_t> named_;
 };
 
-// Rewrites the flags of the named records in record order, a run of records at a time:
-// a run reaches from a named record to the last named one before a gap of kRunGap unnamed
-// records, and is at most kCardBlock records long. It is read, its flags changed, and
-// written back in one write, unnamed records within it with the bytes they had. The file
-// ends with the bytes that rewriting each named card on its own, once per time the index
-// names it, gives; a write that fails part way leaves the runs before it written.
-void RewriteFlags(RecordFile& mus, const NamedRecords& named, MarkChange change, Progress* progress) {
-  std::vector<uint8_t> block;
-  const std::size_t records = named.size();
-  for (std::size_t from = 0; from < records; ++from) {
-    if (named[from] == 0) continue;
+// Rewrites the flags of the records in first..end-1 that `named(record)` gives as named
+// (NamedRecords' 0, 1 or 2), in record order, a run of records at a time: a run reaches from
+// a named record to the last named one before a gap of kRunGap unnamed records, and is at
+// most kCardBlock records long. `run(from, count)` gives the bytes of the run's records as
+// the file holds them (throwing when they are not all there); their flags are changed and
+// they are written back in one write, unnamed records within the run with the bytes they
+// had. The file ends with the bytes that rewriting each named card on its own, once per
+// time the index names it, gives; a write that fails part way leaves the runs before it
+// written.
+template <class Named, class Run>
+void RewriteFlags(RecordFile& mus, std::size_t first, std::size_t end, const Named& named, const Run& run,
+                  MarkChange change, Progress* progress) {
+  for (std::size_t from = first; from < end; ++from) {
+    if (named(from) == 0) continue;
     // Before each run: a stop leaves the runs before it written.
-    if (progress != nullptr && !progress->Step(static_cast<int64_t>(from), static_cast<int64_t>(records))) {
+    if (progress != nullptr && !progress->Step(static_cast<int64_t>(from), static_cast<int64_t>(end))) {
       throw Cancelled();
     }
     std::size_t to = from + 1;  // one past the last named record of the run
-    for (std::size_t next = to; next < records && next - from < kCardBlock && next - to < kRunGap; ++next) {
-      if (named[next] != 0) to = next + 1;
+    for (std::size_t next = to; next < end && next - from < kCardBlock && next - to < kRunGap; ++next) {
+      if (named(next) != 0) to = next + 1;
     }
     const std::size_t count = to - from;
-    block.resize(count * CardRecord::kSize);
-    if (mus.ReadBlock(static_cast<int64_t>(from), count, block) < count) throw IoError(kReadPastEof);
+    const std::span<uint8_t> block = run(from, count);
     for (std::size_t k = 0; k < count; ++k) {
-      const uint8_t n = named[from + k];
+      const uint8_t n = named(from + k);
       if (n == 0) continue;
       uint8_t* card = block.data() + k * CardRecord::kSize;
       int16_t flag = NewFlag(change, GetInt16(card));
@@ -79,6 +84,67 @@ void RewriteFlags(RecordFile& mus, const NamedRecords& named, MarkChange change,
     mus.WriteBlock(static_cast<int64_t>(from), count, block);
     from = to - 1;
   }
+}
+
+// The records from..from+count-1 read into `buffer`.
+std::span<uint8_t> ReadRecords(const RecordFile& mus, BlockBuffer& buffer, std::size_t from, std::size_t count) {
+  const std::span<uint8_t> block = buffer.For(static_cast<int64_t>(from * CardRecord::kSize), count * CardRecord::kSize);
+  if (mus.ReadBlock(static_cast<int64_t>(from), count, block) < count) throw IoError(kReadPastEof);
+  return block;
+}
+
+void RewriteFlags(RecordFile& mus, const NamedRecords& named, MarkChange change, Progress* progress) {
+  BlockBuffer buffer;
+  RewriteFlags(
+      mus, 0, named.size(), [&](std::size_t record) { return named[record]; },
+      [&](std::size_t from, std::size_t count) { return ReadRecords(mus, buffer, from, count); }, change, progress);
+}
+
+// Marks every card the index names whose bytes pass `test`, in blocks of kCardBlock records
+// front to back, each block's hits written at once (RewriteFlags' runs). A block is tested
+// through the mapping of the file (`cards`, unless it is not mapped), which touches only the
+// bytes the test reads, and the runs of its hits are read for their write; after a block
+// whose hits cover much of it, the next one is read whole first and tested in memory, so
+// that where most cards are hit each card is read once. Returns the bit of each record.
+template <class Test>
+RecordBits MarkPassingCards(RecordFile& mus, const MappedRecordFile& cards, const NamedRecords& named,
+                            const Test& test, Progress* progress) {
+  const std::size_t records = std::min<std::size_t>(named.size(), static_cast<std::size_t>(cards.record_count()));
+  RecordBits passed(static_cast<int64_t>(named.size()));
+  // A record named but past the end of the mapping is not there, as a read of it would find.
+  for (std::size_t r = records; r < named.size(); ++r) {
+    if (named[r] != 0) throw IoError(kReadPastEof);
+  }
+  BlockBuffer buffer;
+  bool read_first = !cards.mapped();
+  for (std::size_t first = 0; first < records; first += kCardBlock) {
+    // Before each block: a stop leaves the blocks before it written.
+    if (progress != nullptr && !progress->Step(static_cast<int64_t>(first), static_cast<int64_t>(records))) {
+      throw Cancelled();
+    }
+    const std::size_t count = std::min(kCardBlock, records - first);
+    const std::span<uint8_t> read = read_first ? ReadRecords(mus, buffer, first, count) : std::span<uint8_t>();
+    const uint8_t* tested = read_first ? read.data() : cards.mapped_records() + first * CardRecord::kSize;
+    std::size_t hits = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (named[first + k] != 0 && test(tested + k * CardRecord::kSize)) {
+        passed.Set(static_cast<int64_t>(first + k));
+        ++hits;
+      }
+    }
+    // Zeros from a page cut off under the tests never reach a flag.
+    if (!read_first && cards.damaged()) throw IoError(kReadPastEof);
+    RewriteFlags(
+        mus, first, first + count,
+        [&](std::size_t record) -> uint8_t { return passed.Passed(static_cast<int64_t>(record)) ? 1 : 0; },
+        [&](std::size_t from, std::size_t n) {
+          return read_first ? read.subspan((from - first) * CardRecord::kSize, n * CardRecord::kSize)
+                            : ReadRecords(mus, buffer, from, n);
+        },
+        MarkChange::kSet, nullptr);
+    read_first = !cards.mapped() || hits * kDenseHits > count;
+  }
+  return passed;
 }
 
 }  // namespace
@@ -140,7 +206,8 @@ int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText whi
                     Progress* progress) {
   CheckLastIndex(db, last_index);
   const TwoTermMatcher matcher(terms);
-  CardScan scan(db, last_index, {.cards = true});
+  // Only the index is walked; the cards are read in blocks.
+  CardScan scan(db, last_index, {});
   scan.ReportTo(progress);
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
   int32_t marked = 0;
@@ -148,13 +215,22 @@ int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText whi
     // The key is in the index: no card is read.
     marked = MarkHits(scan, mus, progress, [&](const ScanItem& item) { return matcher.Matches(item.key()); });
   } else {
-    // The field of every card, front to back, then the index walked for the cards it names.
+    // The index first, for the records it names (a damaged entry fails before anything is
+    // written); then every card read once, front to back, and written back with its flag
+    // where its field matched.
+    NamedRecords named(mus.RecordCount());
+    std::vector<int32_t> records;  // of each position, for the count of positions hit
+    records.reserve(static_cast<std::size_t>(std::max(last_index + 1, 0)));
+    scan.ForEach(0, [&](const ScanItem& item) {
+      named.Add(item.record_number());
+      records.push_back(item.record_number());
+    });
     const FieldLayout field = CardFieldLayout(CardFieldOf(which));
-    const RecordBits passed = scan.TestEveryRecord(
-        {.cards = true},
-        [&](const uint8_t* card) { return matcher.Matches(GetTextView(card + field.offset, field.capacity)); },
-        field.offset + 1 + field.capacity);
-    marked = MarkHits(scan, mus, progress, [&](const ScanItem& item) { return passed.Passed(item.record_number()); });
+    const MappedRecordFile cards(db.mus, CardRecord::kSize);
+    const RecordBits passed = MarkPassingCards(
+        mus, cards, named, [&](const uint8_t* card) { return matcher.Matches(GetTextView(card + field.offset, field.capacity)); },
+        progress);
+    for (const int32_t record : records) marked += passed.Passed(record) ? 1 : 0;
   }
   mus.Close();
   return marked;

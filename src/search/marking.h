@@ -33,11 +33,13 @@ int16_t StoredMark(const CardDatabase& db, int32_t position);
 std::optional<int32_t> FindMarkedCard(const CardDatabase& db, int32_t last_index, int32_t current, bool forward);
 
 // Marks (flag 1) every card in 0..last_index whose tested text matches the terms; other
-// cards keep their flag. `which` is the index key or one of the card fields. The hits are
-// noted first and then written in record order, runs of cards at a time, with the bytes that
-// one write per hit card gives; a crash may leave some of them marked. Returns the number of
-// positions that matched. The walks and the writes report to `progress`; stopped (Cancelled),
-// the flags written until then stay.
+// cards keep their flag. `which` is the index key or one of the card fields. The index is
+// walked first (a damaged entry fails before anything is written); the hits are written in
+// record order, runs of cards at a time, with the bytes that one write per hit card gives: of
+// the key once all are noted, of a card field block by block as the cards are tested front to
+// back. A crash may leave some of them marked. Returns the number of positions that matched.
+// The walks and the writes report to `progress`; stopped (Cancelled), the flags written until
+// then stay.
 int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms,
                     Progress* progress = nullptr);
 

@@ -102,6 +102,14 @@ void RecordFile::WriteBlock(int64_t first, std::size_t count, std::span<const ui
   WriteFully(fd_, records.data(), count * record_size_, static_cast<off_t>(first * record_size_));
 }
 
+std::span<uint8_t> BlockBuffer::For(int64_t file_offset, std::size_t bytes) {
+  constexpr std::size_t kPage = 4096;
+  if (storage_.size() < bytes + kPage) storage_.resize(bytes + kPage);
+  const auto address = reinterpret_cast<uintptr_t>(storage_.data());
+  const std::size_t skip = (kPage / 2 + static_cast<uintptr_t>(file_offset) - address) % kPage;
+  return std::span<uint8_t>(storage_.data() + skip, bytes);
+}
+
 int64_t RecordFile::RecordCount() const {
   struct stat st {};
   if (fstat(fd_, &st) != 0) ThrowErrno(errno);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace musik {
 
@@ -46,6 +47,21 @@ class RecordFile {
   std::string path_;
   std::size_t record_size_;
   int fd_ = -1;
+};
+
+// Room for the blocks of a file read and written at any offset. The kernel copies between the
+// page cache and a buffer several times slower on some processors (a string copy between
+// addresses a few bytes apart modulo the page size, as malloc's large blocks give against a
+// block at a page boundary of the file), so the room is placed half a page away from the
+// position in its page of the block's first byte.
+class BlockBuffer {
+ public:
+  // `bytes` of room for the block that starts at byte `file_offset` of its file; the room of
+  // an earlier call is given again, its bytes not kept.
+  std::span<uint8_t> For(int64_t file_offset, std::size_t bytes);
+
+ private:
+  std::vector<uint8_t> storage_;
 };
 
 // Called by the file layer before every change of a file (a write, truncation, link, rename

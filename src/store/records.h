@@ -10,10 +10,17 @@
 
 namespace musik {
 
-// Little-endian integers at a byte offset.
-int16_t GetInt16(const uint8_t* p);
-int32_t GetInt32(const uint8_t* p);
-void PutInt16(uint8_t* p, int16_t v);
+// Little-endian integers at a byte offset (inline: the scans read one per card or entry).
+inline int16_t GetInt16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+inline int32_t GetInt32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+inline void PutInt16(uint8_t* p, int16_t v) {
+  const auto u = static_cast<uint16_t>(v);
+  p[0] = static_cast<uint8_t>(u & 0xFF);
+  p[1] = static_cast<uint8_t>(u >> 8);
+}
 void PutInt32(uint8_t* p, int32_t v);
 
 // A length-prefixed text of capacity `capacity` at p (capacity + 1 bytes). Reading clamps a

@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scan/mapped_file.h"
@@ -346,6 +348,33 @@ TEST_F(ScanTest, RecordOrderVisitsEveryPositionOnceInFileOrder) {
   ForEachCardInRecordOrder(db_, last, {}, [&](const ScanItem& item) { positions.push_back(item.position()); });
   EXPECT_EQ(positions, (std::vector<int32_t>{0, 1, 2, 3}));
   ForEachCardInRecordOrder(db_, -1, {.cards = true}, [&](const ScanItem&) { ADD_FAILURE() << "no card"; });
+}
+
+// The index of a repaired or copied database may name a record twice or leave one out: the
+// walk still visits every position once, by record number, the positions of one record in
+// index order, each with its own record.
+TEST_F(ScanTest, RecordOrderVisitsRecordsNamedTwiceAndLeavesOutRecordsNotNamed) {
+  for (int32_t r = 0; r < 5; ++r) WriteCard(db_, r, Card("R" + std::to_string(r), r).card, true);
+  const std::vector<int32_t> cases[] = {
+      {3, 0, 4, 2, 1},     // each record once
+      {4, 0, 2},           // records 1 and 3 not named
+      {2, 0, 2, 1, 0, 2},  // named twice and three times
+      {1, 1},
+  };
+  for (const std::vector<int32_t>& named : cases) {
+    for (std::size_t p = 0; p < named.size(); ++p) WriteIndexEntry(db_, static_cast<int64_t>(p), {"K", named[p]}, true);
+    const auto last = static_cast<int32_t>(named.size()) - 1;
+    WriteLastIndex(db_, last, true);
+    std::vector<std::pair<int32_t, int32_t>> expected;  // (record, position), sorted
+    for (std::size_t p = 0; p < named.size(); ++p) expected.emplace_back(named[p], static_cast<int32_t>(p));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::pair<int32_t, int32_t>> visited;
+    ForEachCardInRecordOrder(db_, last, {.cards = true}, [&](const ScanItem& item) {
+      visited.emplace_back(item.record_number(), item.position());
+      EXPECT_EQ(item.card()[CardField::Titel], "R" + std::to_string(item.record_number()));
+    });
+    EXPECT_EQ(visited, expected) << named.size() << " positions";
+  }
 }
 
 // In record order a damaged index fails before the first card is visited, so that nothing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -224,6 +225,12 @@ TEST_F(MarkingTest, MarkByFieldLeavesTheBytesOfOneWritePerHitCard) {
   db_ = DatabasePathsFor(Path("m.MUS"));
   std::vector<uint8_t> mus;
   const std::vector<int32_t> index = WriteArbitraryDatabase(db_, rng, mus);
+  // A stretch of records whose Bemerkung holds no "a", between stretches that are hit often.
+  const FieldLayout bemerkung = CardFieldLayout(CardField::Bemerkung);
+  for (std::size_t r = 1000; r < 2100; ++r) {
+    std::fill_n(mus.begin() + static_cast<std::ptrdiff_t>(r * CardRecord::kSize + bemerkung.offset + 1),
+                bemerkung.capacity, 'b');
+  }
   const std::vector<uint8_t> idx = ReadBytes(db_.idx);
   struct Case {
     SearchedText which;
@@ -231,6 +238,7 @@ TEST_F(MarkingTest, MarkByFieldLeavesTheBytesOfOneWritePerHitCard) {
   };
   const Case cases[] = {
       {SearchedText::kBemerkung, {"ab", "UND", ""}},   {SearchedText::kBemerkung, {"bbaab", "UND", ""}},
+      {SearchedText::kBemerkung, {"a", "UND", ""}},
       {SearchedText::kHerausgeber, {"aBa", "ODER", "bab"}}, {SearchedText::kJahr, {"a", "UND", "b"}},
       {SearchedText::kKey, {"ab", "UND", ""}},         {SearchedText::kKey, {"zz", "UND", ""}},
   };
@@ -293,11 +301,17 @@ TEST_F(MarkingTest, InvertingTwiceGivesTheMarkedSetBack) {
   EXPECT_EQ(Flags(), (std::vector<int16_t>{1, 0, 1, 0, 0}));
 }
 
-TEST_F(MarkingTest, SetAllMarksWithARecordNumberPastTheCardsChangesNothing) {
+TEST_F(MarkingTest, MarkingWithARecordNumberPastTheCardsChangesNothing) {
   Build({{"A", 0}, {"B", 1}});
+  CardRecord hit = ReadCard(db_, 0);
+  hit[CardField::Bemerkung] = "verliehen";
+  WriteCard(db_, 0, hit, false);
   WriteIndexEntry(db_, 1, {"B", 7}, false);
   const std::vector<uint8_t> mus = ReadBytes(db_.mus);
   EXPECT_EQ(IoCodeOf([&] { SetAllMarks(db_, 1, MarkChange::kSet); }), kReadPastEof);
+  EXPECT_EQ(ReadBytes(db_.mus), mus);
+  // The damaged entry comes after the card that the field search hits.
+  EXPECT_EQ(IoCodeOf([&] { MarkByField(db_, 1, SearchedText::kBemerkung, {"verl", "UND", ""}); }), kReadPastEof);
   EXPECT_EQ(ReadBytes(db_.mus), mus);
 }
 
