@@ -1,0 +1,112 @@
+#include "fuzz_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/journal_codec.h"
+
+namespace musik::fuzz {
+namespace {
+
+// A name from the input that stays inside the folder: letters, digits and ". ~ $ _ -" only,
+// at most 64 characters, never "." or "..".
+std::string SafeName(const std::vector<uint8_t>& bytes, std::size_t end) {
+  std::string name;
+  for (std::size_t i = 0; i < end && name.size() < 64; ++i) {
+    const char c = static_cast<char>(bytes[i]);
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    std::strchr(".~$_-", c) != nullptr;
+    name += ok && c != '\0' ? c : '_';
+  }
+  if (name.empty() || name == "." || name == "..") return {};
+  return name;
+}
+
+void WriteWhole(const std::string& name, const uint8_t* data, std::size_t size) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return;  // a name given twice as a folder and a file: the folder stays
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n <= 0) break;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+std::vector<Piece> SplitInput(const uint8_t* data, std::size_t size) {
+  std::vector<Piece> pieces;
+  std::size_t i = 0;
+  while (i < size) {
+    Piece piece;
+    piece.tag = data[i++];
+    std::size_t length = 0;
+    if (i < size) length = data[i++];
+    if (i < size) length |= static_cast<std::size_t>(data[i++]) << 8;
+    length = std::min(length, size - i);
+    piece.bytes.assign(data + i, data + i + length);
+    i += length;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+std::vector<uint8_t> JoinPieces(const std::vector<Piece>& pieces) {
+  std::vector<uint8_t> out;
+  for (const Piece& piece : pieces) {
+    out.push_back(piece.tag);
+    out.push_back(static_cast<uint8_t>(piece.bytes.size()));
+    out.push_back(static_cast<uint8_t>(piece.bytes.size() >> 8));
+    out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
+  }
+  return out;
+}
+
+WrittenPieces WritePieces(const std::vector<Piece>& pieces) {
+  WrittenPieces written;
+  for (const Piece& piece : pieces) {
+    const uint8_t kind = static_cast<uint8_t>((piece.tag & ~kSealed) % kTagCount);
+    if (kind == kScript) {
+      written.script = piece.bytes;
+      continue;
+    }
+    if (kind == kFolder) {
+      const std::string name = SafeName(piece.bytes, piece.bytes.size());
+      if (!name.empty()) ::mkdir(name.c_str(), 0755);
+      continue;
+    }
+    std::string name;
+    std::vector<uint8_t> content;
+    if (kind == kNamedFile) {
+      const auto zero = std::find(piece.bytes.begin(), piece.bytes.end(), uint8_t{0});
+      name = SafeName(piece.bytes, static_cast<std::size_t>(zero - piece.bytes.begin()));
+      if (zero != piece.bytes.end()) content.assign(zero + 1, piece.bytes.end());
+    } else {
+      name = kPieceFiles[kind];
+      content = piece.bytes;
+    }
+    if (name.empty()) continue;
+    if ((piece.tag & kSealed) != 0) journal::Seal(content);
+    WriteWhole(name, content.data(), content.size());
+    written.file_bytes += content.size();
+  }
+  return written;
+}
+
+Piece FilePiece(const std::string& name, const std::vector<uint8_t>& content) {
+  for (uint8_t k = 0; k < kPieceFileCount; ++k) {
+    if (name == kPieceFiles[k]) return Piece{k, content};
+  }
+  Piece piece{kNamedFile, std::vector<uint8_t>(name.begin(), name.end())};
+  piece.bytes.push_back(0);
+  piece.bytes.insert(piece.bytes.end(), content.begin(), content.end());
+  return piece;
+}
+
+}  // namespace musik::fuzz

@@ -1,0 +1,51 @@
+// The input of the fuzz target: the files of a database folder and a script of commands.
+//
+// An input is a row of pieces, each [tag: 1 byte][length: 2 bytes, little-endian][bytes]; a
+// piece cut short by the end of the input takes the bytes there are. The tag (its low seven
+// bits, modulo kTagCount) names a file of kPieceFiles, a file of any name (kNamedFile: the
+// name, a zero byte, the content), a folder (kFolder: its name) or the script (kScript). With
+// the bit kSealed, a file's bytes get the checksum the journal and the claim end in, so that
+// changed notes get past it and are carried out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace musik::fuzz {
+
+inline const char* const kPieceFiles[] = {
+    "F.MUS",      "F.IDX",      "F.TAG",      "F.DAT",      "F.IDX.~journal",      "F.IDX.~claim",
+    "sicher.mu$", "sicher.id$", "sicher.ta$", "sicher.da$", "sicher.id$.~journal", "sicher.id$.~claim",
+};
+inline constexpr uint8_t kPieceFileCount = sizeof(kPieceFiles) / sizeof(kPieceFiles[0]);
+inline constexpr uint8_t kNamedFile = kPieceFileCount;
+inline constexpr uint8_t kFolder = kPieceFileCount + 1;
+inline constexpr uint8_t kScript = kPieceFileCount + 2;
+inline constexpr uint8_t kTagCount = kPieceFileCount + 3;
+inline constexpr uint8_t kSealed = 0x80;
+
+// The database the commands work on, in the folder of the pieces.
+inline constexpr char kDatabase[] = "F.MUS";
+
+struct Piece {
+  uint8_t tag = 0;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<Piece> SplitInput(const uint8_t* data, std::size_t size);
+std::vector<uint8_t> JoinPieces(const std::vector<Piece>& pieces);
+
+// Creates the files and folders of the pieces in the current folder and returns the script
+// (empty when there is none) and the bytes written in all.
+struct WrittenPieces {
+  std::vector<uint8_t> script;
+  std::size_t file_bytes = 0;
+};
+WrittenPieces WritePieces(const std::vector<Piece>& pieces);
+
+// The piece for a file of the current folder (its tag from the name, kNamedFile otherwise).
+Piece FilePiece(const std::string& name, const std::vector<uint8_t>& content);
+
+}  // namespace musik::fuzz

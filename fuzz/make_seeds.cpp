@@ -1,0 +1,142 @@
+// Writes the seed inputs of the fuzz target (fuzz_input.h) into a folder: a small valid
+// database with a safety copy, the same with damaged files, and the folder as a crash leaves
+// it at every file change of a new card, a deletion, a restore, a bulk deletion and a repair
+// (a journal, its second names, a claim). Usage: make_seeds FOLDER
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cards/card_save.h"
+#include "fuzz_input.h"
+#include "maintenance/card_maintenance.h"
+#include "search/marked_set.h"
+#include "search/marking.h"
+#include "store/card_database.h"
+#include "store/store_change.h"
+#include "tools/database_repair.h"
+
+namespace musik {
+namespace {
+
+std::string g_out;
+int g_seeds = 0;
+bool g_snapshots = false;
+
+std::vector<uint8_t> ReadWhole(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files of the current folder as pieces (the lock files are left out: they hold nothing).
+std::vector<fuzz::Piece> FolderPieces() {
+  std::vector<fuzz::Piece> pieces;
+  DIR* dir = ::opendir(".");
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || name.ends_with(".~lock")) continue;
+    pieces.push_back(fuzz::FilePiece(name, ReadWhole(name)));
+  }
+  ::closedir(dir);
+  return pieces;
+}
+
+void WriteSeed(const std::vector<fuzz::Piece>& pieces) {
+  const std::vector<uint8_t> bytes = fuzz::JoinPieces(pieces);
+  const std::string path = g_out + "/seed-" + std::to_string(++g_seeds);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteLong(std::vector<fuzz::Piece>& pieces, uint8_t tag, int32_t value) {
+  for (fuzz::Piece& piece : pieces) {
+    if (piece.tag == tag) piece.bytes = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  }
+}
+
+std::array<std::string, kCardFieldCount> Fields(const std::string& title) {
+  return {title, "Label", "Klassik", "5", "1999", "CD", "12,99", "45:00", "Bemerkung"};
+}
+
+TrackListRecord Tracks(int rows) {
+  TrackListRecord tracks;
+  tracks.row_count = static_cast<int16_t>(rows);
+  for (int r = 1; r <= rows; ++r) tracks.row(r) = Track{"Titel " + std::to_string(r), "Interpret", "3:30"};
+  return tracks;
+}
+
+}  // namespace
+
+// Every file change of the operations below: the folder as a crash at this point leaves it.
+void BeforeFileChange() {
+  if (g_snapshots) WriteSeed(FolderPieces());
+}
+
+}  // namespace musik
+
+int main(int argc, char** argv) {
+  using namespace musik;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds FOLDER\n");
+    return 2;
+  }
+  g_out = argv[1];
+  ::mkdir(g_out.c_str(), 0755);
+  char work[] = "/tmp/musik-seeds-XXXXXX";
+  if (::mkdtemp(work) == nullptr || ::chdir(work) != 0) return 1;
+
+  const CardDatabase db = DatabasePathsFor(fuzz::kDatabase);
+  StoreNewCard(db, Fields("Mozart"), Tracks(2));
+  StoreNewCard(db, Fields("Bach"), Tracks(0));
+  StoreNewCard(db, Fields("Zappa"), Tracks(3));
+  StoreNewCard(db, Fields("Haydn"), Tracks(1));
+  SetCardMark(db, 1, kMarked);
+  SetCardMark(db, 3, kMarked);
+  DeleteCardAt(db, 0, true);
+
+  // The whole database, and the same with a damaged .TAG, index entry or .MUS.
+  const std::vector<fuzz::Piece> base = FolderPieces();
+  WriteSeed(base);
+  for (const int32_t last_index : {-2, 7, 0x7FFFFFFF}) {
+    std::vector<fuzz::Piece> pieces = base;
+    WriteLong(pieces, 2, last_index);
+    WriteSeed(pieces);
+  }
+  for (fuzz::Piece piece : base) {
+    if (piece.tag == 1 && piece.bytes.size() >= 2 * IndexEntry::kSize) {
+      std::vector<fuzz::Piece> pieces = base;
+      for (fuzz::Piece& p : pieces) {
+        if (p.tag == 1) p.bytes[IndexEntry::kSize + IndexEntry::kRecordNumberOffset + 3] = 0x7F;
+      }
+      WriteSeed(pieces);
+    }
+    if (piece.tag == 0) {
+      std::vector<fuzz::Piece> pieces = base;
+      for (fuzz::Piece& p : pieces) {
+        if (p.tag == 0) p.bytes.resize(p.bytes.size() - 100);
+      }
+      WriteSeed(pieces);
+    }
+  }
+
+  // The folder at every file change of the writing commands.
+  g_snapshots = true;
+  StoreNewCard(db, Fields("Beethoven"), Tracks(1));
+  DeleteCardAt(db, 2, true);
+  RestoreSafetyCopy(db);
+  DeleteMarkedCards(db);
+  WriteLastIndex(db, 5, false);
+  RepairDatabase(db);
+  g_snapshots = false;
+
+  std::printf("%d seeds in %s\n", g_seeds, g_out.c_str());
+  std::system(("rm -rf " + std::string(work)).c_str());
+  return 0;
+}
