@@ -120,7 +120,9 @@ std::vector<CardScan::Placed> CardScan::PositionsInRecordOrder() {
   const int64_t n = static_cast<int64_t>(last_index_) + 1;
   if (n <= 0) return {};
   if (index_records_ == nullptr) {
-    // The unmapped index is read whole, so that every entry is at hand in any order.
+    // The unmapped index is read whole, so that every entry is at hand in any order; a
+    // LastIndex past its end fails before room for that many entries is taken.
+    if (n > index_->RecordCount()) ThrowPastEnd();
     index_block_.resize(static_cast<std::size_t>(n) * IndexEntry::kSize);
     block_first_ = 0;
     block_count_ = index_->ReadBlock(0, static_cast<std::size_t>(n), index_block_);

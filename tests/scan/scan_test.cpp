@@ -363,6 +363,15 @@ TEST_F(ScanTest, RecordOrderChecksTheIndexFirst) {
   }
 }
 
+// An index that cannot be mapped (an empty one) is read whole for the walk in record order:
+// a .TAG far past its end fails without room taken for that many entries.
+TEST_F(ScanTest, RecordOrderOverAnEmptyIndexIsReadPastEof) {
+  Write({Card("Abend", 0)});
+  WriteBytes(db_.idx, {});
+  EXPECT_EQ(IoCodeOf([&] { ForEachCardInRecordOrder(db_, 0x7FFFFFFE, {.cards = true}, [](const ScanItem&) {}); }),
+            kReadPastEof);
+}
+
 // Another program (or a drive going away) shortens a file while a scan reads it: the scan
 // ends with "Lesen nach Dateiende (EOF)" and the program goes on. Cut to nothing, the next
 // record read faults; cut inside the last page, the lost bytes read as zeros and the end
