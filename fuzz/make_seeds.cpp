@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cards/card_save.h"
+#include "export/export_writer.h"
 #include "fuzz_input.h"
 #include "maintenance/card_maintenance.h"
 #include "search/marked_set.h"
@@ -48,7 +49,18 @@ std::vector<fuzz::Piece> FolderPieces() {
   return pieces;
 }
 
-void WriteSeed(const std::vector<fuzz::Piece>& pieces) {
+// The journal and the claim go into a seed without their checksum, for the target to add
+// (kSealed), so that the fuzzer's changes to their notes are carried out.
+bool Sealed(const std::string& name) { return name.ends_with(".~journal") || name.ends_with(".~claim"); }
+
+void WriteSeed(std::vector<fuzz::Piece> pieces, const std::vector<uint8_t>& script = {}) {
+  for (fuzz::Piece& piece : pieces) {
+    if (piece.tag < fuzz::kPieceFileCount && Sealed(fuzz::kPieceFiles[piece.tag]) && piece.bytes.size() >= 4) {
+      piece.bytes.resize(piece.bytes.size() - 4);
+      piece.tag |= fuzz::kSealed;
+    }
+  }
+  if (!script.empty()) pieces.push_back(fuzz::Piece{fuzz::kScript, script});
   const std::vector<uint8_t> bytes = fuzz::JoinPieces(pieces);
   const std::string path = g_out + "/seed-" + std::to_string(++g_seeds);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -125,6 +137,20 @@ int main(int argc, char** argv) {
       WriteSeed(pieces);
     }
   }
+
+  // Scripts: every command with small arguments, and an import of the database's own export.
+  std::vector<uint8_t> script;
+  for (uint8_t command = 0; command < 21; ++command) {
+    script.push_back(command);
+    for (const int arg : {1, 0, 0, 0, 1, int{'a'}, 1, int{'e'}}) script.push_back(static_cast<uint8_t>(arg));
+  }
+  WriteSeed(base, script);
+  ExportDatabase(db, "export.txt", ExportFormat{});
+  const std::vector<uint8_t> text = ReadWhole("export.txt");
+  ::unlink("export.txt");
+  script = {19, static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
+  script.insert(script.end(), text.begin(), text.end());
+  WriteSeed(base, script);
 
   // The folder at every file change of the writing commands.
   g_snapshots = true;

@@ -59,6 +59,11 @@ constexpr int64_t kMostFileBytes = int64_t{64} << 20;
 constexpr std::size_t kMostFixedAllocation = std::size_t{16} << 20;
 constexpr std::size_t kAllocationsPerFileByte = 64;
 
+constexpr uint8_t kCommandCount = 21;
+constexpr int kMostCommands = 24;
+
+// The commands left out (MUSIK_FUZZ_SKIP="13,9"), to look past a finding not mended yet.
+bool g_skipped[kCommandCount] = {};
 std::string g_folder;           // the folder the files are written into
 int g_home = -1;                // the folder the fuzzer was started in
 std::size_t g_most_allocation;  // 0 outside a run
@@ -114,8 +119,11 @@ class Script {
     for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(Byte()) << (8 * i);
     return n;
   }
+  // A text of up to `most` bytes (up to 255: one length byte, else two).
   std::string Text(std::size_t most) {
-    const std::size_t length = Byte() % (most + 1);
+    std::size_t length = Byte();
+    if (most > 255) length |= static_cast<std::size_t>(Byte()) << 8;
+    length %= most + 1;
     std::string s;
     for (std::size_t i = 0; i < length; ++i) s += static_cast<char>(Byte());
     return s;
@@ -145,7 +153,8 @@ class Session {
   void Close() { file_.reset(); }
 
   void Run(uint8_t command) {
-    switch (command % 21) {
+    if (g_skipped[command % kCommandCount]) return;
+    switch (command % kCommandCount) {
       case 0: return Window([&] {
         const int32_t p = Position();
         ReadCardAt(db_, p);
@@ -212,7 +221,7 @@ class Session {
       });
       case 18: return CommandLine([&] { RepairDatabase(db_); });
       case 19: return CommandLine([&] {
-        const std::string text = in_.Text(255);
+        const std::string text = in_.Text(4096);
         const ImportReading reading = ParseImport(text);
         FindDuplicates(db_, reading.cards);
         ImportCards(db_, reading.cards);
@@ -283,9 +292,6 @@ class Session {
   std::unique_ptr<CardFile> file_;
 };
 
-constexpr uint8_t kCommandCount = 21;
-constexpr int kMostCommands = 24;
-
 }  // namespace
 }  // namespace musik::fuzz
 
@@ -299,6 +305,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(1);
   }
   g_folder = pattern;
+  if (const char* skip = std::getenv("MUSIK_FUZZ_SKIP")) {
+    for (char* end = nullptr;; skip = end + 1) {
+      const long command = std::strtol(skip, &end, 10);
+      if (end == skip) break;
+      if (command >= 0 && command < kCommandCount) g_skipped[command] = true;
+      if (*end != ',') break;
+    }
+  }
   g_home = ::open(".", O_RDONLY | O_DIRECTORY);
   __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
   // A write past kMostFileBytes stops the run with SIGXFSZ, which the fuzzer reports with
