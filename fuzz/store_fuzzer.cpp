@@ -295,6 +295,10 @@ class Session {
 }  // namespace
 }  // namespace musik::fuzz
 
+// An allocation far beyond any file of an input is refused and reported before the memory is
+// taken (the hook above sees it only afterwards, with its shadow memory already spent).
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=256"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace musik::fuzz;
   const char* base = std::getenv("MUSIK_FUZZ_DIR");
