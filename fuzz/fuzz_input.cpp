@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "store/journal_codec.h"
@@ -38,7 +39,30 @@ void WriteWhole(const std::string& name, const uint8_t* data, std::size_t size) 
   ::close(fd);
 }
 
+constexpr char kFolderMark[] = "/musik-fuzz-";
+constexpr std::size_t kFolderSuffix = 6;  // the XXXXXX of mkdtemp
+
+// Every "<base of folder>/musik-fuzz-XXXXXX" in the bytes becomes `folder`.
+void PutFolderName(std::vector<uint8_t>& bytes, const std::string& folder) {
+  const std::string prefix = folder.substr(0, folder.size() - kFolderSuffix);
+  if (prefix.size() < sizeof kFolderMark - 1 || !prefix.ends_with(kFolderMark)) return;
+  auto at = bytes.begin();
+  while ((at = std::search(at, bytes.end(), prefix.begin(), prefix.end())) != bytes.end()) {
+    if (bytes.end() - at < static_cast<std::ptrdiff_t>(folder.size())) break;
+    std::copy(folder.begin(), folder.end(), at);
+    at += static_cast<std::ptrdiff_t>(folder.size());
+  }
+}
+
 }  // namespace
+
+std::string MakeFolder() {
+  const char* base = std::getenv("MUSIK_FUZZ_DIR");
+  std::string pattern = std::string(base != nullptr ? base : (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp")) +
+                        kFolderMark + std::string(kFolderSuffix, 'X');
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
 
 std::vector<Piece> SplitInput(const uint8_t* data, std::size_t size) {
   std::vector<Piece> pieces;
@@ -68,10 +92,10 @@ std::vector<uint8_t> JoinPieces(const std::vector<Piece>& pieces) {
   return out;
 }
 
-WrittenPieces WritePieces(const std::vector<Piece>& pieces) {
+WrittenPieces WritePieces(const std::vector<Piece>& pieces, const std::string& folder) {
   WrittenPieces written;
   for (const Piece& piece : pieces) {
-    const uint8_t kind = static_cast<uint8_t>((piece.tag & ~kSealed) % kTagCount);
+    const uint8_t kind = static_cast<uint8_t>((piece.tag & kKindBits) % kTagCount);
     if (kind == kScript) {
       written.script = piece.bytes;
       continue;
@@ -92,8 +116,10 @@ WrittenPieces WritePieces(const std::vector<Piece>& pieces) {
       content = piece.bytes;
     }
     if (name.empty()) continue;
+    PutFolderName(content, folder);
     if ((piece.tag & kSealed) != 0) journal::Seal(content);
     WriteWhole(name, content.data(), content.size());
+    if ((piece.tag & kReadOnly) != 0) ::chmod(name.c_str(), 0444);
     written.file_bytes += content.size();
   }
   return written;

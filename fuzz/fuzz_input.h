@@ -1,11 +1,12 @@
 // The input of the fuzz target: the files of a database folder and a script of commands.
 //
 // An input is a row of pieces, each [tag: 1 byte][length: 2 bytes, little-endian][bytes]; a
-// piece cut short by the end of the input takes the bytes there are. The tag (its low seven
+// piece cut short by the end of the input takes the bytes there are. The tag (its low six
 // bits, modulo kTagCount) names a file of kPieceFiles, a file of any name (kNamedFile: the
 // name, a zero byte, the content), a folder (kFolder: its name) or the script (kScript). With
-// the bit kSealed, a file's bytes get the checksum the journal and the claim end in, so that
-// changed notes get past it and are carried out.
+// the bit kSealed, a file's bytes get the checksum the journal and the claim end in (after the
+// folder name below is put in), so that changed notes get past it and are carried out; with
+// kReadOnly the file is write-protected.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,14 @@ inline constexpr uint8_t kFolder = kPieceFileCount + 1;
 inline constexpr uint8_t kScript = kPieceFileCount + 2;
 inline constexpr uint8_t kTagCount = kPieceFileCount + 3;
 inline constexpr uint8_t kSealed = 0x80;
+inline constexpr uint8_t kReadOnly = 0x40;
+inline constexpr uint8_t kKindBits = 0x3F;
+
+// A fresh folder for the pieces, "<base>/musik-fuzz-XXXXXX" (base: MUSIK_FUZZ_DIR, else
+// /dev/shm, else /tmp); empty when none can be made. The journals and claims of the seeds name
+// the files of the folder they were made in by its full path: WritePieces puts the name of
+// the current folder in place of any other folder name of this form, which has the same length.
+std::string MakeFolder();
 
 // The database the commands work on, in the folder of the pieces.
 inline constexpr char kDatabase[] = "F.MUS";
@@ -43,7 +52,7 @@ struct WrittenPieces {
   std::vector<uint8_t> script;
   std::size_t file_bytes = 0;
 };
-WrittenPieces WritePieces(const std::vector<Piece>& pieces);
+WrittenPieces WritePieces(const std::vector<Piece>& pieces, const std::string& folder);
 
 // The piece for a file of the current folder (its tag from the name, kNamedFile otherwise).
 Piece FilePiece(const std::string& name, const std::vector<uint8_t>& content);

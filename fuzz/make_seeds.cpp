@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "search/marking.h"
 #include "store/card_database.h"
 #include "store/store_change.h"
+#include "tools/card_import.h"
 #include "tools/database_repair.h"
 
 namespace musik {
@@ -55,7 +57,10 @@ bool Sealed(const std::string& name) { return name.ends_with(".~journal") || nam
 
 void WriteSeed(std::vector<fuzz::Piece> pieces, const std::vector<uint8_t>& script = {}) {
   for (fuzz::Piece& piece : pieces) {
-    if (piece.tag < fuzz::kPieceFileCount && Sealed(fuzz::kPieceFiles[piece.tag]) && piece.bytes.size() >= 4) {
+    const std::string name = piece.tag < fuzz::kPieceFileCount
+                                 ? fuzz::kPieceFiles[piece.tag]
+                                 : std::string(piece.bytes.begin(), std::find(piece.bytes.begin(), piece.bytes.end(), 0));
+    if (Sealed(name) && piece.bytes.size() >= 4) {
       piece.bytes.resize(piece.bytes.size() - 4);
       piece.tag |= fuzz::kSealed;
     }
@@ -101,8 +106,8 @@ int main(int argc, char** argv) {
   }
   g_out = argv[1];
   ::mkdir(g_out.c_str(), 0755);
-  char work[] = "/tmp/musik-seeds-XXXXXX";
-  if (::mkdtemp(work) == nullptr || ::chdir(work) != 0) return 1;
+  const std::string work = fuzz::MakeFolder();
+  if (work.empty() || ::chdir(work.c_str()) != 0) return 1;
 
   const CardDatabase db = DatabasePathsFor(fuzz::kDatabase);
   StoreNewCard(db, Fields("Mozart"), Tracks(2));
@@ -145,6 +150,11 @@ int main(int argc, char** argv) {
     for (const int arg : {1, 0, 0, 0, 1, int{'a'}, 1, int{'e'}}) script.push_back(static_cast<uint8_t>(arg));
   }
   WriteSeed(base, script);
+  std::vector<fuzz::Piece> write_protected = base;
+  for (fuzz::Piece& p : write_protected) {
+    if (p.tag == 2) p.tag |= fuzz::kReadOnly;
+  }
+  WriteSeed(write_protected, script);
   ExportDatabase(db, "export.txt", ExportFormat{});
   const std::vector<uint8_t> text = ReadWhole("export.txt");
   ::unlink("export.txt");
@@ -160,9 +170,15 @@ int main(int argc, char** argv) {
   DeleteMarkedCards(db);
   WriteLastIndex(db, 5, false);
   RepairDatabase(db);
+  // A second database beside it: its changes claim the safety copy, and the copies write it.
+  const CardDatabase other = DatabasePathsFor("G.MUS");
+  ExportCardTo(db, 0, other);
+  DeleteCardAt(other, 0, true);
+  CopyMarkedCards(db, other);
+  ImportCards(db, ParseImport(std::string(text.begin(), text.end())).cards);
   g_snapshots = false;
 
   std::printf("%d seeds in %s\n", g_seeds, g_out.c_str());
-  std::system(("rm -rf " + std::string(work)).c_str());
+  std::system(("rm -rf " + work).c_str());
   return 0;
 }

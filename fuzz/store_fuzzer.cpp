@@ -301,14 +301,11 @@ extern "C" const char* __asan_default_options() { return "max_allocation_size_mb
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace musik::fuzz;
-  const char* base = std::getenv("MUSIK_FUZZ_DIR");
-  std::string pattern = std::string(base != nullptr ? base : (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp")) +
-                        "/musik-fuzz-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  g_folder = MakeFolder();
+  if (g_folder.empty()) {
     std::perror("mkdtemp");
     std::exit(1);
   }
-  g_folder = pattern;
   if (const char* skip = std::getenv("MUSIK_FUZZ_SKIP")) {
     for (char* end = nullptr;; skip = end + 1) {
       const long command = std::strtol(skip, &end, 10);
@@ -334,7 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace musik::fuzz;
   EmptyFolder();
   if (::chdir(g_folder.c_str()) != 0) return 0;
-  const WrittenPieces written = WritePieces(SplitInput(data, size));
+  const WrittenPieces written = WritePieces(SplitInput(data, size), g_folder);
   g_most_allocation = kMostFixedAllocation + kAllocationsPerFileByte * written.file_bytes;
   g_allocation_reported = 0;
   {
