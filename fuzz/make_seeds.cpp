@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_seeds FOLDER\n");
     return 2;
   }
-  g_out = argv[1];
+  // The folder is named before the work moves to a folder of its own.
+  g_out = std::filesystem::absolute(argv[1]).string();
   ::mkdir(g_out.c_str(), 0755);
   const std::string work = fuzz::MakeFolder();
   if (work.empty() || ::chdir(work.c_str()) != 0) return 1;
