@@ -1,12 +1,16 @@
 #include "fuzz_input.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "store/journal_codec.h"
 
@@ -40,7 +44,18 @@ void WriteWhole(const std::string& name, const uint8_t* data, std::size_t size) 
 }
 
 constexpr char kFolderMark[] = "/musik-fuzz-";
-constexpr std::size_t kFolderSuffix = 6;  // the XXXXXX of mkdtemp
+constexpr std::size_t kFolderSuffix = 7;  // the process id, seven digits
+
+// A folder of this form whose process has ended, or which has this process's id: what a crash
+// left behind (the fuzzer ends without clean-up code).
+bool LeftBehind(const std::string& name) {
+  const std::string mark = kFolderMark + 1;
+  if (name.size() != mark.size() + kFolderSuffix || !name.starts_with(mark)) return false;
+  const std::string digits = name.substr(mark.size());
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const auto pid = static_cast<pid_t>(std::stol(digits));
+  return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+}
 
 // Every "<base of folder>/musik-fuzz-XXXXXX" in the bytes becomes `folder`.
 void PutFolderName(std::vector<uint8_t>& bytes, const std::string& folder) {
@@ -57,11 +72,17 @@ void PutFolderName(std::vector<uint8_t>& bytes, const std::string& folder) {
 }  // namespace
 
 std::string MakeFolder() {
-  const char* base = std::getenv("MUSIK_FUZZ_DIR");
-  std::string pattern = std::string(base != nullptr ? base : (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp")) +
-                        kFolderMark + std::string(kFolderSuffix, 'X');
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
+  const char* env = std::getenv("MUSIK_FUZZ_DIR");
+  const std::string base = env != nullptr ? env : (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+    if (LeftBehind(entry.path().filename().string())) std::filesystem::remove_all(entry.path(), ec);
+  }
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%07d", static_cast<int>(::getpid()));
+  const std::string folder = base + kFolderMark + pid;
+  if (::mkdir(folder.c_str(), 0700) != 0) return {};
+  return folder;
 }
 
 std::vector<Piece> SplitInput(const uint8_t* data, std::size_t size) {

@@ -29,8 +29,9 @@ inline constexpr uint8_t kSealed = 0x80;
 inline constexpr uint8_t kReadOnly = 0x40;
 inline constexpr uint8_t kKindBits = 0x3F;
 
-// A fresh folder for the pieces, "<base>/musik-fuzz-XXXXXX" (base: MUSIK_FUZZ_DIR, else
-// /dev/shm, else /tmp); empty when none can be made. The journals and claims of the seeds name
+// A fresh folder for the pieces, "<base>/musik-fuzz-<process id, 7 digits>" (base:
+// MUSIK_FUZZ_DIR, else /dev/shm, else /tmp), after removing those that ended processes left
+// there; empty when none can be made. The journals and claims of the seeds name
 // the files of the folder they were made in by its full path: WritePieces puts the name of
 // the current folder in place of any other folder name of this form, which has the same length.
 std::string MakeFolder();
