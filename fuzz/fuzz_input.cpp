@@ -126,6 +126,14 @@ WrittenPieces WritePieces(const std::vector<Piece>& pieces, const std::string& f
       if (!name.empty()) ::mkdir(name.c_str(), 0755);
       continue;
     }
+    if (kind == kLink) {
+      const auto zero = std::find(piece.bytes.begin(), piece.bytes.end(), uint8_t{0});
+      const std::string name = SafeName(piece.bytes, static_cast<std::size_t>(zero - piece.bytes.begin()));
+      const std::vector<uint8_t> rest(zero == piece.bytes.end() ? zero : zero + 1, piece.bytes.end());
+      const std::string target = SafeName(rest, rest.size());
+      if (!name.empty() && !target.empty()) ::symlink(target.c_str(), name.c_str());
+      continue;
+    }
     std::string name;
     std::vector<uint8_t> content;
     if (kind == kNamedFile) {

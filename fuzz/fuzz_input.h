@@ -3,7 +3,8 @@
 // An input is a row of pieces, each [tag: 1 byte][length: 2 bytes, little-endian][bytes]; a
 // piece cut short by the end of the input takes the bytes there are. The tag (its low six
 // bits, modulo kTagCount) names a file of kPieceFiles, a file of any name (kNamedFile: the
-// name, a zero byte, the content), a folder (kFolder: its name) or the script (kScript). With
+// name, a zero byte, the content), a folder (kFolder: its name), a symbolic link (kLink: its
+// name, a zero byte, the name it points to, in the folder) or the script (kScript). With
 // the bit kSealed, a file's bytes get the checksum the journal and the claim end in (after the
 // folder name below is put in), so that changed notes get past it and are carried out; with
 // kReadOnly the file is write-protected.
@@ -24,7 +25,8 @@ inline constexpr uint8_t kPieceFileCount = sizeof(kPieceFiles) / sizeof(kPieceFi
 inline constexpr uint8_t kNamedFile = kPieceFileCount;
 inline constexpr uint8_t kFolder = kPieceFileCount + 1;
 inline constexpr uint8_t kScript = kPieceFileCount + 2;
-inline constexpr uint8_t kTagCount = kPieceFileCount + 3;
+inline constexpr uint8_t kLink = kPieceFileCount + 3;
+inline constexpr uint8_t kTagCount = kPieceFileCount + 4;
 inline constexpr uint8_t kSealed = 0x80;
 inline constexpr uint8_t kReadOnly = 0x40;
 inline constexpr uint8_t kKindBits = 0x3F;

@@ -157,6 +157,13 @@ int main(int argc, char** argv) {
     if (p.tag == 2) p.tag |= fuzz::kReadOnly;
   }
   WriteSeed(write_protected, script);
+  // "Y.MUS" to "Y.DAT" as links to the four files.
+  std::vector<fuzz::Piece> linked = base;
+  for (const char* ending : {"MUS", "IDX", "TAG", "DAT"}) {
+    const std::string link = std::string("Y.") + ending + '\0' + "F." + ending;
+    linked.push_back(fuzz::Piece{fuzz::kLink, std::vector<uint8_t>(link.begin(), link.end())});
+  }
+  WriteSeed(linked, script);
   ExportDatabase(db, "export.txt", ExportFormat{});
   const std::vector<uint8_t> text = ReadWhole("export.txt");
   ::unlink("export.txt");

@@ -137,7 +137,7 @@ class Script {
 // The program's state and the commands on it.
 class Session {
  public:
-  explicit Session(Script& script) : in_(script), db_(DatabasePathsFor(kDatabase)), target_(DatabasePathsFor("G.MUS")) {}
+  explicit Session(Script& script) : in_(script), db_(DatabasePathsFor(kDatabase)) {}
 
   // The window's commands need the database open; when it cannot be opened they do not run.
   bool Open() {
@@ -203,8 +203,11 @@ class Session {
         if (SafetyCopyPresent()) RestoreSafetyCopy(db_);
       });
       case 13: return Window([&] { DeleteMarkedCards(db_); });
-      case 14: return Window([&] { CopyMarkedCards(db_, target_); });
-      case 15: return Window([&] { ExportCardTo(db_, Position(), target_); });
+      case 14: return Window([&] { CopyMarkedCards(db_, Target()); });
+      case 15: return Window([&] {
+        const int32_t p = Position();
+        ExportCardTo(db_, p, Target());
+      });
       case 16: return CommandLine([&] {
         ExportFormat format;
         format.separator = kExportSeparators[in_.Byte() % 3];
@@ -267,6 +270,12 @@ class Session {
     const uint32_t n = in_.Number();
     return last < 0 ? 0 : static_cast<int32_t>(n % (static_cast<uint64_t>(last) + 1));
   }
+  // The database a copy or an export writes: another one, the open one under its own name or
+  // under "F.mus" (which shares its index), or "Y.MUS", which the input may make a link.
+  CardDatabase Target() {
+    static const char* const kTargets[] = {"G.MUS", "F.MUS", "F.mus", "Y.MUS"};
+    return DatabasePathsFor(kTargets[in_.Byte() % 4]);
+  }
   SearchTerms Terms() {
     SearchTerms terms;
     terms.term1 = in_.Text(8);
@@ -288,7 +297,6 @@ class Session {
 
   Script& in_;
   CardDatabase db_;
-  CardDatabase target_;
   std::unique_ptr<CardFile> file_;
 };
 
