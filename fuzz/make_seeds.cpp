@@ -145,6 +145,24 @@ int main(int argc, char** argv) {
     }
   }
 
+  // An index longer than the stretch a long search walks in title order before it tests the
+  // whole card file: 1,100 entries over the one card and track list of record 0.
+  {
+    std::vector<fuzz::Piece> pieces;
+    std::vector<uint8_t> index(1100 * IndexEntry::kSize);
+    for (std::size_t p = 0; p < 1100; ++p) {
+      EncodeIndexEntry({"K" + std::to_string(10000 + p), 0},
+                       std::span<uint8_t, IndexEntry::kSize>(&index[p * IndexEntry::kSize], IndexEntry::kSize));
+    }
+    std::vector<uint8_t> card(CardRecord::kSize);
+    EncodeCard(CardRecord{}, std::span<uint8_t, CardRecord::kSize>(card));
+    std::vector<uint8_t> tracks(TrackListRecord::kSize);
+    EncodeTrackList(Tracks(1), std::span<uint8_t, TrackListRecord::kSize>(tracks));
+    pieces = {{0, card}, {1, index}, {2, {}}, {3, tracks}};
+    WriteLong(pieces, 2, 1099);
+    WriteSeed(pieces);
+  }
+
   // Scripts: every command with small arguments, and an import of the database's own export.
   std::vector<uint8_t> script;
   for (uint8_t command = 0; command < 21; ++command) {
