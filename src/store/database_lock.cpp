@@ -51,13 +51,13 @@ bool Flock(int fd) {
 }  // namespace
 
 std::string LockRefusedNotice(const std::string& lock_file) {
-  return "Die Datei kann nicht geöffnet werden, weil sich ihre Sperrdatei \"" + lock_file +
-         "\" weder anlegen noch sperren lässt.";
+  return "Die Datei kann nicht geöffnet werden, weil sich ihre Sperrdatei „" + lock_file +
+         "“ weder anlegen noch sperren lässt.";
 }
 
 std::string UnsettledNotice(const std::string& pending) {
-  return "Die Datei kann nicht geöffnet werden: die unterbrochene Änderung \"" + pending +
-         "\" lässt sich nicht rückgängig machen, weil hier nichts geschrieben werden darf.";
+  return "Die Datei kann nicht geöffnet werden: die unterbrochene Änderung „" + pending +
+         "“ lässt sich nicht rückgängig machen, weil hier nichts geschrieben werden darf.";
 }
 
 DatabaseLock::DatabaseLock(const CardDatabase& db)

@@ -197,8 +197,8 @@ std::string RealPath(const std::string& path) {
 }
 
 std::string HardLinkNotice(const std::string& path) {
-  return "Die Datei \"" + path +
-         "\" hat weitere Namen (harte Verknüpfungen) und wird nicht ersetzt, denn die anderen Namen behielten den "
+  return "Die Datei „" + path +
+         "“ hat weitere Namen (harte Verknüpfungen) und wird nicht ersetzt, denn die anderen Namen behielten den "
          "alten Inhalt.";
 }
 

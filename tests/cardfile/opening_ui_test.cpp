@@ -175,8 +175,8 @@ TEST_F(OpeningTest, ADatabaseWhoseLockCannotBeTakenIsRefusedWithTheLockFileNamed
   platform.file_names.push_back(QString::fromStdString(Path("rock.MUS")));
   Trigger("Auswhlen1");
   EXPECT_EQ(platform.Errors(), (std::vector<QString>{QString::fromUtf8(
-                                   "Die Datei kann nicht ge\u00f6ffnet werden, weil sich ihre Sperrdatei \"" +
-                                   Path("rock.IDX.~lock") + "\" weder anlegen noch sperren l\u00e4sst.")}));
+                                   "Die Datei kann nicht ge\u00f6ffnet werden, weil sich ihre Sperrdatei „" +
+                                   Path("rock.IDX.~lock") + "“ weder anlegen noch sperren l\u00e4sst.")}));
   EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
   EXPECT_EQ(form->windowTitle(), caption);
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Alt"));

@@ -325,8 +325,8 @@ TEST_F(StoreChangeTest, AnotherNameOfTheFilesIsTheSameDatabase) {
       notice = e.what();
     }
     if (hard) {
-      EXPECT_EQ(notice, "Die Datei \"" + Path("y.IDX") +
-                            "\" hat weitere Namen (harte Verknüpfungen) und wird nicht ersetzt, denn die anderen "
+      EXPECT_EQ(notice, "Die Datei „" + Path("y.IDX") +
+                            "“ hat weitere Namen (harte Verknüpfungen) und wird nicht ersetzt, denn die anderen "
                             "Namen behielten den alten Inhalt.");
       EXPECT_EQ(Files(a), before);
       EXPECT_TRUE(std::filesystem::equivalent(a.idx, y.idx));
@@ -392,13 +392,13 @@ TEST_F(StoreChangeTest, ALockThatCannotBeTakenAsUsual) {
         EXPECT_FALSE(std::filesystem::exists(JournalPath(db))) << c.name;
         break;
       case Outcome::kLockRefused:
-        EXPECT_EQ(notice, "Die Datei kann nicht geöffnet werden, weil sich ihre Sperrdatei \"" + lock +
-                              "\" weder anlegen noch sperren lässt.")
+        EXPECT_EQ(notice, "Die Datei kann nicht geöffnet werden, weil sich ihre Sperrdatei „" + lock +
+                              "“ weder anlegen noch sperren lässt.")
             << c.name;
         break;
       case Outcome::kNotSettled:
-        EXPECT_EQ(notice, "Die Datei kann nicht geöffnet werden: die unterbrochene Änderung \"" + JournalPath(db) +
-                              "\" lässt sich nicht rückgängig machen, weil hier nichts geschrieben werden darf.")
+        EXPECT_EQ(notice, "Die Datei kann nicht geöffnet werden: die unterbrochene Änderung „" + JournalPath(db) +
+                              "“ lässt sich nicht rückgängig machen, weil hier nichts geschrieben werden darf.")
             << c.name;
         EXPECT_EQ(Files(db), half_done) << c.name;
         EXPECT_TRUE(std::filesystem::exists(JournalPath(db))) << c.name;
