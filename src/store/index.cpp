@@ -38,11 +38,19 @@ std::size_t FirstKeyAfter(const uint8_t* records, std::size_t count, std::string
   return count;
 }
 
-// The highest of `highest` and the record numbers of `count` whole records (signed).
-int32_t HighestRecordNumber(const uint8_t* records, std::size_t count, int32_t highest) {
-  for (std::size_t i = 0; i < count; ++i) highest = std::max(highest, RecordNumberOf(records + i * kEntrySize));
-  return highest;
-}
+// The lowest and highest record numbers (signed) seen so far, both starting at 0.
+struct RecordNumberRange {
+  int32_t lowest = 0;
+  int32_t highest = 0;
+  // Takes in the record numbers of `count` whole records.
+  void Widen(const uint8_t* records, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const int32_t n = RecordNumberOf(records + i * kEntrySize);
+      lowest = std::min(lowest, n);
+      highest = std::max(highest, n);
+    }
+  }
+};
 
 // The whole records of a file ("Datei nicht gefunden" when it is missing).
 int64_t RecordsIn(const std::string& path, std::size_t record_size) {
@@ -123,12 +131,12 @@ std::size_t PositionsInIndexFile(const CardDatabase& db, int32_t last_index) {
 int32_t NextFreeRecordNumber(const CardDatabase& db) {
   if (!FileExists(db.tag)) return 0;
   const int32_t last_index = ReadLastIndex(db);
-  int32_t highest = 0;
+  RecordNumberRange range;
   ScanIndex(db, last_index, [&](std::size_t, const uint8_t* records, std::size_t count) {
-    highest = HighestRecordNumber(records, count, highest);
+    range.Widen(records, count);
     return false;
   });
-  return AddWrapped(highest, 1);
+  return AddWrapped(range.highest, 1);
 }
 
 void InsertIndexEntry(const CardDatabase& db, int32_t position, std::string_view key, int32_t record_number) {
@@ -194,15 +202,10 @@ int32_t InsertPositionIn(const IndexImage& image, std::string_view key) {
 
 int32_t NextFreeRecordNumberIn(const CardDatabase& db, const IndexImage& image) {
   const std::size_t count = image.records.size() / kEntrySize;
-  int32_t highest = 0;
-  int32_t lowest = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const int32_t n = RecordNumberOf(image.records.data() + i * kEntrySize);
-    highest = std::max(highest, n);
-    lowest = std::min(lowest, n);
-  }
-  if (count > 0) CheckRecordNumbers(db, lowest, highest);
-  return AddWrapped(highest, 1);
+  RecordNumberRange range;
+  range.Widen(image.records.data(), count);
+  if (count > 0) CheckRecordNumbers(db, range.lowest, range.highest);
+  return AddWrapped(range.highest, 1);
 }
 
 namespace {

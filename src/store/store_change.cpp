@@ -40,11 +40,19 @@ std::optional<struct stat> StatOf(const std::string& path) {
   ThrowErrno(errno);
 }
 
-std::vector<uint8_t> ReadRange(const std::string& path, int64_t offset, std::size_t length) {
+// The bytes of the file from `offset` on, up to `length`; fewer where the file ends first.
+std::vector<uint8_t> BytesAt(const std::string& path, int64_t offset, std::size_t length) {
   std::vector<uint8_t> bytes(length);
   RecordFile file(path, 1, RecordFile::Mode::Read);
-  if (file.ReadBlock(offset, length, bytes) != length) throw IoError(kReadPastEof);
+  bytes.resize(file.ReadBlock(offset, length, bytes));
   file.Close();
+  return bytes;
+}
+
+// The same, all `length` bytes or "Lesen nach Dateiende (EOF)".
+std::vector<uint8_t> ReadRange(const std::string& path, int64_t offset, std::size_t length) {
+  std::vector<uint8_t> bytes = BytesAt(path, offset, length);
+  if (bytes.size() != length) throw IoError(kReadPastEof);
   return bytes;
 }
 
@@ -182,15 +190,6 @@ void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>&
     if (u.kind == StoreChange::Undo::Kind::kRestoreFile) named.push_back(u.backup);
   }
   WriteSealed(path, EncodeJournal(notes), new_files, named);
-}
-
-// The bytes of the file from `offset` on, up to `length`; fewer where the file ends first.
-std::vector<uint8_t> BytesAt(const std::string& path, int64_t offset, std::size_t length) {
-  std::vector<uint8_t> bytes(length);
-  RecordFile file(path, 1, RecordFile::Mode::Read);
-  bytes.resize(file.ReadBlock(offset, length, bytes));
-  file.Close();
-  return bytes;
 }
 
 // Undoes one note where the file differs from it, so that a file the change never got to
