@@ -83,6 +83,8 @@ void SettleSafetyFiles() {
     const DatabaseLock settled(SafetyFiles());
   } catch (const DatabaseBusy&) {
   } catch (const IoError&) {
+  } catch (const DamagedJournal&) {
+    // The journal of the database that claims the safety copy: its own open reports it.
   }
 }
 

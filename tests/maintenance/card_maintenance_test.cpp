@@ -355,6 +355,24 @@ TEST_F(CardMaintenanceTest, OpeningADatabaseSettlesTheSafetyFiles) {
   }
 }
 
+// A delete with a safety copy in another database stopped once its journal was written, and
+// that journal then damaged: the safety copy cannot be settled, but opening this database is
+// not stopped by it, and the damaged journal and its claim stay for that database's open.
+TEST_F(CardMaintenanceTest, ADamagedJournalOfAnotherDatabaseDoesNotStopTheOpen) {
+  const CardDatabase db = BuildThree();
+  const CardDatabase other = testing::BuildDatabase(Path("andere.MUS"), {{"Zebra", 0}});
+  for (int k = 1; !FileExists(JournalPath(other)); ++k) {
+    ASSERT_FALSE(testing::RunWithCrashAt(k, [&] { DeleteCardAt(other, 0, true); }));
+  }
+  testing::WriteBytes(JournalPath(other), {'K', 'M', 'J', '1', 0});
+  ASSERT_TRUE(FileExists(Path("sicher.id$.~claim")));
+  CardFile card_file;
+  card_file.Open(db.mus);
+  EXPECT_TRUE(card_file.IsOpen());
+  EXPECT_TRUE(FileExists(JournalPath(other)));
+  EXPECT_TRUE(FileExists(Path("sicher.id$.~claim")));
+}
+
 TEST_F(CardMaintenanceTest, AMissingUnusedTagCopyDoesNotStopTheRestore) {
   const CardDatabase db = BuildThree();
   DeleteCardAt(db, 0, true);
