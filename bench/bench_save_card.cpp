@@ -14,6 +14,7 @@
 #include "cards/card_save.h"
 #include "collection.h"
 #include "store/index.h"
+#include "store/store_change.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int kCards = 200000;
 // A private copy of a shared collection, made once per run, so that saving does not grow
 // the collection other benchmarks reuse. Removed when the run ends. The track lists are a
 // file of the same size without data (a save only appends to it), so that the copy of a
-// large collection is quick.
+// large collection is quick. It is held open as the window holds its database.
 class ScratchCopy {
  public:
   explicit ScratchCopy(int cards) {
@@ -38,8 +39,10 @@ class ScratchCopy {
     std::filesystem::remove(db_.dat);
     std::ofstream(db_.dat).close();
     std::filesystem::resize_file(db_.dat, std::filesystem::file_size(source.dat));
+    lock_ = std::make_unique<musik::DatabaseLock>(db_);
   }
   ~ScratchCopy() {
+    lock_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -48,6 +51,7 @@ class ScratchCopy {
  private:
   std::filesystem::path dir_;
   musik::CardDatabase db_;
+  std::unique_ptr<musik::DatabaseLock> lock_;
 };
 
 const musik::CardDatabase& Scratch(int cards) {

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "store/io_error.h"
@@ -15,6 +17,10 @@
 
 namespace musik {
 namespace {
+
+// The real index paths of the databases whose lock this program holds.
+std::mutex held_mutex;
+std::multiset<std::string> held_indexes;
 
 // Opens the lock file for writing (created when missing) or for reading only.
 int OpenLockFile(const std::string& path, bool writing) {
@@ -107,6 +113,9 @@ DatabaseLock::DatabaseLock(const CardDatabase& db)
     Release();
     throw;
   }
+  const std::lock_guard guard(held_mutex);
+  held_indexes.insert(real_.idx);
+  held_ = true;
 }
 
 void DatabaseLock::OpenWithoutLock(int write_error, int read_error) {
@@ -123,6 +132,13 @@ void DatabaseLock::OpenWithoutLock(int write_error, int read_error) {
 }
 
 void DatabaseLock::Release() {
+  if (held_) {
+    // The spare goes while the lock is still held, so that it is never another copy's.
+    ::unlink(SpareOf(real_.idx).c_str());
+    const std::lock_guard guard(held_mutex);
+    held_indexes.erase(held_indexes.find(real_.idx));
+    held_ = false;
+  }
   if (mus_fd_ >= 0) ::close(mus_fd_);
   mus_fd_ = -1;
   if (fd_ < 0) return;
@@ -132,6 +148,11 @@ void DatabaseLock::Release() {
 }
 
 DatabaseLock::~DatabaseLock() { Release(); }
+
+bool HeldByThisProgram(const CardDatabase& real) {
+  const std::lock_guard guard(held_mutex);
+  return held_indexes.count(real.idx) > 0;
+}
 
 bool SameDatabase(const CardDatabase& a, const CardDatabase& b) {
   // Databases that share any of the four files are one: "x.mus" and "x.MUS" share the index.

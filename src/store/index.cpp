@@ -168,9 +168,11 @@ void StageRemoveIndexEntry(StoreChange& change, const CardDatabase& db, int32_t 
                  bytes.data() + static_cast<std::size_t>(from) * kEntrySize,
                  static_cast<std::size_t>(end - from) * kEntrySize);
   }
-  change.ReplaceFile(db.idx, 1, [&](RecordFile& file) {
-    if (!bytes.empty()) file.WriteBlock(0, bytes.size(), bytes);
-  });
+  change.ReplaceFile(
+      db.idx, 1, [&](RecordFile& file) {
+        if (!bytes.empty()) file.WriteBlock(0, bytes.size(), bytes);
+      },
+      true);
   change.WriteLastIndex(AddWrapped(last_index, -1));
 }
 
@@ -237,7 +239,7 @@ void WriteIndexWithEntry(const CardDatabase& db, const IndexImage& image, int32_
 
 void StageIndexWithEntry(StoreChange& change, const CardDatabase& db, const IndexImage& image, int32_t position,
                          std::string_view key, int32_t record_number) {
-  change.ReplaceFile(db.idx, kEntrySize, IndexWithEntry(image, position, key, record_number));
+  change.ReplaceFile(db.idx, kEntrySize, IndexWithEntry(image, position, key, record_number), true);
   change.WriteLastIndex(AddWrapped(image.last_index, 1));
 }
 

@@ -99,7 +99,15 @@ void RecordFile::Write(int64_t n, std::span<const uint8_t> record) { WriteBlock(
 
 void RecordFile::WriteBlock(int64_t first, std::size_t count, std::span<const uint8_t> records) {
   if (first < 0) throw IoError(kReadPastEof);
-  WriteFully(fd_, records.data(), count * record_size_, static_cast<off_t>(first * record_size_));
+  const auto at = static_cast<int64_t>(first * record_size_);
+  WriteFully(fd_, records.data(), count * record_size_, static_cast<off_t>(at));
+  if (at > written_end_) gaps_ = true;
+  written_end_ = std::max(written_end_, at + static_cast<int64_t>(count * record_size_));
+}
+
+void RecordFile::Truncate(int64_t bytes) {
+  BeforeFileChange();
+  if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) ThrowErrno(errno);
 }
 
 std::span<uint8_t> BlockBuffer::For(int64_t file_offset, std::size_t bytes) {
@@ -222,9 +230,35 @@ std::string CreateTempBeside(const std::string& target) {
   return temp;
 }
 
-std::string WriteTempBeside(const std::string& target, std::size_t record_size,
-                            const std::function<void(RecordFile&)>& fill, bool flush) {
+std::string SpareOf(const std::string& target) { return target + kTempMarker + "spare"; }
+
+namespace {
+
+// The target's spare under a new temporary name; empty when there is none to reuse.
+std::string TakeSpare(const std::string& target) {
+  const std::string spare = SpareOf(target);
+  struct stat st {};
+  if (::lstat(spare.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+    return {};
+  }
   const std::string temp = CreateTempBeside(target);
+  struct stat taken {};
+  BeforeFileChange();
+  if (::rename(spare.c_str(), temp.c_str()) != 0 || ::lstat(temp.c_str(), &taken) != 0 ||
+      taken.st_dev != st.st_dev || taken.st_ino != st.st_ino) {
+    ::unlink(temp.c_str());  // the spare was replaced meanwhile: a new file is written instead
+    return {};
+  }
+  return temp;
+}
+
+}  // namespace
+
+std::string WriteTempBeside(const std::string& target, std::size_t record_size,
+                            const std::function<void(RecordFile&)>& fill, bool flush, bool reuse_spare) {
+  std::string temp = reuse_spare ? TakeSpare(target) : std::string();
+  const bool reused = !temp.empty();
+  if (!reused) temp = CreateTempBeside(target);
   try {
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat st {};
@@ -239,6 +273,16 @@ std::string WriteTempBeside(const std::string& target, std::size_t record_size,
     if (::chmod(temp.c_str(), mode) != 0) ThrowErrno(errno);
     RecordFile file(temp, record_size, RecordFile::Mode::Update);
     fill(file);
+    if (reused) {
+      // None of the spare's old bytes may stay: a content with a gap is written into a new
+      // file instead, where a gap reads as zeros.
+      if (!file.wrote_from_start()) {
+        file.Close();
+        ::unlink(temp.c_str());
+        return WriteTempBeside(target, record_size, fill, flush, false);
+      }
+      file.Truncate(file.written_end());
+    }
     if (flush) file.Sync();
     file.Close();
   } catch (...) {

@@ -37,6 +37,12 @@ class RecordFile {
 
   int64_t RecordCount() const;
   std::size_t record_size() const { return record_size_; }
+  // The end of the bytes written through this object, and whether they cover the file from
+  // its first byte without a gap (every write began at or before the end of the earlier ones).
+  int64_t written_end() const { return written_end_; }
+  bool wrote_from_start() const { return !gaps_; }
+  // Shortens or lengthens the file to `bytes` bytes.
+  void Truncate(int64_t bytes);
   void Sync();
   // Starts writing what has been written so far to the disk and returns at once, so that a
   // later Sync() has less to wait for.
@@ -47,6 +53,8 @@ class RecordFile {
   std::string path_;
   std::size_t record_size_;
   int fd_ = -1;
+  int64_t written_end_ = 0;
+  bool gaps_ = false;
 };
 
 // Room for the blocks of a file read and written at any offset. The kernel copies between the
@@ -133,11 +141,21 @@ std::string HardLinkNotice(const std::string& path);
 // temporary name and renamed over its target goes through here first.
 std::string ReplacementTarget(const std::string& target);
 
+// The spare of a file that is written anew again and again (the index, on every new card and
+// deletion): the file's replaced old content, kept under this name while the program holds
+// the database open, and overwritten with the next new content instead of a new file. The
+// disk writes blocks it has already allocated in about half the time, and no old blocks are
+// freed on the command's path. It goes when the database is closed, or as a leftover.
+std::string SpareOf(const std::string& target);
+
 // Writes the new content of `target` with `fill` into a new temporary file beside it (with the
 // target's permissions), flushed to disk unless the caller flushes it later (`flush` false),
-// and returns its path; on failure it is removed.
+// and returns its path; on failure it is removed. With `reuse_spare` the temporary file is the
+// target's spare (SpareOf) where there is one that this user's program left, cut to the new
+// content; a link, a file with other names or another user's file of that name is not used.
 std::string WriteTempBeside(const std::string& target, std::size_t record_size,
-                            const std::function<void(RecordFile&)>& fill, bool flush = true);
+                            const std::function<void(RecordFile&)>& fill, bool flush = true,
+                            bool reuse_spare = false);
 
 // Writes the file `target` anew: `fill` writes the new content into a temporary record
 // file beside the target (ReplacementTarget), which is flushed to disk and then renamed over it. The

@@ -114,6 +114,7 @@ void FlushFiles(const std::set<std::string>& paths) {
 void LetGoOf(const std::vector<std::string>& second_names) {
   std::vector<int> held;
   for (const std::string& name : second_names) {
+    if (name.empty()) continue;
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     ::unlink(name.c_str());
     if (fd >= 0) held.push_back(fd);
@@ -242,7 +243,8 @@ std::string NameOf(const std::string& path) {
 }
 
 // Removes "<name>.~XXXXXX" files beside `path`: temporary files and second names left by a
-// change that a crash stopped before or after its journal.
+// change that a crash stopped before or after its journal; and the spare of a program that
+// ended without closing the database.
 void RemoveLeftoversBeside(const std::string& path) {
   const std::string prefix = NameOf(path) + kTempMarker;
   const std::string folder = FolderOf(path);
@@ -255,6 +257,7 @@ void RemoveLeftoversBeside(const std::string& path) {
   }
   ::closedir(dir);
   for (const std::string& name : found) EraseIfThere(folder + "/" + name);
+  EraseIfThere(SpareOf(path));
 }
 
 std::string ClaimPath(const CardDatabase& db) { return db.idx + kTempMarker + "claim"; }
@@ -413,12 +416,13 @@ void StoreChange::WriteLastIndex(int32_t last_index, bool create) {
 }
 
 void StoreChange::ReplaceFile(const std::string& path, std::size_t record_size,
-                              const std::function<void(RecordFile&)>& fill) {
+                              const std::function<void(RecordFile&)>& fill, bool keep_spare) {
   // A link stays a link: its target is the file replaced, beside which the new content lies.
   // The content is flushed with the journal at Commit(), in one go with it.
   const std::string file = ReplacementTarget(path);
-  const std::string temp = WriteTempBeside(file, record_size, fill, false);
-  steps_.push_back({.kind = Step::Kind::kReplace, .path = file, .temp = temp});
+  const bool spare = keep_spare && HeldByThisProgram(db_);
+  const std::string temp = WriteTempBeside(file, record_size, fill, false, spare);
+  steps_.push_back({.kind = Step::Kind::kReplace, .path = file, .temp = temp, .spare = spare});
 }
 
 void StoreChange::RemoveFile(const std::string& path) {
@@ -431,6 +435,7 @@ void StoreChange::Commit() {
   const std::string journal = JournalPath(db_);
   // 1. The undo notes, taken before anything is changed.
   std::vector<std::string> second_names;
+  std::vector<std::string> spares;  // for each second name, the spare it becomes, or empty
   try {
     for (const Step& s : steps_) {
       const auto st = StatOf(s.path);
@@ -460,6 +465,7 @@ void StoreChange::Commit() {
             undo_.push_back({.kind = Undo::Kind::kErase, .path = s.path});
           } else {
             second_names.push_back(SecondNameOf(s.path));
+            spares.push_back(s.spare ? SpareOf(s.path) : std::string());
             undo_.push_back({.kind = Undo::Kind::kRestoreFile, .path = s.path, .backup = second_names.back()});
           }
           if (!s.temp.empty()) undo_.push_back({.kind = Undo::Kind::kErase, .path = s.temp});
@@ -503,6 +509,11 @@ void StoreChange::Commit() {
   for (const CardDatabase& other : claimed_) {
     BeforeFileChange();
     ::unlink(ClaimPath(other).c_str());
+  }
+  // A replaced file kept as a spare keeps its blocks; one a crash leaves under its second name
+  // is removed on the next open.
+  for (std::size_t i = 0; i < second_names.size(); ++i) {
+    if (!spares[i].empty() && ::rename(second_names[i].c_str(), spares[i].c_str()) == 0) second_names[i].clear();
   }
   LetGoOf(second_names);
 }

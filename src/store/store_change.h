@@ -83,8 +83,12 @@ class StoreChange {
   // A whole file written anew: `fill` runs now and writes the new content into a temporary
   // record file beside `path`; Commit() flushes it and renames it over `path` (a missing one
   // is created). A link is followed to its target, which is replaced; a write-protected target
-  // is "Dateizugriff verweigert" at once (ReplacementTarget).
-  void ReplaceFile(const std::string& path, std::size_t record_size, const std::function<void(RecordFile&)>& fill);
+  // is "Dateizugriff verweigert" at once (ReplacementTarget). With `keep_spare`, for a file
+  // written anew on most changes, the file's spare (SpareOf) is reused as the temporary file
+  // and the replaced file becomes the next spare, while this program holds the database's
+  // lock (HeldByThisProgram), which removes the spare when it is given up.
+  void ReplaceFile(const std::string& path, std::size_t record_size, const std::function<void(RecordFile&)>& fill,
+                   bool keep_spare = false);
   // A file erased by the change; a missing one is "Datei nicht gefunden" at Commit().
   void RemoveFile(const std::string& path);
   // The change also writes files of `other`, a set with a lock of its own that the caller holds
@@ -101,6 +105,7 @@ class StoreChange {
     std::vector<uint8_t> bytes = {};  // kWrite
     bool create = false;              // kWrite
     std::string temp = {};            // kReplace: the complete new content
+    bool spare = false;               // kReplace: the replaced file is kept as the next spare
   };
   // One note of the journal: how to undo one step.
   struct Undo {
@@ -165,7 +170,8 @@ class DamagedJournal : public std::runtime_error {
 // however it ends; the file is removed again when the lock is given up. A lock file this user
 // may only read (another user's) is locked through a read-only descriptor. The .MUS itself is
 // locked too (an flock on the file, whatever its name), so that hard links to it are the same
-// database. Taking the lock settles the database (SettleDatabase).
+// database. Taking the lock settles the database (SettleDatabase); giving it up removes the
+// index's spare (SpareOf), so that a database closed cleanly holds only its four files.
 //
 // Where no lock file can be opened: on a read-only medium, and in a folder this user may not
 // write holding database files he may not write either, nothing can be written, and the
@@ -190,7 +196,11 @@ class DatabaseLock {
   std::string path_;
   int fd_ = -1;
   int mus_fd_ = -1;
+  bool held_ = false;  // counted in HeldByThisProgram
 };
+
+// Whether a DatabaseLock of this program holds the database (by its real files, RealFiles).
+bool HeldByThisProgram(const CardDatabase& real);
 
 // The notices of a database that is not opened since its lock cannot be taken, or since a
 // change left to undo cannot be undone where nothing may be written.

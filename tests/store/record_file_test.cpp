@@ -99,4 +99,28 @@ TEST_F(RecordFileTest, AWriteProtectedFileIsRefusedAndStaysAsItWas) {
 }
 
 }  // namespace
+// A new content written into a spare that holds other bytes shows none of them: a content
+// that covers the file from its start is cut to its length, and one with a gap goes into a new
+// file, where the gap reads as zeros.
+TEST_F(RecordFileTest, ANewContentInASpareShowsNoneOfItsOldBytes) {
+  struct Case {
+    const char* name;
+    int64_t offset;  // where the four new bytes are written
+    std::vector<uint8_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"from the start", 0, {1, 2, 3, 4}},
+      {"after a gap", 3, {0, 0, 0, 1, 2, 3, 4}},
+  };
+  const std::string target = Path("a.IDX");
+  for (const Case& c : cases) {
+    testing::WriteBytes(target, {9});
+    testing::WriteBytes(SpareOf(target), std::vector<uint8_t>(100, 0xEE));
+    const std::string temp = WriteTempBeside(
+        target, 1, [&](RecordFile& f) { f.WriteBlock(c.offset, 4, std::vector<uint8_t>{1, 2, 3, 4}); }, true, true);
+    EXPECT_EQ(testing::ReadBytes(temp), c.expected) << c.name;
+    fs::remove(temp);
+  }
+}
+
 }  // namespace musik

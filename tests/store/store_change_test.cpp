@@ -1,6 +1,7 @@
 #include "store/store_change.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,21 @@ TEST_F(StoreChangeTest, ACrashAtAnyFileChangeLeavesTheStateBeforeOrAfter) {
       {"track change", false, [&](const CardDatabase& db) { WriteTrackList(db, 2, changed, false); },
        {"Adagio", "Blues", "Zugabe"}, {"Adagio", "Blues", "Zugabe"}},
       {"index entry removed", false, [](const CardDatabase& db) { RemoveIndexEntry(db, 0); },
+       {"Adagio", "Blues", "Zugabe"}, {"Blues", "Zugabe"}},
+      // The open database's index written into its spare, which holds other bytes.
+      {"new card into the spare", false,
+       [](const CardDatabase& db) {
+         const DatabaseLock lock(db);
+         testing::WriteBytes(SpareOf(db.idx), std::vector<uint8_t>(55 * 7, 0xEE));
+         StoreNewCard(db, TitleOnly("Ballade"));
+       },
+       {"Adagio", "Blues", "Zugabe"}, {"Adagio", "Ballade", "Blues", "Zugabe"}},
+      {"index entry removed into the spare", false,
+       [](const CardDatabase& db) {
+         const DatabaseLock lock(db);
+         testing::WriteBytes(SpareOf(db.idx), std::vector<uint8_t>(55, 0xEE));
+         RemoveIndexEntry(db, 0);
+       },
        {"Adagio", "Blues", "Zugabe"}, {"Blues", "Zugabe"}},
   };
   for (const CrashCase& c : cases) {
@@ -231,14 +247,83 @@ TEST_F(StoreChangeTest, AWriteProtectedFileLeavesTheDatabaseAsItWas) {
   }
 }
 
+// While the program holds the database, the index replaced by a new card or a deletion is
+// kept as a spare and the next new index is written into it: the four files are byte for byte
+// those written without a spare, whatever the spare held, and the spare goes with the lock.
+TEST_F(StoreChangeTest, TheIndexIsWrittenIntoItsSpareWithTheSameBytes) {
+  struct Case {
+    const char* name;
+    std::size_t spare_bytes;  // a spare of garbage planted before the first change; 0: none
+  };
+  const std::vector<Case> cases = {{"no spare yet", 0}, {"spare shorter", 55}, {"spare longer", 55 * 40 + 3}};
+  const auto changes = [](const CardDatabase& db) {
+    StoreNewCard(db, TitleOnly("Ballade"));
+    RemoveIndexEntry(db, 3);
+    StoreNewCard(db, TitleOnly("Coda"));
+    RemoveIndexEntry(db, 0);
+    StoreNewCard(db, TitleOnly("Zzz"));
+  };
+  Clear();
+  const CardDatabase plain = Build("plain.MUS");
+  changes(plain);
+  const auto expected = Files(plain);
+  for (const Case& c : cases) {
+    Clear();
+    const CardDatabase db = Build();
+    {
+      const DatabaseLock lock(db);
+      if (c.spare_bytes > 0) testing::WriteBytes(SpareOf(db.idx), std::vector<uint8_t>(c.spare_bytes, 0xEE));
+      StoreNewCard(db, TitleOnly("Ballade"));
+      ASSERT_TRUE(std::filesystem::exists(SpareOf(db.idx))) << c.name;
+      // The next index is the spare's file.
+      struct stat before {};
+      ::stat(SpareOf(db.idx).c_str(), &before);
+      RemoveIndexEntry(db, 3);
+      struct stat now {};
+      ::stat(db.idx.c_str(), &now);
+      EXPECT_EQ(now.st_ino, before.st_ino) << c.name;
+      StoreNewCard(db, TitleOnly("Coda"));
+      RemoveIndexEntry(db, 0);
+      StoreNewCard(db, TitleOnly("Zzz"));
+      EXPECT_EQ(Files(db), expected) << c.name;
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"jazz.DAT", "jazz.IDX", "jazz.MUS", "jazz.TAG"})) << c.name;
+  }
+}
+
+// A spare that is a link, or a file with another name, is never written into: what it names
+// keeps its bytes, and the index is right.
+TEST_F(StoreChangeTest, ASpareThatIsALinkOrHasAnotherNameIsNotWrittenInto) {
+  for (const bool symbolic : {true, false}) {
+    Clear();
+    const CardDatabase db = Build();
+    const std::string other = Path("brief.txt");
+    testing::WriteBytes(other, std::vector<uint8_t>(55 * 8, 'b'));
+    {
+      const DatabaseLock lock(db);
+      if (symbolic) {
+        std::filesystem::create_symlink(other, SpareOf(db.idx));
+      } else {
+        std::filesystem::create_hard_link(other, SpareOf(db.idx));
+      }
+      StoreNewCard(db, TitleOnly("Ballade"));
+      StoreNewCard(db, TitleOnly("Coda"));
+    }
+    EXPECT_EQ(ReadBytes(other), std::vector<uint8_t>(55 * 8, 'b')) << symbolic;
+    EXPECT_EQ(testing::ExpectConsistent(db), (Keys{"Adagio", "Ballade", "Blues", "Coda", "Zugabe"})) << symbolic;
+  }
+}
+
 TEST_F(StoreChangeTest, LeftoverTemporaryFilesAreRemovedOnOpen) {
   const CardDatabase db = Build();
   const std::string leftover = db.idx + ".~a1B2c3";
   testing::WriteBytes(leftover, std::vector<uint8_t>(55 * 4, 0));
+  testing::WriteBytes(SpareOf(db.idx), std::vector<uint8_t>(55 * 4, 0));  // a program killed with it open
   const std::string foreign = Path("jazz.IDX.bak");
   testing::WriteBytes(foreign, {1});
   testing::ExpectConsistent(db);
   EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_FALSE(std::filesystem::exists(SpareOf(db.idx)));
   EXPECT_TRUE(std::filesystem::exists(foreign));  // not a name this program makes
 }
 
