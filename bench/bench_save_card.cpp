@@ -1,5 +1,6 @@
 // Saving a new card into the collections of CardCounts, and the index walks it is made of
-// (at 200,000 cards).
+// (at 200,000 cards). BM_FloorSaveIndex is the save's floor: the new index's bytes written
+// into a file of their size whose blocks are allocated, and flushed to the disk.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,7 +10,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "cards/card_save.h"
 #include "collection.h"
@@ -78,6 +82,33 @@ void BM_StoreNewCard(benchmark::State& state) {
   state.counters["cards"] = static_cast<double>(musik::ReadLastIndex(db) + 1);
 }
 BENCHMARK(BM_StoreNewCard)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const int cards : musik::bench::CardCounts()) b->Arg(cards);
+    })
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument: the card count of the collection whose index is written.
+void BM_FloorSaveIndex(benchmark::State& state) {
+  const musik::CardDatabase& db = Scratch(static_cast<int>(state.range(0)));
+  const std::string path = db.idx + ".floor";
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(std::filesystem::file_size(db.idx)) + musik::IndexEntry::kSize, 1);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    state.SkipWithError("floor file");
+    return;
+  }
+  for (auto _ : state) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      if (put <= 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    ::fsync(fd);
+  }
+  ::close(fd);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_FloorSaveIndex)
     ->Apply([](benchmark::internal::Benchmark* b) {
       for (const int cards : musik::bench::CardCounts()) b->Arg(cards);
     })
