@@ -2,12 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "collection.h"
 #include "maintenance/card_maintenance.h"
 #include "store/card_database.h"
+#include "store/store_change.h"
 
 namespace {
 
@@ -16,7 +18,8 @@ constexpr int kCards = 200000;
 
 // A private copy of the shared collection, made once per run and removed at its end, with
 // its own working directory for the safety copy, so that deleting and restoring change
-// neither the collection other benchmarks reuse nor the caller's folder.
+// neither the collection other benchmarks reuse nor the caller's folder. It is held open as
+// the window holds its database.
 class MaintenanceScratch {
  public:
   MaintenanceScratch() {
@@ -29,8 +32,10 @@ class MaintenanceScratch {
     for (const auto& [from, to] : files) fs::copy_file(*from, *to, fs::copy_options::overwrite_existing);
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
+    lock_ = std::make_unique<musik::DatabaseLock>(db_);
   }
   ~MaintenanceScratch() {
+    lock_.reset();
     std::error_code ec;
     fs::current_path(old_cwd_, ec);
     fs::remove_all(dir_, ec);
@@ -41,6 +46,7 @@ class MaintenanceScratch {
   fs::path dir_;
   fs::path old_cwd_;
   musik::CardDatabase db_;
+  std::unique_ptr<musik::DatabaseLock> lock_;
 };
 
 const musik::CardDatabase& Scratch() {
