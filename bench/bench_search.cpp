@@ -4,7 +4,8 @@
 //
 // Arguments: the collection's card count, then the term: 2, 4 or 6 for a term of that many
 // letters that occurs nowhere (every card is visited and tested), 0 for a term that occurs
-// in (nearly) every card, counted hit by hit through one held scan as marking does it.
+// in (nearly) every card, counted hit by hit through one held scan (the whole-card search
+// through a RecordMatchWalk).
 // Each search is reported as a ratio to BM_Floor of the bytes it reads (floor.h) in the
 // same run: 0 the .IDX (title search), 1 .IDX and .MUS (field and whole-card searches),
 // 3 .IDX and the used rows of the .DAT (track-list search). BM_CStreamRead copies the
@@ -140,8 +141,13 @@ void BM_WholeCardSearch(benchmark::State& state) {
   Run(
       state, [&] { return musik::FindNextWholeCardMatch(db, last, 0, term); },
       [&] {
-        const auto test = [&](const musik::ScanItem& item) { return musik::CardContainsTerm(item.card(), every); };
-        return CountHits(db, last, {.cards = true}, test);
+        musik::CardScan scan(db, last, {.cards = true});
+        musik::RecordMatchWalk walk(scan, {.cards = true}, [&](const uint8_t* card) {
+          return musik::slot_search::FieldsContain(card, every.folded());
+        });
+        int64_t hits = 0;
+        for (auto p = walk.FindNext(0); p; p = walk.FindNext(*p + 1)) ++hits;
+        return hits;
       });
 }
 BENCHMARK(BM_WholeCardSearch)->Apply(Arguments)->Unit(benchmark::kMillisecond);

@@ -323,6 +323,69 @@ TEST_F(ScanTest, LongIndexIsReadBlockByBlock) {
   EXPECT_EQ(FindNextWholeCardMatch(db_, last, 8501, "k08999"), 8999);
 }
 
+// The held walk hands out the same hits in the same order as the plain walk in title order:
+// over an index in no order of the records, with a record named twice (inside the first
+// window and across it), for a term on most cards, on no card, on a card near the start and
+// one far on, and with a damaged entry inside and after the first window.
+TEST_F(ScanTest, HeldWalkGivesTheHitsOfThePlainWalk) {
+  constexpr int kCards = 3000;
+  std::vector<int32_t> records(kCards);
+  for (int p = 0; p < kCards; ++p) records[p] = (p * 1237) % kCards;  // 1237 is prime to 3000
+  records[700] = records[10];
+  records[2000] = records[5];
+  const auto write = [&](const std::vector<int32_t>& named) {
+    RecordFile idx(db_.idx, IndexEntry::kSize, RecordFile::Mode::Create);
+    RecordFile mus(db_.mus, CardRecord::kSize, RecordFile::Mode::Create);
+    std::vector<uint8_t> entries(kCards * IndexEntry::kSize);
+    std::vector<uint8_t> cards(kCards * CardRecord::kSize);
+    for (int p = 0; p < kCards; ++p) {
+      char key[16];
+      std::snprintf(key, sizeof key, "K%04d", p);
+      EncodeIndexEntry({key, named[p]},
+                       std::span<uint8_t, IndexEntry::kSize>(&entries[p * IndexEntry::kSize], IndexEntry::kSize));
+      CardRecord card;
+      card[CardField::Titel] = key;
+      card[CardField::Bemerkung] = std::string(p % 5 != 0 ? "oft" : "") + (p == 3 || p == 2900 ? " frueh" : "");
+      EncodeCard(card, std::span<uint8_t, CardRecord::kSize>(&cards[records[p] * CardRecord::kSize], CardRecord::kSize));
+    }
+    idx.WriteBlock(0, kCards, entries);
+    mus.WriteBlock(0, kCards, cards);
+  };
+  // The hits from position 0 on, one after the other, and the code of the error that ends them.
+  const auto hits_of = [](const std::function<std::optional<int32_t>(int32_t)>& find_next) {
+    std::vector<int32_t> hits;
+    int code = 0;
+    try {
+      for (std::optional<int32_t> p = find_next(0); p; p = find_next(*p + 1)) hits.push_back(*p);
+    } catch (const IoError& e) {
+      code = e.code();
+    }
+    return std::pair(hits, code);
+  };
+  const struct {
+    int damaged;  // the position whose entry names a record past the file, or -1
+    int expected_code;
+  } kIndexes[] = {{-1, 0}, {900, kReadPastEof}, {2500, kReadPastEof}};
+  for (const auto& index : kIndexes) {
+    std::vector<int32_t> named = records;
+    if (index.damaged >= 0) named[index.damaged] = kCards + 7;
+    write(named);
+    for (const std::string term : {"oft", "nie", "frueh"}) {
+      const TermMatcher matcher(term);
+      CardScan plain_scan(db_, kCards - 1, {.cards = true});
+      const auto plain = hits_of([&](int32_t from) {
+        return plain_scan.FindNext(from, [&](const ScanItem& item) { return CardContainsTerm(item.card(), matcher); });
+      });
+      CardScan held_scan(db_, kCards - 1, {.cards = true});
+      RecordMatchWalk walk(held_scan, {.cards = true},
+                           [&](const uint8_t* card) { return CardContainsTerm(CardView(card), matcher); });
+      const auto held = hits_of([&](int32_t from) { return walk.FindNext(from); });
+      EXPECT_EQ(held, plain) << term << " " << index.damaged;
+      EXPECT_EQ(plain.second, index.expected_code) << term << " " << index.damaged;
+    }
+  }
+}
+
 TEST_F(ScanTest, RecordOrderVisitsEveryPositionOnceInFileOrder) {
   const int32_t last = Write(Shuffled());  // records 2, 0, 3, 1 in title order
   for (const ScanFiles files : {ScanFiles{.cards = true}, ScanFiles{.tracks = true}, ScanFiles{.cards = true, .tracks = true}}) {
