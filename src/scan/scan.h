@@ -421,12 +421,12 @@ RecordBits CardScan::TestEveryRecord(ScanFiles file, const Test& test, std::size
 // tested) gives, but a walk that asks for hit after hit reads the records in the order of
 // the file. Positions are tested a window at a time: the records of the next positions in
 // title order sorted by record number, tested in that order into one bit per position, and
-// the window's hits handed out from the bits. The windows grow from the size of the title-
-// order stretch, so that a hit near the start comes at once; once they have covered a
+// the window's hits handed out from the bits. The windows grow from the size of the
+// title-order stretch, so that a hit near the start comes at once; once they have covered a
 // small share of the file, every record is tested front to back (TestEveryRecord) and the
-// rest of the index gets its bits from those of the records in one pass. A window ends before a damaged entry, which
-// fails where the walk gets to it. The files must not change while the walk is held: the
-// bits are kept for the later calls.
+// rest of the index gets its bits from those of the records in one pass. A window ends
+// before a damaged entry, which fails where the walk gets to it. The files must not change
+// while the walk is held: the bits are kept for the later calls.
 template <class Test>
 class RecordMatchWalk {
  public:
@@ -467,7 +467,7 @@ class RecordMatchWalk {
     // The rest of the index at once when every record has its bit, else the next window.
     const int64_t end = int64_t{scan_.last_index_} + 1;
     const int64_t size = every_record_ ? end - first : std::min<int64_t>(window_size_, end - first);
-    window_size_ *= 2;
+    if (!every_record_) window_size_ *= 2;
     // The record number of each position, up to the first damaged entry.
     const auto record_at = [&](int64_t k) -> int64_t {
       const uint8_t* entry = scan_.EntryAtHand(first + k);
