@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -421,17 +422,24 @@ RecordBits CardScan::TestEveryRecord(ScanFiles file, const Test& test, std::size
 // tested) gives, but a walk that asks for hit after hit reads the records in the order of
 // the file. Positions are tested a window at a time: the records of the next positions in
 // title order sorted by record number, tested in that order into one bit per position, and
-// the window's hits handed out from the bits. The windows grow from the size of the
-// title-order stretch, so that a hit near the start comes at once; once they have covered a
-// small share of the file, every record is tested front to back (TestEveryRecord) and the
-// rest of the index gets its bits from those of the records in one pass. A window ends
-// before a damaged entry, which fails where the walk gets to it. The files must not change
-// while the walk is held: the bits are kept for the later calls.
+// the window's hits handed out from the bits. The windows grow from `first_window`
+// positions (the size of the title-order stretch), so that a hit near the start comes at
+// once; once they have covered a small share of the file, every record is tested front to
+// back (TestEveryRecord) and the rest of the index gets its bits from those of the records,
+// a run of entries at a time. A window ends before a damaged entry, which fails where the
+// walk gets to it. The files must not change while the walk is held: the bits are kept
+// for the later calls.
 template <class Test>
 class RecordMatchWalk {
  public:
-  RecordMatchWalk(CardScan& scan, ScanFiles file, const Test& test, std::size_t tested = CardRecord::kSize)
-      : scan_(scan), file_(file), test_(test), tested_(tested), records_(scan.RecordsToTest(file)) {}
+  RecordMatchWalk(CardScan& scan, ScanFiles file, const Test& test, std::size_t tested = CardRecord::kSize,
+                  int64_t first_window = CardScan::kTitleOrderStretch)
+      : scan_(scan),
+        file_(file),
+        test_(test),
+        tested_(tested),
+        records_(scan.RecordsToTest(file)),
+        window_size_(std::max<int64_t>(first_window, 1)) {}
 
   std::optional<int32_t> FindNext(int32_t from) {
     if (!records_->mapped() || scan_.index_records_ == nullptr) {
@@ -464,9 +472,9 @@ class RecordMatchWalk {
     if (!every_record_ && windowed_ * kWholeFileShare >= count) {
       every_record_.emplace(scan_.TestEveryRecord(file_, test_, tested_));
     }
-    // The rest of the index at once when every record has its bit, else the next window.
+    // The next window, or once every record has its bit the next run of the index.
     const int64_t end = int64_t{scan_.last_index_} + 1;
-    const int64_t size = every_record_ ? end - first : std::min<int64_t>(window_size_, end - first);
+    const int64_t size = std::min(every_record_ ? kBitsRun : window_size_, end - first);
     if (!every_record_) window_size_ *= 2;
     // The record number of each position, up to the first damaged entry.
     const auto record_at = [&](int64_t k) -> int64_t {
@@ -534,13 +542,51 @@ class RecordMatchWalk {
   MappedRecordFile* records_;
   // The windows stop when they have tested this share of the file's records (1/256).
   static constexpr int64_t kWholeFileShare = 256;
-  int64_t window_size_ = CardScan::kTitleOrderStretch;
+  // Positions given their bits at a time once every record is tested: 3.6 MB of the index,
+  // so that a hit soon after the windows does not wait for the whole index.
+  static constexpr int64_t kBitsRun = 65536;
+  int64_t window_size_;
   int64_t window_first_ = 0;
   int64_t window_end_ = 0;   // one past the window's last position; no window yet
   int64_t windowed_ = 0;     // positions tested in windows so far
   std::vector<uint64_t> keys_;
   std::vector<uint64_t> bits_;
   std::optional<RecordBits> every_record_;  // once the whole file is tested
+};
+
+// The whole-card search of one command (FindNextWholeCardMatch) held from hit to hit:
+// FindNext(from) gives what FindNextWholeCardMatch(db, last_index, from, term) gives, through
+// one RecordMatchWalk over one scan, so that all hits together cost about one pass over the
+// files. The walk keeps what it has tested: FilesChanged() says whether a file it reads is no
+// longer the one it opened (another program wrote or replaced it), and then a new search
+// must be made for the next step.
+class WholeCardSearch {
+ public:
+  WholeCardSearch(const CardDatabase& db, int32_t last_index, std::string_view term);
+  WholeCardSearch(const WholeCardSearch&) = delete;
+  WholeCardSearch& operator=(const WholeCardSearch&) = delete;
+  std::optional<int32_t> FindNext(int32_t from) { return walk_.FindNext(from); }
+  bool FilesChanged() const;
+
+ private:
+  struct Test {
+    const TermMatcher* term;
+    bool operator()(const uint8_t* card) const;
+  };
+  // What stat() showed of each file the scan reads, taken before the scan opened them.
+  struct Stamp {
+    bool exists = false;
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, modified_ns = 0, changed_ns = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp StampOf(const std::string& path);
+
+  std::string idx_path_, mus_path_;
+  Stamp idx_stamp_, mus_stamp_;
+  TermMatcher term_;
+  CardScan scan_;
+  RecordMatchWalk<Test> walk_;
 };
 
 // One-call forms: each opens the files, scans from `from` and closes them again.

@@ -323,11 +323,14 @@ TEST_F(ScanTest, LongIndexIsReadBlockByBlock) {
   EXPECT_EQ(FindNextWholeCardMatch(db_, last, 8501, "k08999"), 8999);
 }
 
-// The held walk hands out the same hits in the same order as the plain walk in title order:
-// over an index in no order of the records, with a record named twice (inside the first
-// window and across it), for a term on most cards, on no card, on a card near the start and
-// one far on, and with a damaged entry inside and after the first window.
-TEST_F(ScanTest, HeldWalkGivesTheHitsOfThePlainWalk) {
+// The held walks hand out the same hits in the same order, and end with the same error, as
+// the search made anew for each step: over an index in no order of the records, with a
+// record named twice (inside the first window and across it), for a term on most cards, on
+// no card, on a card near the start and one far on, with a damaged entry inside the small
+// windows, inside and after the first window of the whole-card search, and with LastIndex
+// past the end of the index. The walk with a first window of one position goes through
+// windows of 1, 2, 4 and 8 positions before it tests the whole file.
+TEST_F(ScanTest, HeldWalkGivesTheHitsOfTheSearchMadeForEachStep) {
   constexpr int kCards = 3000;
   std::vector<int32_t> records(kCards);
   for (int p = 0; p < kCards; ++p) records[p] = (p * 1237) % kCards;  // 1237 is prime to 3000
@@ -364,24 +367,30 @@ TEST_F(ScanTest, HeldWalkGivesTheHitsOfThePlainWalk) {
   };
   const struct {
     int damaged;  // the position whose entry names a record past the file, or -1
+    int32_t last;
     int expected_code;
-  } kIndexes[] = {{-1, 0}, {900, kReadPastEof}, {2500, kReadPastEof}};
+  } kIndexes[] = {{-1, kCards - 1, 0},
+                  {5, kCards - 1, kReadPastEof},
+                  {900, kCards - 1, kReadPastEof},
+                  {2500, kCards - 1, kReadPastEof},
+                  {-1, kCards + 2, kReadPastEof}};
   for (const auto& index : kIndexes) {
     std::vector<int32_t> named = records;
     if (index.damaged >= 0) named[index.damaged] = kCards + 7;
     write(named);
     for (const std::string term : {"oft", "nie", "frueh"}) {
+      const auto each_step = hits_of([&](int32_t from) { return FindNextWholeCardMatch(db_, index.last, from, term); });
+      EXPECT_EQ(each_step.second, index.expected_code) << term << " " << index.damaged << " " << index.last;
+      WholeCardSearch search(db_, index.last, term);
+      EXPECT_EQ(hits_of([&](int32_t from) { return search.FindNext(from); }), each_step)
+          << term << " " << index.damaged << " " << index.last;
       const TermMatcher matcher(term);
-      CardScan plain_scan(db_, kCards - 1, {.cards = true});
-      const auto plain = hits_of([&](int32_t from) {
-        return plain_scan.FindNext(from, [&](const ScanItem& item) { return CardContainsTerm(item.card(), matcher); });
-      });
-      CardScan held_scan(db_, kCards - 1, {.cards = true});
-      RecordMatchWalk walk(held_scan, {.cards = true},
-                           [&](const uint8_t* card) { return CardContainsTerm(CardView(card), matcher); });
-      const auto held = hits_of([&](int32_t from) { return walk.FindNext(from); });
-      EXPECT_EQ(held, plain) << term << " " << index.damaged;
-      EXPECT_EQ(plain.second, index.expected_code) << term << " " << index.damaged;
+      CardScan scan(db_, index.last, {.cards = true});
+      RecordMatchWalk small_windows(
+          scan, {.cards = true}, [&](const uint8_t* card) { return CardContainsTerm(CardView(card), matcher); },
+          CardRecord::kSize, 1);
+      EXPECT_EQ(hits_of([&](int32_t from) { return small_windows.FindNext(from); }), each_step)
+          << term << " " << index.damaged << " " << index.last;
     }
   }
 }
