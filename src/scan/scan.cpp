@@ -338,6 +338,9 @@ WholeCardSearch::WholeCardSearch(const CardDatabase& db, int32_t last_index, std
       scan_(db, last_index, {.cards = true}),
       walk_(scan_, {.cards = true}, Test{&term_}) {}
 
+// Here, where the test is seen, so that it is inlined into the walk's loops.
+std::optional<int32_t> WholeCardSearch::FindNext(int32_t from) { return walk_.FindNext(from); }
+
 bool WholeCardSearch::FilesChanged() const {
   return StampOf(idx_path_) != idx_stamp_ || StampOf(mus_path_) != mus_stamp_;
 }

@@ -565,7 +565,7 @@ class WholeCardSearch {
   WholeCardSearch(const CardDatabase& db, int32_t last_index, std::string_view term);
   WholeCardSearch(const WholeCardSearch&) = delete;
   WholeCardSearch& operator=(const WholeCardSearch&) = delete;
-  std::optional<int32_t> FindNext(int32_t from) { return walk_.FindNext(from); }
+  std::optional<int32_t> FindNext(int32_t from);
   bool FilesChanged() const;
 
  private:
