@@ -422,18 +422,18 @@ RecordBits CardScan::TestEveryRecord(ScanFiles file, const Test& test, std::size
 // tested) gives, but a walk that asks for hit after hit reads the records in the order of
 // the file. Positions are tested a window at a time: the records of the next positions in
 // title order sorted by record number, tested in that order into one bit per position, and
-// the window's hits handed out from the bits. The windows grow from `first_window`
-// positions (the size of the title-order stretch), so that a hit near the start comes at
-// once; once they have covered a small share of the file, every record is tested front to
-// back (TestEveryRecord) and the rest of the index gets its bits from those of the records,
-// a run of entries at a time. A window ends before a damaged entry, which fails where the
+// the window's hits handed out from the bits. The windows double from `first_window`
+// positions, so that a hit near the start comes at once; once they have covered the
+// title-order stretch and a small share of the file, every record is tested front to back
+// (TestEveryRecord) and the rest of the index gets its bits from those of the records, a
+// run of entries at a time. A window ends before a damaged entry, which fails where the
 // walk gets to it. The files must not change while the walk is held: the bits are kept
 // for the later calls.
 template <class Test>
 class RecordMatchWalk {
  public:
   RecordMatchWalk(CardScan& scan, ScanFiles file, const Test& test, std::size_t tested = CardRecord::kSize,
-                  int64_t first_window = CardScan::kTitleOrderStretch)
+                  int64_t first_window = kFirstWindow)
       : scan_(scan),
         file_(file),
         test_(test),
@@ -469,7 +469,7 @@ class RecordMatchWalk {
   // Tests the window of positions from `first` on; false when the entry at `first` is damaged.
   bool TestWindow(int64_t first) {
     const int64_t count = records_->record_count();
-    if (!every_record_ && windowed_ * kWholeFileShare >= count) {
+    if (!every_record_ && windowed_ >= CardScan::kTitleOrderStretch && windowed_ * kWholeFileShare >= count) {
       every_record_.emplace(scan_.TestEveryRecord(file_, test_, tested_));
     }
     // The next window, or once every record has its bit the next run of the index.
@@ -540,6 +540,8 @@ class RecordMatchWalk {
   Test test_;
   std::size_t tested_;
   MappedRecordFile* records_;
+  // The first window: a hit at the first position costs a few cards' tests, not a thousand.
+  static constexpr int64_t kFirstWindow = 16;
   // The windows stop when they have tested this share of the file's records (1/256).
   static constexpr int64_t kWholeFileShare = 256;
   // Positions given their bits at a time once every record is tested: 3.6 MB of the index,

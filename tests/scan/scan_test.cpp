@@ -325,11 +325,12 @@ TEST_F(ScanTest, LongIndexIsReadBlockByBlock) {
 
 // The held walks hand out the same hits in the same order, and end with the same error, as
 // the search made anew for each step: over an index in no order of the records, with a
-// record named twice (inside the first window and across it), for a term on most cards, on
-// no card, on a card near the start and one far on, with a damaged entry inside the small
-// windows, inside and after the first window of the whole-card search, and with LastIndex
-// past the end of the index. The walk with a first window of one position goes through
-// windows of 1, 2, 4 and 8 positions before it tests the whole file.
+// record named twice (inside the windows and across them), for a term on most cards, on no
+// card, on a card near the start and one far on, with a damaged entry inside the first
+// small windows, inside the later ones and in the part whose bits come from the test of
+// the whole file, and with LastIndex past the end of the index. The whole-card search tests
+// windows of 16 to 1024 positions, the walk with a first window of one position windows of
+// 1 to 1024, before the whole file is tested.
 TEST_F(ScanTest, HeldWalkGivesTheHitsOfTheSearchMadeForEachStep) {
   constexpr int kCards = 3000;
   std::vector<int32_t> records(kCards);
