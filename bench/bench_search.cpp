@@ -4,7 +4,8 @@
 //
 // Arguments: the collection's card count, then the term: 2, 4 or 6 for a term of that many
 // letters that occurs nowhere (every card is visited and tested), 0 for a term that occurs
-// in (nearly) every card, counted hit by hit through one held scan as marking does it.
+// in (nearly) every card, counted hit by hit through one held scan (the whole-card search
+// through the WholeCardSearch the window holds for one command).
 // Each search is reported as a ratio to BM_Floor of the bytes it reads (floor.h) in the
 // same run: 0 the .IDX (title search), 1 .IDX and .MUS (field and whole-card searches),
 // 3 .IDX and the used rows of the .DAT (track-list search). BM_CStreamRead copies the
@@ -136,12 +137,13 @@ void BM_WholeCardSearch(benchmark::State& state) {
   const auto& db = Collection(static_cast<int>(state.range(0)));
   const int32_t last = musik::ReadLastIndex(db);
   const std::string term = Missing(state.range(1));
-  const musik::TermMatcher every("19,90");
   Run(
-      state, [&] { return musik::FindNextWholeCardMatch(db, last, 0, term); },
+      state, [&] { return musik::WholeCardSearch(db, last, term).FindNext(0); },
       [&] {
-        const auto test = [&](const musik::ScanItem& item) { return musik::CardContainsTerm(item.card(), every); };
-        return CountHits(db, last, {.cards = true}, test);
+        musik::WholeCardSearch search(db, last, "19,90");
+        int64_t hits = 0;
+        for (auto p = search.FindNext(0); p; p = search.FindNext(*p + 1)) ++hits;
+        return hits;
       });
 }
 BENCHMARK(BM_WholeCardSearch)->Apply(Arguments)->Unit(benchmark::kMillisecond);

@@ -27,9 +27,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cardfile/card_file.h"
@@ -172,7 +174,7 @@ class Session {
       });
       case 3: return Window([&] {
         const std::string term = in_.Text(8);
-        FindNextWholeCardMatch(db_, LastIndex(), Position(), term);
+        CompareHeldWholeCardSearch(Position(), term);
         FindNextTrackListMatch(db_, LastIndex(), Position(), term);
       });
       case 4: return Window([&] {
@@ -256,6 +258,29 @@ class Session {
   void CommandLine(const std::function<void()>& command) {
     Close();
     Guard(command);
+  }
+
+  // The whole-card search the window holds from hit to hit gives the hits from `from` on,
+  // and ends with the error, of the search made anew for each step; a difference is a finding.
+  void CompareHeldWholeCardSearch(int32_t from, const std::string& term) {
+    const int32_t last = LastIndex();
+    const auto hits = [&](const std::function<std::optional<int32_t>(int32_t)>& find_next) {
+      std::vector<int32_t> found;
+      std::string error;
+      try {
+        for (auto p = find_next(from); p && found.size() < 64; p = find_next(*p + 1)) found.push_back(*p);
+      } catch (const std::runtime_error& e) {
+        error = e.what();
+      }
+      return std::pair(found, error);
+    };
+    const auto each_step = hits([&](int32_t p) { return FindNextWholeCardMatch(db_, last, p, term); });
+    std::unique_ptr<WholeCardSearch> held;
+    const auto kept = hits([&](int32_t p) {
+      if (!held) held = std::make_unique<WholeCardSearch>(db_, last, term);
+      return held->FindNext(p);
+    });
+    if (kept != each_step) Finding("the held whole-card search differs from the search made for each step");
   }
 
   // LastIndex as the window reads it before a walk (IoError when the .TAG cannot be read).

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <memory>
 
 #include "app/card_window_ui.h"
 #include "app/platform_ui.h"
@@ -89,8 +90,19 @@ void SearchCommands::FieldSearch(const QString& caption, musik::SearchedText whi
 void SearchCommands::WholeCardSearch() {
   const std::optional<std::string> term = AskSearchTerm(QStringLiteral("in gesamter Karte suchen..."));
   if (!term) return;
-  OfferHits([&](int32_t last, int32_t from) { return musik::FindNextWholeCardMatch(card_file_.Database, last, from, *term); },
-            QStringLiteral("Keine (weitere) Karte gefunden!"));
+  // One walk for the whole command: each Ja takes the next hit from what it has tested. It
+  // is made anew when another program changed a file while the question was open (ours
+  // cannot: the question is modal and the database is locked).
+  std::unique_ptr<musik::WholeCardSearch> search;
+  OfferHits(
+      [&](int32_t last, int32_t from) {
+        if (!search || search->FilesChanged()) {
+          search.reset();  // its files let go before the new scan opens them
+          search = std::make_unique<musik::WholeCardSearch>(card_file_.Database, last, *term);
+        }
+        return search->FindNext(from);
+      },
+      QStringLiteral("Keine (weitere) Karte gefunden!"));
 }
 
 void SearchCommands::TrackListSearch() {

@@ -323,6 +323,79 @@ TEST_F(ScanTest, LongIndexIsReadBlockByBlock) {
   EXPECT_EQ(FindNextWholeCardMatch(db_, last, 8501, "k08999"), 8999);
 }
 
+// The held walks hand out the same hits in the same order, and end with the same error, as
+// the search made anew for each step: over an index in no order of the records, with a
+// record named twice (inside the windows and across them), for a term on most cards, on no
+// card, on a card near the start and one far on, with a damaged entry inside the first
+// small windows, inside the later ones and in the part whose bits come from the test of
+// the whole file, and with LastIndex past the end of the index. The whole-card search tests
+// windows of 16 to 1024 positions, the walk with a first window of one position windows of
+// 1 to 1024, before the whole file is tested.
+TEST_F(ScanTest, HeldWalkGivesTheHitsOfTheSearchMadeForEachStep) {
+  constexpr int kCards = 3000;
+  std::vector<int32_t> records(kCards);
+  for (int p = 0; p < kCards; ++p) records[p] = (p * 1237) % kCards;  // 1237 is prime to 3000
+  records[700] = records[10];
+  records[2000] = records[5];
+  const auto write = [&](const std::vector<int32_t>& named) {
+    RecordFile idx(db_.idx, IndexEntry::kSize, RecordFile::Mode::Create);
+    RecordFile mus(db_.mus, CardRecord::kSize, RecordFile::Mode::Create);
+    std::vector<uint8_t> entries(kCards * IndexEntry::kSize);
+    std::vector<uint8_t> cards(kCards * CardRecord::kSize);
+    for (int p = 0; p < kCards; ++p) {
+      char key[16];
+      std::snprintf(key, sizeof key, "K%04d", p);
+      EncodeIndexEntry({key, named[p]},
+                       std::span<uint8_t, IndexEntry::kSize>(&entries[p * IndexEntry::kSize], IndexEntry::kSize));
+      CardRecord card;
+      card[CardField::Titel] = key;
+      card[CardField::Bemerkung] = std::string(p % 5 != 0 ? "oft" : "") + (p == 3 || p == 2900 ? " frueh" : "");
+      EncodeCard(card, std::span<uint8_t, CardRecord::kSize>(&cards[records[p] * CardRecord::kSize], CardRecord::kSize));
+    }
+    idx.WriteBlock(0, kCards, entries);
+    mus.WriteBlock(0, kCards, cards);
+  };
+  // The hits from position 0 on, one after the other, and the code of the error that ends them.
+  const auto hits_of = [](const std::function<std::optional<int32_t>(int32_t)>& find_next) {
+    std::vector<int32_t> hits;
+    int code = 0;
+    try {
+      for (std::optional<int32_t> p = find_next(0); p; p = find_next(*p + 1)) hits.push_back(*p);
+    } catch (const IoError& e) {
+      code = e.code();
+    }
+    return std::pair(hits, code);
+  };
+  const struct {
+    int damaged;  // the position whose entry names a record past the file, or -1
+    int32_t last;
+    int expected_code;
+  } kIndexes[] = {{-1, kCards - 1, 0},
+                  {5, kCards - 1, kReadPastEof},
+                  {900, kCards - 1, kReadPastEof},
+                  {2500, kCards - 1, kReadPastEof},
+                  {-1, kCards + 2, kReadPastEof}};
+  for (const auto& index : kIndexes) {
+    std::vector<int32_t> named = records;
+    if (index.damaged >= 0) named[index.damaged] = kCards + 7;
+    write(named);
+    for (const std::string term : {"oft", "nie", "frueh"}) {
+      const auto each_step = hits_of([&](int32_t from) { return FindNextWholeCardMatch(db_, index.last, from, term); });
+      EXPECT_EQ(each_step.second, index.expected_code) << term << " " << index.damaged << " " << index.last;
+      WholeCardSearch search(db_, index.last, term);
+      EXPECT_EQ(hits_of([&](int32_t from) { return search.FindNext(from); }), each_step)
+          << term << " " << index.damaged << " " << index.last;
+      const TermMatcher matcher(term);
+      CardScan scan(db_, index.last, {.cards = true});
+      RecordMatchWalk small_windows(
+          scan, {.cards = true}, [&](const uint8_t* card) { return CardContainsTerm(CardView(card), matcher); },
+          CardRecord::kSize, 1);
+      EXPECT_EQ(hits_of([&](int32_t from) { return small_windows.FindNext(from); }), each_step)
+          << term << " " << index.damaged << " " << index.last;
+    }
+  }
+}
+
 TEST_F(ScanTest, RecordOrderVisitsEveryPositionOnceInFileOrder) {
   const int32_t last = Write(Shuffled());  // records 2, 0, 3, 1 in title order
   for (const ScanFiles files : {ScanFiles{.cards = true}, ScanFiles{.tracks = true}, ScanFiles{.cards = true, .tracks = true}}) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <utility>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -270,6 +275,48 @@ TEST_F(SearchTest, TrackListSearchOffersEachCardOnceAndSkipsTimes) {
   QueueTerm(QStringLiteral("im Titelverzeichnis suchen..."), QString());  // an empty term matches nothing
   Trigger("imTitelverzeichnissuchen1");
   EXPECT_EQ(platform.shown, (std::vector<QString>{"Hinweis: " + kNoCard}));
+}
+
+// Each Ja shows the next card that holds the term, in title order. A card file changed by
+// another program while the question is open is searched as it is then: here the card
+// after the shown one loses the term and the one before the next hit gains it.
+TEST_F(SearchTest, WholeCardSearchShowsHitAfterHitAndTheFileAsItIsAtEachStep) {
+  const CardDatabase db = BuildDatabase(Path("a.MUS"), {{"Adagio", 2, {}, 0, "Tonhaus"},
+                                                        {"Blues", 0, {}, 0, "Klangwerk"},
+                                                        {"Choral", 3, {}, 0, "Tonwerk"},
+                                                        {"Zugabe", 1, {}, 0, "Tonhaus Records"}});
+  Open(db.mus);
+  std::vector<QString> asked_at;  // the title shown with each question
+  std::function<void()> meanwhile;
+  platform.while_asking = [&] {
+    asked_at.push_back(form->Edit1->text());
+    if (meanwhile) std::exchange(meanwhile, nullptr)();
+  };
+  QueueTerm(QStringLiteral("in gesamter Karte suchen..."), QStringLiteral("TON"));
+  platform.answers = {true, true, true};
+  Trigger("ingesamterKartesuchen1");
+  EXPECT_EQ(asked_at, (std::vector<QString>{"Adagio", "Choral", "Zugabe"}));
+  EXPECT_EQ(platform.shown, (std::vector<QString>{"Frage: " + kGoOn, "Frage: " + kGoOn, "Frage: " + kGoOn,
+                                                  "Hinweis: " + kNoCard}));
+
+  asked_at.clear();
+  platform.Clear();
+  meanwhile = [&] {
+    CardRecord blues = ReadCard(db, 0);
+    blues[CardField::Herausgeber] = "Tonstudio";
+    WriteCard(db, 0, blues, false);
+    CardRecord choral = ReadCard(db, 3);
+    choral[CardField::Herausgeber] = "Klangwerk";
+    WriteCard(db, 3, choral, false);
+    // The file's time shows the writes even when they fall within one tick of the clock.
+    std::filesystem::last_write_time(db.mus, std::filesystem::last_write_time(db.mus) + std::chrono::seconds(2));
+  };
+  QueueTerm(QStringLiteral("in gesamter Karte suchen..."), QStringLiteral("ton"));
+  platform.answers = {true, true, true};
+  Trigger("ingesamterKartesuchen1");
+  EXPECT_EQ(asked_at, (std::vector<QString>{"Adagio", "Blues", "Zugabe"}));
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{kNoCard});
+  EXPECT_EQ(Counter(), QStringLiteral("4/4"));
 }
 
 TEST_F(SearchTest, EmptyIndexGivesTheNoticeAtOnce) {

@@ -12,6 +12,7 @@ void ScriptedPlatform::ShowNotice(QWidget*, const QString& text) {
 bool ScriptedPlatform::AskQuestion(QWidget*, const QString& text) {
   EXPECT_FALSE(busy) << "a question under the hourglass: " << text.toStdString();
   shown.push_back(QStringLiteral("Frage: ") + text);
+  if (while_asking) while_asking();
   if (answers.empty()) {
     ADD_FAILURE() << "unexpected question: " << text.toStdString();
     return false;

@@ -18,6 +18,9 @@ class ScriptedPlatform : public Platform {
   std::deque<bool> answers;
   std::deque<std::optional<QString>> file_names;
   std::deque<std::function<int(QDialog&)>> dialogs;
+  // Runs while each question is open, before its answer is taken (what the test looks at,
+  // or what another program does meanwhile).
+  std::function<void()> while_asking;
 
   // What was shown, in order: "Hinweis: text", "Frage: text", "Fehler: text".
   std::vector<QString> shown;
