@@ -134,10 +134,13 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
   constexpr uint64_t kOffsetMask = (uint64_t{1} << kLengthShift) - 1;
   for (std::size_t p = 0; p < count; ++p) {
     if (p + kAhead < count) {
-      // Both ends of the line: it may cross into the next cache line.
+      // The start, the middle and the end of the line: each cache line of a line of up to 128
+      // bytes, as nearly all are. A quoted line often spans three.
       const char* ahead = lines.data() + (placed[p + kAhead] & kOffsetMask);
+      const std::size_t last = (placed[p + kAhead] >> kLengthShift) - 1;
       __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + (placed[p + kAhead] >> kLengthShift) - 1);
+      __builtin_prefetch(ahead + last / 2);
+      __builtin_prefetch(ahead + last);
     }
     out.append(lines.data() + (placed[p] & kOffsetMask), static_cast<std::size_t>(placed[p] >> kLengthShift));
     file.Flush();
