@@ -70,15 +70,19 @@ void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // writes into a new file beside `target`, flushed to disk and renamed over the target, whose
 // folder is then flushed, as replacing a file safely needs.
 void WriteFloor(const std::string& target, const std::string& bytes) {
+  const auto fail = [] {
+    std::perror("write floor");
+    std::abort();
+  };
   std::string temp = target + ".floor-XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) std::abort();
+  if (fd < 0) fail();
   for (std::size_t at = 0; at < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-    if (n <= 0) std::abort();
+    if (n <= 0) fail();
     at += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) std::abort();
+  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) fail();
   musik::SyncFolderOf(target);
 }
 
