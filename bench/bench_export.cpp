@@ -105,7 +105,7 @@ Took Time(const Run& run) {
   return {now(CLOCK_THREAD_CPUTIME_ID) - cpu, now(CLOCK_MONOTONIC) - wall};
 }
 
-// The medians of three rounds of the export, the read floor and the write floor, taken in
+// The medians of five rounds of the export, the read floor and the write floor, taken in
 // turn, so that a change in the load of the machine meets all three alike.
 struct Ratios {
   Took export_, read, write;
@@ -114,7 +114,7 @@ Ratios MeasureAgainstFloor(const musik::CardDatabase& db, const std::string& tar
   std::ifstream in(target, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string floor_target = target + ".floor";
-  constexpr int kRounds = 3;
+  constexpr int kRounds = 5;
   std::array<Took, kRounds> export_, read, write;
   for (int r = 0; r < kRounds; ++r) {
     export_[r] = Time([&] { musik::ExportDatabase(db, target, format); });
