@@ -1,9 +1,15 @@
 // The delimited export of all cards of the collections of CardCounts, with the files in the
-// page cache: time, and the memory the export needs at its peak.
+// page cache: time, and the memory the export needs at its peak. Its floor is the read of the
+// index and the cards (BM_Floor, floor.h) plus the minimal write of the export file's bytes
+// (WriteFloor); the export reports its time as a ratio to both, measured in the same run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +21,7 @@
 #include "collection.h"
 #include "floor.h"
 #include "export/export_writer.h"
+#include "store/record_file.h"
 
 // Heap use of the process, counted at every allocation of operator new: the export builds no
 // list of cards. Its lines in record order lie in a block of their own (TextRuns, mapped
@@ -59,6 +66,73 @@ long StatusKb(const char* key) {
 
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// The least an export of `bytes` must write: the bytes, prepared in memory, written with large
+// writes into a new file beside `target`, flushed to disk and renamed over the target, whose
+// folder is then flushed, as replacing a file safely needs.
+void WriteFloor(const std::string& target, const std::string& bytes) {
+  const auto fail = [] {
+    std::perror("write floor");
+    std::abort();
+  };
+  std::string temp = target + ".floor-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) fail();
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n <= 0) fail();
+    at += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) fail();
+  musik::SyncFolderOf(target);
+}
+
+// The thread's CPU time and the wall time of one call of `run`, in ms, as the benchmark
+// measures them.
+struct Took {
+  double cpu = 0;
+  double wall = 0;
+};
+template <class Run>
+Took Time(const Run& run) {
+  const auto now = [](clockid_t clock) {
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  const double cpu = now(CLOCK_THREAD_CPUTIME_ID);
+  const double wall = now(CLOCK_MONOTONIC);
+  run();
+  return {now(CLOCK_THREAD_CPUTIME_ID) - cpu, now(CLOCK_MONOTONIC) - wall};
+}
+
+// The medians of five rounds of the export, the read floor and the write floor, taken in
+// turn, so that a change in the load of the machine meets all three alike.
+struct Ratios {
+  Took export_, read, write;
+};
+Ratios MeasureAgainstFloor(const musik::CardDatabase& db, const std::string& target, musik::ExportFormat format) {
+  std::ifstream in(target, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string floor_target = target + ".floor";
+  constexpr int kRounds = 5;
+  std::array<Took, kRounds> export_, read, write;
+  for (int r = 0; r < kRounds; ++r) {
+    export_[r] = Time([&] { musik::ExportDatabase(db, target, format); });
+    read[r] = Time([&] { benchmark::DoNotOptimize(musik::bench::ReadFloor(db, musik::bench::FloorBytes::kCards).sum); });
+    write[r] = Time([&] { WriteFloor(floor_target, bytes); });
+  }
+  std::filesystem::remove(floor_target);
+  const auto median = [](std::array<Took, kRounds> t) {
+    Took m;
+    std::sort(t.begin(), t.end(), [](const Took& a, const Took& b) { return a.cpu < b.cpu; });
+    m.cpu = t[kRounds / 2].cpu;
+    std::sort(t.begin(), t.end(), [](const Took& a, const Took& b) { return a.wall < b.wall; });
+    m.wall = t[kRounds / 2].wall;
+    return m;
+  };
+  return {median(export_), median(read), median(write)};
+}
+
 void BM_ExportAllCards(benchmark::State& state) {
   const auto& db = Collection(static_cast<int>(state.range(0)));
   const std::string target =
@@ -79,6 +153,14 @@ void BM_ExportAllCards(benchmark::State& state) {
 
   for (auto _ : state) musik::ExportDatabase(db, target, format);
 
+  const Ratios floor = MeasureAgainstFloor(db, target, format);
+  state.counters["floor_read_ms"] = floor.read.cpu;
+  state.counters["floor_write_ms"] = floor.write.cpu;
+  state.counters["floor_write_wall_ms"] = floor.write.wall;
+  // CPU time, as the benchmark's own figure, to the read floor and to read and write.
+  state.counters["x_read"] = floor.export_.cpu / floor.read.cpu;
+  state.counters["x_floor"] = floor.export_.cpu / (floor.read.cpu + floor.write.cpu);
+  state.counters["x_floor_wall"] = floor.export_.wall / (floor.read.wall + floor.write.wall);
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(target)) / 1e6;
   state.counters["peak_heap_MB"] = static_cast<double>(peak_heap) / 1e6;
   state.counters["peak_rss_MB"] = static_cast<double>(peak_rss) / 1e3;  // includes mapped card pages

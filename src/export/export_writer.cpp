@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -28,14 +29,14 @@ constexpr std::size_t kColumnCount = std::size(kExportedFields);
 static_assert(std::size(kColumnNames) == kColumnCount);
 
 // The eight texts joined by the separator, each in quotes with kQuoted, put at `at`; text(i)
-// gives the i-th text, put(at, text) puts one and returns its end. Returns the end. The
+// gives the i-th text, put(at, text, i) puts it and returns its end. Returns the end. The
 // columns are unrolled, so that each field's place in the card is a constant.
 template <bool kQuoted, class Text, class Put, std::size_t... I>
 char* PutJoined(char* at, char separator, const Text& text, const Put& put, std::index_sequence<I...>) {
   const auto column = [&](auto index) {
     if constexpr (decltype(index)::value > 0) *at++ = separator;
     if constexpr (kQuoted) *at++ = '"';
-    at = put(at, text(index));
+    at = put(at, text(index), index);
     if constexpr (kQuoted) *at++ = '"';
   };
   (column(std::integral_constant<std::size_t, I>{}), ...);
@@ -49,8 +50,18 @@ char* PutJoined(char* at, ExportFormat format, const Text& text, const Put& put)
                        : PutJoined<false>(at, format.separator, text, put, columns);
 }
 
-// Every exported field lies far enough inside the card for a short copy (TextRuns).
-static_assert(CardFieldLayout(CardField::Gesamtdauer).offset + 1 + TextRuns::kShortText <= CardRecord::kSize);
+// A field is copied in one copy of fixed size, its capacity rounded up to whole words, which
+// may take bytes past its text: the card holds them, and the room after a line (a short text,
+// TextRuns) takes them. These copies move half the bytes of copies of a short text (64 bytes).
+constexpr std::size_t CopySize(CardField field) { return (CardFieldLayout(field).capacity + 7) / 8 * 8; }
+constexpr bool CopiesFit() {
+  for (const CardField field : kExportedFields) {
+    if (CardFieldLayout(field).offset + 1 + CopySize(field) > CardRecord::kSize) return false;
+    if (CopySize(field) > TextRuns::kShortText) return false;
+  }
+  return true;
+}
+static_assert(CopiesFit());
 
 // Where the line of each index position lies in the lines read in record order: the offset
 // in the low 56 bits, the length (at most kMaxExportLine) in the high 8.
@@ -62,7 +73,7 @@ std::string ExportHeader(ExportFormat format) {
   std::string header(kMaxExportLine, '\0');
   const char* end = PutJoined(
       header.data(), format, [](std::size_t i) { return kColumnNames[i]; },
-      [](char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); });
+      [](char* at, std::string_view text, auto) { return std::copy(text.begin(), text.end(), at); });
   header.resize(static_cast<std::size_t>(end - header.data()));
   return header;
 }
@@ -72,7 +83,10 @@ void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format) 
   char* const start = out.end();
   char* end = PutJoined(
       start, format, [&](auto i) { return CardFieldText(bytes, kExportedFields[decltype(i)::value]); },
-      [](char* at, std::string_view text) { return TextRuns::PutShort(at, text); });
+      [](char* at, std::string_view text, auto i) {
+        std::memcpy(at, text.data(), CopySize(kExportedFields[decltype(i)::value]));
+        return at + text.size();
+      });
   *end++ = '\r';
   *end++ = '\n';
   out.Extend(static_cast<std::size_t>(end - start));
@@ -134,10 +148,13 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
   constexpr uint64_t kOffsetMask = (uint64_t{1} << kLengthShift) - 1;
   for (std::size_t p = 0; p < count; ++p) {
     if (p + kAhead < count) {
-      // Both ends of the line: it may cross into the next cache line.
+      // The start, the middle and the end of the line: each cache line of a line of up to 128
+      // bytes, as nearly all are. A quoted line often spans three.
       const char* ahead = lines.data() + (placed[p + kAhead] & kOffsetMask);
+      const std::size_t last = (placed[p + kAhead] >> kLengthShift) - 1;
       __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + (placed[p + kAhead] >> kLengthShift) - 1);
+      __builtin_prefetch(ahead + last / 2);
+      __builtin_prefetch(ahead + last);
     }
     out.append(lines.data() + (placed[p] & kOffsetMask), static_cast<std::size_t>(placed[p] >> kLengthShift));
     file.Flush();
