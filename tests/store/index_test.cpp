@@ -169,6 +169,25 @@ TEST_F(IndexTest, InsertStoresKeysInCleanForm) {
   EXPECT_EQ(ReadBytes(db_.idx), Encoded({{"Adagio", 3}, {"Blues", 1}, {std::string(50, 'Q'), 2}}));
 }
 
+// Every key length, with every byte of the 50 after the length byte set: the rewrite keeps
+// the key's bytes and zeroes the rest, also at the word boundaries of the clean-up.
+TEST_F(IndexTest, InsertZeroesTheBytesAfterAKeyOfEveryLength) {
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> expected = Encoded({{"", 99}});
+  for (int length = 0; length <= 51; ++length) {
+    std::vector<uint8_t> record = Encoded({{std::string(50, 'Q'), length}});
+    record[0] = static_cast<uint8_t>(length == 51 ? 255 : length);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    const std::vector<uint8_t> clean = Encoded({{std::string(std::min(length, 50), 'Q'), length}});
+    expected.insert(expected.end(), clean.begin(), clean.end());
+  }
+  MakeIndex({{"", 0}});
+  testing::WriteBytes(db_.idx, bytes);
+  WriteLastIndex(db_, 51, false);
+  InsertIndexEntry(db_, 0, "", 99);
+  EXPECT_EQ(ReadBytes(db_.idx), expected);
+}
+
 TEST_F(IndexTest, RemoveFirstOfThreeKeepsLengthAndLowersLastIndex) {
   MakeIndex(kThree);
   RemoveIndexEntry(db_, 0);
