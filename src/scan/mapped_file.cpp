@@ -208,7 +208,7 @@ KeptMappings& Kept() {
 }  // namespace
 
 MappedRecordFile::MappedRecordFile(const std::string& path, std::size_t record_size, Access access)
-    : record_size_(record_size) {
+    : path_(path), record_size_(record_size) {
   if (path.empty()) throw IoError(kFileNotFound);
   file_ = access == Access::kMapped ? Kept().For(path) : std::make_shared<FileMapping>(path, false);
   record_count_ = file_->size() / static_cast<int64_t>(record_size_);
@@ -221,6 +221,11 @@ MappedRecordFile::~MappedRecordFile() = default;
 void MappedRecordFile::ReleaseKept() { Kept().Release(); }
 
 bool MappedRecordFile::damaged() const { return file_->damaged(); }
+
+bool MappedRecordFile::Changed() const {
+  struct stat now {};
+  return ::stat(path_.c_str(), &now) != 0 || !file_->Shows(now);
+}
 
 void MappedRecordFile::CheckIntact() const {
   if (map_ == nullptr) return;  // record reads check each read themselves

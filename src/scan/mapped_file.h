@@ -80,6 +80,9 @@ class MappedRecordFile {
   // test after each item; damaged() then says whether this file was hit.
   static unsigned damage_events() { return damage_events_.load(std::memory_order_relaxed); }
   bool damaged() const;
+  // Whether the path no longer shows the file as it was opened: another file under its name,
+  // or another size, modification or change time (a write by another program).
+  bool Changed() const;
   // Fails with "Lesen nach Dateiende (EOF)" when a page of this mapping was cut off, or
   // when the file is now shorter than the records it was opened with.
   void CheckIntact() const;
@@ -100,6 +103,7 @@ class MappedRecordFile {
 #endif
   }
 
+  std::string path_;
   std::size_t record_size_;
   std::shared_ptr<FileMapping> file_;  // the open file and, when mapped, its mapping
   int64_t record_count_ = 0;

@@ -1,7 +1,5 @@
 #include "scan/scan.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -105,6 +103,13 @@ void CardScan::CheckDamageOfFiles() {
     if (file != nullptr && file->damaged()) throw IoError(kReadPastEof);
   }
   damage_seen_ = MappedRecordFile::damage_events();  // another scan's file, not ours
+}
+
+bool CardScan::FilesChanged() const {
+  for (const auto* file : {index_map_.get(), cards_.get(), tracks_.get()}) {
+    if (file != nullptr && file->Changed()) return true;
+  }
+  return false;
 }
 
 void CardScan::CheckIntact() const {
@@ -318,32 +323,15 @@ bool WholeCardSearch::Test::operator()(const uint8_t* card) const {
   return slot_search::FieldsContain(card, term->folded());
 }
 
-WholeCardSearch::Stamp WholeCardSearch::StampOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  return {true,
-          static_cast<uint64_t>(st.st_dev),
-          static_cast<uint64_t>(st.st_ino),
-          static_cast<int64_t>(st.st_size),
-          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-          static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-}
-
 WholeCardSearch::WholeCardSearch(const CardDatabase& db, int32_t last_index, std::string_view term)
-    : idx_path_(db.idx),
-      mus_path_(db.mus),
-      idx_stamp_(StampOf(idx_path_)),
-      mus_stamp_(StampOf(mus_path_)),
-      term_(term),
+    : term_(term),
       scan_(db, last_index, {.cards = true}),
       walk_(scan_, {.cards = true}, Test{&term_}) {}
 
 // Here, where the test is seen, so that it is inlined into the walk's loops.
 std::optional<int32_t> WholeCardSearch::FindNext(int32_t from) { return walk_.FindNext(from); }
 
-bool WholeCardSearch::FilesChanged() const {
-  return StampOf(idx_path_) != idx_stamp_ || StampOf(mus_path_) != mus_stamp_;
-}
+bool WholeCardSearch::FilesChanged() const { return scan_.FilesChanged(); }
 
 std::optional<int32_t> FindNextTrackListMatch(const CardDatabase& db, int32_t last_index, int32_t from,
                                               std::string_view term) {

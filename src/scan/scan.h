@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -288,6 +287,12 @@ class CardScan {
   // system call per hit would be most of the time of marking every hit): zeros never hold
   // a term, so the hit was read from the file.
   void CheckIntact() const;
+ public:
+  // Whether a mapped file of the scan changed since it was opened (MappedRecordFile::Changed):
+  // what a walk held from call to call knows of it may be out of date.
+  bool FilesChanged() const;
+
+ private:
   // How many positions ahead of the walk its records are prefetched (measured at 200,000 cards).
   static constexpr int64_t kPrefetchAhead = 12;
   // Positions FindNextRecordMatch walks in title order before it tests the whole file:
@@ -560,8 +565,8 @@ class RecordMatchWalk {
 // FindNext(from) gives what FindNextWholeCardMatch(db, last_index, from, term) gives, through
 // one RecordMatchWalk over one scan, so that all hits together cost about one pass over the
 // files. The walk keeps what it has tested: FilesChanged() says whether a file it reads is no
-// longer the one it opened (another program wrote or replaced it), and then a new search
-// must be made for the next step.
+// longer the one it opened (another program wrote or replaced it, CardScan::FilesChanged),
+// and then a new search must be made for the next step.
 class WholeCardSearch {
  public:
   WholeCardSearch(const CardDatabase& db, int32_t last_index, std::string_view term);
@@ -575,17 +580,6 @@ class WholeCardSearch {
     const TermMatcher* term;
     bool operator()(const uint8_t* card) const;
   };
-  // What stat() showed of each file the scan reads, taken before the scan opened them.
-  struct Stamp {
-    bool exists = false;
-    uint64_t device = 0, inode = 0;
-    int64_t size = 0, modified_ns = 0, changed_ns = 0;
-    bool operator==(const Stamp&) const = default;
-  };
-  static Stamp StampOf(const std::string& path);
-
-  std::string idx_path_, mus_path_;
-  Stamp idx_stamp_, mus_stamp_;
   TermMatcher term_;
   CardScan scan_;
   RecordMatchWalk<Test> walk_;
