@@ -108,11 +108,11 @@ class FileMapping {
  public:
   FileMapping(const std::string& path, bool map) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) ThrowErrno(errno);
+    if (fd_ < 0) ThrowErrno(errno, path);
     if (fstat(fd_, &identity_) != 0) {
       const int err = errno;
       ::close(fd_);
-      ThrowErrno(err);
+      ThrowErrno(err, path);
     }
     const auto length = static_cast<std::size_t>(identity_.st_size);
     if (length > 0 && map) {
@@ -166,7 +166,7 @@ class KeptMappings {
  public:
   std::shared_ptr<FileMapping> For(const std::string& path) {
     struct stat now {};
-    if (::stat(path.c_str(), &now) != 0) ThrowErrno(errno);
+    if (::stat(path.c_str(), &now) != 0) ThrowErrno(errno, path);
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = kept_.begin(); it != kept_.end(); ++it) {
       if (it->path != path) continue;
@@ -229,15 +229,15 @@ bool MappedRecordFile::Changed() const {
 
 void MappedRecordFile::CheckIntact() const {
   if (map_ == nullptr) return;  // record reads check each read themselves
-  if (damaged()) throw IoError(kReadPastEof);
+  if (damaged()) ThrowAbout(kReadPastEof, path_);
   // Bytes cut off inside the last page read as zeros without a fault; the size tells.
   struct stat st {};
-  if (fstat(file_->fd(), &st) != 0) ThrowErrno(errno);
-  if (st.st_size < static_cast<off_t>(record_count_) * static_cast<off_t>(record_size_)) throw IoError(kReadPastEof);
+  if (fstat(file_->fd(), &st) != 0) ThrowErrno(errno, path_);
+  if (st.st_size < static_cast<off_t>(record_count_) * static_cast<off_t>(record_size_)) ThrowAbout(kReadPastEof, path_);
 }
 
 const uint8_t* MappedRecordFile::Record(int64_t n) {
-  if (n < 0 || n >= record_count_) throw IoError(kReadPastEof);
+  if (n < 0 || n >= record_count_) ThrowAbout(kReadPastEof, path_);
   const std::size_t offset = static_cast<std::size_t>(n) * record_size_;
   if (map_ != nullptr) return map_ + offset;
   std::size_t done = 0;
@@ -246,9 +246,9 @@ const uint8_t* MappedRecordFile::Record(int64_t n) {
         ::pread(file_->fd(), buffer_.data() + done, record_size_ - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno(errno);
+      ThrowErrno(errno, path_);
     }
-    if (got == 0) throw IoError(kReadPastEof);
+    if (got == 0) ThrowAbout(kReadPastEof, path_);
     done += static_cast<std::size_t>(got);
   }
   return buffer_.data();

@@ -67,6 +67,8 @@ IoError::IoError(int code) : std::runtime_error(IoErrorMessage(code)), code_(cod
 
 IoError::IoError(int code, const std::string& notice) : std::runtime_error(notice), code_(code) {}
 
-void ThrowErrno(int err) { throw IoError(IoCodeFromErrno(err)); }
+void ThrowErrno(int err, const std::string& path) { throw IoError(IoCodeFromErrno(err)).About(path); }
+
+void ThrowAbout(int code, const std::string& path) { throw IoError(code).About(path); }
 
 }  // namespace musik

@@ -37,12 +37,22 @@ class IoError : public std::runtime_error {
   // The error with a notice of its own in place of the code's message (what()).
   IoError(int code, const std::string& notice);
   int code() const { return code_; }
+  // The file the error is about, as the failing call named it; empty where no one file is.
+  const std::string& path() const { return path_; }
+  // Names the file the error is about, unless a lower layer named one already.
+  IoError& About(const std::string& path) {
+    if (path_.empty()) path_ = path;
+    return *this;
+  }
 
  private:
   int code_;
+  std::string path_;
 };
 
-// Throws the IoError for errno value err.
-[[noreturn]] void ThrowErrno(int err);
+// Throws the IoError for errno value err, about the file `path` when one is given.
+[[noreturn]] void ThrowErrno(int err, const std::string& path = {});
+// Throws the IoError of `code` about the file `path`.
+[[noreturn]] void ThrowAbout(int code, const std::string& path);
 
 }  // namespace musik

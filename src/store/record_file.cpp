@@ -29,13 +29,13 @@ int OpenFlags(RecordFile::Mode mode) {
 }
 
 // Reads exactly len bytes at offset unless the file ends first; returns the bytes read.
-std::size_t ReadFully(int fd, uint8_t* p, std::size_t len, off_t offset) {
+std::size_t ReadFully(int fd, uint8_t* p, std::size_t len, off_t offset, const std::string& path) {
   std::size_t done = 0;
   while (done < len) {
     const ssize_t got = pread(fd, p + done, len - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno(errno);
+      ThrowErrno(errno, path);
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -43,7 +43,7 @@ std::size_t ReadFully(int fd, uint8_t* p, std::size_t len, off_t offset) {
   return done;
 }
 
-void WriteFully(int fd, const uint8_t* p, std::size_t len, off_t offset) {
+void WriteFully(int fd, const uint8_t* p, std::size_t len, off_t offset, const std::string& path) {
   BeforeFileChange();
   BeforeWriteCall();
   std::size_t done = 0;
@@ -51,9 +51,9 @@ void WriteFully(int fd, const uint8_t* p, std::size_t len, off_t offset) {
     const ssize_t put = pwrite(fd, p + done, len - done, offset + static_cast<off_t>(done));
     if (put < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno(errno);
+      ThrowErrno(errno, path);
     }
-    if (put == 0) throw IoError(kDiskFull);
+    if (put == 0) ThrowAbout(kDiskFull, path);
     done += static_cast<std::size_t>(put);
   }
 }
@@ -75,7 +75,7 @@ RecordFile::RecordFile(const std::string& path, std::size_t record_size, Mode mo
   if (mode == Mode::Create || (mode == Mode::OpenOrCreate && !FileExists(path))) BeforeFileChange();
   if (mode != Mode::Read) BeforeWriteAccess(path);
   fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
-  if (fd_ < 0) ThrowErrno(errno);
+  if (fd_ < 0) ThrowErrno(errno, path);
 }
 
 RecordFile::~RecordFile() {
@@ -83,31 +83,31 @@ RecordFile::~RecordFile() {
 }
 
 void RecordFile::Read(int64_t n, std::span<uint8_t> out) const {
-  if (n < 0) throw IoError(kReadPastEof);
-  const std::size_t got = ReadFully(fd_, out.data(), record_size_, static_cast<off_t>(n * record_size_));
-  if (got < record_size_) throw IoError(kReadPastEof);
+  if (n < 0) ThrowAbout(kReadPastEof, path_);
+  const std::size_t got = ReadFully(fd_, out.data(), record_size_, static_cast<off_t>(n * record_size_), path_);
+  if (got < record_size_) ThrowAbout(kReadPastEof, path_);
 }
 
 std::size_t RecordFile::ReadBlock(int64_t first, std::size_t count, std::span<uint8_t> buf) const {
-  if (first < 0) throw IoError(kReadPastEof);
+  if (first < 0) ThrowAbout(kReadPastEof, path_);
   const std::size_t got =
-      ReadFully(fd_, buf.data(), count * record_size_, static_cast<off_t>(first * record_size_));
+      ReadFully(fd_, buf.data(), count * record_size_, static_cast<off_t>(first * record_size_), path_);
   return got / record_size_;
 }
 
 void RecordFile::Write(int64_t n, std::span<const uint8_t> record) { WriteBlock(n, 1, record); }
 
 void RecordFile::WriteBlock(int64_t first, std::size_t count, std::span<const uint8_t> records) {
-  if (first < 0) throw IoError(kReadPastEof);
+  if (first < 0) ThrowAbout(kReadPastEof, path_);
   const auto at = static_cast<int64_t>(first * record_size_);
-  WriteFully(fd_, records.data(), count * record_size_, static_cast<off_t>(at));
+  WriteFully(fd_, records.data(), count * record_size_, static_cast<off_t>(at), path_);
   if (at > written_end_) gaps_ = true;
   written_end_ = std::max(written_end_, at + static_cast<int64_t>(count * record_size_));
 }
 
 void RecordFile::Truncate(int64_t bytes) {
   BeforeFileChange();
-  if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) ThrowErrno(errno);
+  if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) ThrowErrno(errno, path_);
 }
 
 std::span<uint8_t> BlockBuffer::For(int64_t file_offset, std::size_t bytes) {
@@ -120,12 +120,12 @@ std::span<uint8_t> BlockBuffer::For(int64_t file_offset, std::size_t bytes) {
 
 int64_t RecordFile::RecordCount() const {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) ThrowErrno(errno);
+  if (fstat(fd_, &st) != 0) ThrowErrno(errno, path_);
   return static_cast<int64_t>(st.st_size) / static_cast<int64_t>(record_size_);
 }
 
 void RecordFile::Sync() {
-  if (fsync(fd_) != 0) ThrowErrno(errno);
+  if (fsync(fd_) != 0) ThrowErrno(errno, path_);
 }
 
 void RecordFile::StartWriteOut() { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
@@ -133,7 +133,7 @@ void RecordFile::StartWriteOut() { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_
 void RecordFile::Close() {
   const int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) ThrowErrno(errno);
+  if (fd >= 0 && ::close(fd) != 0) ThrowErrno(errno, path_);
 }
 
 // Weak, so that the test build's hooks replace them.
@@ -149,18 +149,18 @@ bool FileExists(const std::string& path) {
 
 void EraseFile(const std::string& path) {
   BeforeFileChange();
-  if (::unlink(path.c_str()) != 0) ThrowErrno(errno);
+  if (::unlink(path.c_str()) != 0) ThrowErrno(errno, path);
 }
 
 void RenameFile(const std::string& from, const std::string& to) {
   BeforeFileChange();
-  if (::rename(from.c_str(), to.c_str()) != 0) ThrowErrno(errno);
+  if (::rename(from.c_str(), to.c_str()) != 0) ThrowErrno(errno, to);
 }
 
 void TruncateFile(const std::string& path, int64_t size) {
   BeforeFileChange();
   BeforeWriteAccess(path);
-  if (::truncate(path.c_str(), static_cast<off_t>(size)) != 0) ThrowErrno(errno);
+  if (::truncate(path.c_str(), static_cast<off_t>(size)) != 0) ThrowErrno(errno, path);
 }
 
 bool WriteProtected(const std::string& path) {
@@ -212,10 +212,10 @@ std::string HardLinkNotice(const std::string& path) {
 
 std::string ReplacementTarget(const std::string& target) {
   const std::string path = RealPath(target);
-  if (WriteProtected(path)) throw IoError(kAccessDenied);
+  if (WriteProtected(path)) ThrowAbout(kAccessDenied, target);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
-    throw IoError(kAccessDenied, HardLinkNotice(path));
+    throw IoError(kAccessDenied, HardLinkNotice(path)).About(target);
   }
   return path;
 }
@@ -225,7 +225,7 @@ std::string CreateTempBeside(const std::string& target) {
   BeforeFileChange();
   std::string temp = target + kTempMarker + "XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno);
+  if (fd < 0) ThrowErrno(errno, target);
   ::close(fd);
   return temp;
 }

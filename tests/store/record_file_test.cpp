@@ -98,6 +98,39 @@ TEST_F(RecordFileTest, AWriteProtectedFileIsRefusedAndStaysAsItWas) {
   }
 }
 
+// An error of the file layer names the file it is about, so that a message can name it.
+TEST_F(RecordFileTest, AnErrorNamesTheFileItIsAbout) {
+  const std::string missing = (dir() / "samm.TAG").string();
+  const std::string short_file = (dir() / "kurz.IDX").string();
+  testing::WriteBytes(short_file, std::vector<uint8_t>(10, 0));
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    std::string path;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"open a missing file", [&] { RecordFile f(missing, 4, RecordFile::Mode::Read); }, missing, kFileNotFound},
+      {"read past the end",
+       [&] {
+         RecordFile f(short_file, 55, RecordFile::Mode::Read);
+         std::vector<uint8_t> record(55);
+         f.Read(0, record);
+       },
+       short_file, kReadPastEof},
+      {"erase a missing file", [&] { EraseFile(missing); }, missing, kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.what;
+      EXPECT_EQ(e.path(), c.path) << c.what;
+    }
+  }
+}
+
 }  // namespace
 // A new content written into a spare that holds other bytes shows none of them: a content
 // that covers the file from its start is cut to its length, and one with a gap goes into a new
