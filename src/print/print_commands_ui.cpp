@@ -5,6 +5,7 @@
 #include "cardfile/card_file.h"
 #include "print/card_printouts.h"
 #include "print/cassette_inlay.h"
+#include "print/cd_insert.h"
 #include "print/printer_ui.h"
 
 namespace {
@@ -124,6 +125,25 @@ void PrintCommands::Cassetteneinlage1Click() {
   window_.SetBusy(true);
   // The card's position goes to the inlay printing directly; it reads the card itself.
   const bool printed = musik::PrintCassetteInlay(card_file_.Database, card_file_.CurrentPosition, ThePrinter().Canvas());
+  window_.SetBusy(false);
+  FinishJob(printed);
+}
+
+void PrintCommands::CDEinleger1Click() {
+  if (!TestPrinter()) return;
+  window_.SetBusy(true);
+  const bool printed = musik::PrintCdInsert(card_file_.Database, card_file_.CurrentPosition, ThePrinter().Canvas());
+  window_.SetBusy(false);
+  FinishJob(printed);
+}
+
+void PrintCommands::CDEinlegerdermarkiertenKarten1Click() {
+  if (!TestPrinter()) return;
+  window_.SetBusy(true);
+  // "Abbrechen" aborts the job: nothing of it is printed or saved.
+  auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
+  const bool printed = musik::PrintMarkedCdInserts(card_file_.Database, ThePrinter().Canvas(), progress.get());
+  progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
 }

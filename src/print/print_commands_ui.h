@@ -1,6 +1,6 @@
 // PrintCommands: the commands of the menu "&Ausdrucken" and "&Drucker einstellen...": card
-// blocks, list printouts, the search-term printout and the cassette inlay, all on the current
-// printer of the run.
+// blocks, list printouts, the search-term printout, the cassette inlay and the CD inserts, all
+// on the current printer of the run.
 #pragma once
 
 #include <QString>
@@ -35,6 +35,9 @@ class PrintCommands {
   void Listedermarkierten1Click();
   void Alleeines1Click();
   void Cassetteneinlage1Click();
+  // The CD insert of the current card, and the inserts of the marked cards.
+  void CDEinleger1Click();
+  void CDEinlegerdermarkiertenKarten1Click();
   void Druckereinstellen1Click();
 
   // The printer every print command writes to, kept for the rest of the run; empty until the
