@@ -120,22 +120,18 @@ void PrintCommands::Alleeines1Click() {
   window_.ShowCurrentCard();
 }
 
-void PrintCommands::Cassetteneinlage1Click() {
+void PrintCommands::PrintCurrentOnCanvas(bool (*print)(const musik::CardDatabase&, int32_t, musik::PrinterCanvas&)) {
   if (!TestPrinter()) return;
   window_.SetBusy(true);
-  // The card's position goes to the inlay printing directly; it reads the card itself.
-  const bool printed = musik::PrintCassetteInlay(card_file_.Database, card_file_.CurrentPosition, ThePrinter().Canvas());
+  // The card's position goes to the printout directly; it reads the card itself.
+  const bool printed = print(card_file_.Database, card_file_.CurrentPosition, ThePrinter().Canvas());
   window_.SetBusy(false);
   FinishJob(printed);
 }
 
-void PrintCommands::CDEinleger1Click() {
-  if (!TestPrinter()) return;
-  window_.SetBusy(true);
-  const bool printed = musik::PrintCdInsert(card_file_.Database, card_file_.CurrentPosition, ThePrinter().Canvas());
-  window_.SetBusy(false);
-  FinishJob(printed);
-}
+void PrintCommands::Cassetteneinlage1Click() { PrintCurrentOnCanvas(musik::PrintCassetteInlay); }
+
+void PrintCommands::CDEinleger1Click() { PrintCurrentOnCanvas(musik::PrintCdInsert); }
 
 void PrintCommands::CDEinlegerdermarkiertenKarten1Click() {
   if (!TestPrinter()) return;

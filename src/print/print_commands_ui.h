@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@ class Platform;
 class Printer;
 namespace musik {
 class CardFile;
+class PrinterCanvas;
+struct CardDatabase;
 enum class CardFilter;
 }
 
@@ -51,6 +54,8 @@ class PrintCommands {
   void PrintCardRun(const QString& question, musik::CardFilter filter);
   // A list of all or the marked cards in the list layout of the moment.
   void PrintList(const char* heading, musik::CardFilter filter);
+  // A drawing of the current card (the cassette inlay, the CD insert) after the printer test.
+  void PrintCurrentOnCanvas(bool (*print)(const musik::CardDatabase&, int32_t, musik::PrinterCanvas&));
   // After a printout: the file it was saved to in the status line, or the printer notice.
   void FinishJob(bool printed);
 
