@@ -102,11 +102,10 @@ void Spine(PrinterCanvas& canvas, int x, int y, std::string_view titel, std::str
   const int length = kCdTrayHeight - 2 * kSpineMargin;
   const int gap = Mm(6);
   int points = 8;
-  for (; points > 5; --points) {
-    canvas.Font(kFont, points);
-    if (canvas.TextWidth(titel) + canvas.TextWidth(herausgeber) + gap <= length) break;
-  }
   canvas.Font(kFont, points);
+  while (points > 5 && canvas.TextWidth(titel) + canvas.TextWidth(herausgeber) + gap > length) {
+    canvas.Font(kFont, --points);
+  }
   const int room = length - gap;
   const int titel_room = room - std::min(canvas.TextWidth(herausgeber), room / 2);
   const std::string t = FitText(canvas, titel, titel_room);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "store/io_error.h"
 #include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/recording_printer.h"
@@ -236,16 +237,25 @@ TEST_F(CdInsertTest, LongTextsAreCutToTheirPlace) {
   CardRecord card = FilledCard(long_titel);
   card[CardField::Herausgeber] = std::string(50, 'H');
   WriteCard(db, 0, card, false);
+  std::vector<DrawnText> up;
   for (const DrawnText& t : Texts(Print(db))) {
     canvas.points = t.points;
     const int width = canvas.TextWidth(t.text);
     if (t.kind == "up") {
       EXPECT_GE(t.y - width, kTrayY) << t.text;  // within the spine's length
+      up.push_back(t);
     } else if (t.y < kTrayY) {
       EXPECT_LE(t.x + width, kFrontX + kCdFrontSize) << t.text;
     } else {
       EXPECT_LE(t.x + width, kTrayX + kCdTrayWidth - kCdSpineWidth) << t.text;
     }
+  }
+  // On each spine the Titel ends below the Herausgeber.
+  ASSERT_EQ(up.size(), 4u);
+  for (std::size_t i = 0; i < 4; i += 2) {
+    canvas.points = up[i].points;
+    EXPECT_GT(up[i].y - canvas.TextWidth(up[i].text), up[i + 1].y);
+    EXPECT_LT(up[i].points, 8);  // smaller than for short texts
   }
   canvas.Font("Arial", 10);
   EXPECT_EQ(FitText(canvas, "Adagio", 1000), "Adagio");
@@ -275,6 +285,12 @@ TEST_F(CdInsertTest, TheMarkedCardsEachFromANewPage) {
   EXPECT_FALSE(PrintMarkedCdInserts(db, refusing));
   EXPECT_FALSE(PrintCdInsert(db, 0, refusing));
   EXPECT_EQ(refusing.steps, (Steps{"begin failed", "begin failed"}));
+
+  // A record number past the end of the card file: the job is aborted, the error passed on.
+  WriteIndexEntry(db, 2, {"Zugabe", 9}, false);
+  RecordingCanvas broken;
+  EXPECT_THROW(PrintMarkedCdInserts(db, broken), IoError);
+  EXPECT_EQ(broken.steps.back(), "abort");
 }
 
 }  // namespace
