@@ -51,13 +51,6 @@ void StageOneCard(StoreChange& change, const CardDatabase& target, const StoredC
   stage(target.dat, tracks);
 }
 
-// The safety copy as a database of four one-record files, by absolute paths: the journal of a
-// change names them, and the program may be started again from another folder.
-CardDatabase SafetyFiles() {
-  const auto here = [](const char* name) { return std::filesystem::absolute(name).string(); };
-  return {here(kSafetyCardFile), here(kSafetyIndexFile), here(kSafetyTagFile), here(kSafetyTracksFile)};
-}
-
 template <std::size_t N>
 std::array<uint8_t, N> ReadRecord0(const std::string& path) {
   std::array<uint8_t, N> buf{};
@@ -74,13 +67,13 @@ std::array<uint8_t, N> ReadRecord0(const std::string& path) {
 // that a crash stopped dead is undone first, whichever database that change was made in, and
 // then the temporary files beside the safety files are removed.
 bool SafetyCopyPresent() {
-  const DatabaseLock settled(SafetyFiles());
+  const DatabaseLock settled(SafetyCopyFiles());
   return FileExists(kSafetyCardFile);
 }
 
 void SettleSafetyFiles() {
   try {
-    const DatabaseLock settled(SafetyFiles());
+    const DatabaseLock settled(SafetyCopyFiles());
   } catch (const DatabaseBusy&) {
   } catch (const IoError&) {
   } catch (const DamagedJournal&) {
@@ -90,7 +83,7 @@ void SettleSafetyFiles() {
 
 std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy) {
   StoreChange change(db);
-  const CardDatabase safety = SafetyFiles();
+  const CardDatabase safety = SafetyCopyFiles();
   const DatabaseLock safety_lock(safety);
   const int32_t last_index = ReadCheckedLastIndex(db);
   // A position outside the index (an emptied database has none) holds no card: removing it
@@ -113,7 +106,7 @@ std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bo
 
 int32_t RestoreSafetyCopy(const CardDatabase& db) {
   StoreChange change(db);
-  const CardDatabase safety = SafetyFiles();
+  const CardDatabase safety = SafetyCopyFiles();
   const DatabaseLock safety_lock(safety);
   const IndexEntry saved = DecodeIndexEntry(ReadRecord0<IndexEntry::kSize>(safety.idx));
   const CardRecord card = DecodeCard(ReadRecord0<CardRecord::kSize>(safety.mus));

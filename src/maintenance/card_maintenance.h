@@ -7,14 +7,9 @@
 #include <string>
 
 #include "store/card_database.h"
+#include "store/store_change.h"
 
 namespace musik {
-
-// The safety copy of the last deleted card: four one-record files in the working directory.
-inline constexpr char kSafetyIndexFile[] = "sicher.id$";  // the IndexEntry as it stood in the index
-inline constexpr char kSafetyTagFile[] = "sicher.ta$";    // LastIndex 0
-inline constexpr char kSafetyCardFile[] = "sicher.mu$";   // the CardRecord, marked flag included
-inline constexpr char kSafetyTracksFile[] = "sicher.da$"; // the TrackListRecord
 
 // Whether a safety copy is present: the existence of "sicher.mu$" alone decides. Like every
 // reader and writer of the safety copy, it takes the copy's own lock, which first settles a

@@ -154,13 +154,38 @@ class DatabaseBusy : public std::runtime_error {
   DatabaseBusy() : std::runtime_error(kDatabaseBusyNotice) {}
 };
 
-// A journal under its name that cannot be read back (a byte changed, cut short, emptied): the
-// half-done change it describes can be neither undone nor trusted, so the database is not
-// opened and nothing is removed. The message (UTF-8) names the journal.
+// A journal under its name that cannot be read back (a byte changed, cut short, emptied), or a
+// foreign one: a note names a file that is not this database's (one of its four files, the
+// copies of the old .IDX and .TAG a repair keeps, the safety copy in the working folder, or a
+// temporary or second name beside these), or an offset or length no change of it can have, as
+// a journal copied with the database into another folder does. The half-done change it
+// describes can be neither undone nor trusted, so the database is not opened and nothing is
+// touched. The message (UTF-8) names the journal and how to open the database without it.
 class DamagedJournal : public std::runtime_error {
  public:
-  explicit DamagedJournal(const std::string& journal);
+  DamagedJournal(const std::string& journal, const std::string& mus, bool foreign = false);
+  bool foreign() const { return foreign_; }
+
+ private:
+  bool foreign_;
 };
+
+// Settles the database for a command that only reads it (info, export, an import's preview),
+// as the window's open does: its lock is taken, which undoes an interrupted change, and given
+// up again. While another copy of the program holds it, that copy has settled it and nothing is
+// done. Where nothing may be written and a change is left to undo, the error with
+// UnsettledNotice; a damaged or foreign journal is DamagedJournal.
+void SettleForReading(const CardDatabase& db);
+
+// The safety copy of the last deleted card: four one-record files in the working folder, which
+// a deletion or a restore in any database writes (a set with a lock of its own, see Claim).
+inline constexpr char kSafetyIndexFile[] = "sicher.id$";  // the IndexEntry as it stood in the index
+inline constexpr char kSafetyTagFile[] = "sicher.ta$";    // LastIndex 0
+inline constexpr char kSafetyCardFile[] = "sicher.mu$";   // the CardRecord, marked flag included
+inline constexpr char kSafetyTracksFile[] = "sicher.da$"; // the TrackListRecord
+// Its four files by absolute paths in the working folder: the journal of a change names them,
+// and the program may be started again from another folder.
+CardDatabase SafetyCopyFiles();
 
 // The advisory lock of an open database: while it lives, no other DatabaseLock on the same
 // database, in this process or another, can be taken, so two copies of the program never
@@ -182,11 +207,15 @@ class DamagedJournal : public std::runtime_error {
 // missing folder opens unlocked: the first access reports it.
 class DatabaseLock {
  public:
-  explicit DatabaseLock(const CardDatabase& db);  // throws DatabaseBusy
+  enum class Settle { kYes, kNo };
+  // With Settle::kNo the database is locked as it is (for setting a journal aside).
+  explicit DatabaseLock(const CardDatabase& db, Settle settle = Settle::kYes);  // throws DatabaseBusy
   ~DatabaseLock();
   DatabaseLock(const DatabaseLock&) = delete;
   DatabaseLock& operator=(const DatabaseLock&) = delete;
   const CardDatabase& database() const { return db_; }
+  // False where the database was opened without a lock, since nothing may be written there.
+  bool locked() const { return fd_ >= 0; }
 
  private:
   void OpenWithoutLock(int write_error, int read_error);

@@ -183,7 +183,10 @@ TEST_F(StoreChangeTest, ADamagedJournalRefusesTheOpenAndKeepsWhatItNeeds) {
 
     const std::string notice = "Das \u00c4nderungsprotokoll \u201e" + JournalPath(db) +
                                "\u201c ist besch\u00e4digt. Die Datenbank wird nicht ge\u00f6ffnet, damit keine "
-                               "Karte verloren geht.";
+                               "Karte verloren geht. Mit \u201emusik repair --protokoll-beiseite " +
+                               RealPath(db.mus) +
+                               "\u201c l\u00e4sst sich die Datenbank ohne das Protokoll \u00f6ffnen; eine Kopie "
+                               "bleibt erhalten.";
     const std::vector<std::pair<const char*, std::function<void()>>> openings = {
         {"open", [&] { DatabaseLock lock(db); }},
         {"next change", [&] { StoreNewCard(db, TitleOnly("Coda")); }},
