@@ -106,9 +106,13 @@ int Check(const musik::CardDatabase& db) {
   return kExitProblems;
 }
 
-int Repair(const musik::CardDatabase& db) {
+// With --protokoll-beiseite the journal is set aside first (its copy in a folder beside the
+// database), then the four files are repaired as they are.
+int Repair(const musik::CardDatabase& db, bool journal_aside) {
+  const std::string aside = journal_aside ? musik::SetJournalAside(db) : std::string();
+  if (!aside.empty()) Print(aside);
   const std::vector<std::string> done = musik::RepairDatabase(db);
-  if (done.empty()) Print("ok, nichts zu reparieren");
+  if (done.empty() && aside.empty()) Print("ok, nichts zu reparieren");
   for (const std::string& line : done) Print(line);
   return kExitOk;
 }
@@ -173,7 +177,7 @@ int Import(const QString& input, const musik::CardDatabase& db, bool preview) {
 const std::map<QString, QSet<QString>> kCommandOptions = {
     {"info", {}},
     {"check", {}},
-    {"repair", {}},
+    {"repair", {"protokoll-beiseite"}},
     {"export", {"o", "trenner", "anfuehrungszeichen", "utf8"}},
     {"import", {"vorschau"}},
 };
@@ -215,7 +219,7 @@ int RunCommand(const QCommandLineParser& parser) {
     if (command == QStringLiteral("check")) return Check(*db);
     // The commands that write a database settle the safety copy as the window's open does.
     if (command == QStringLiteral("repair") || command == QStringLiteral("import")) musik::SettleSafetyFiles();
-    if (command == QStringLiteral("repair")) return Repair(*db);
+    if (command == QStringLiteral("repair")) return Repair(*db, parser.isSet(QStringLiteral("protokoll-beiseite")));
     if (command == QStringLiteral("export")) return Export(*db, parser);
     return Import(positional[1], *db, parser.isSet(QStringLiteral("vorschau")));
   } catch (const musik::DatabaseBusy&) {
@@ -257,6 +261,7 @@ int RunCommandLine(int argc, char** argv) {
       {"anfuehrungszeichen", "Felder in Anführungszeichen"},
       {"utf8", "UTF-8 mit LF"},
       {"vorschau", "nur anzeigen"},
+      {"protokoll-beiseite", "Änderungsprotokoll beiseitelegen"},
   });
   if (!parser.parse(QCoreApplication::arguments())) {
     if (!parser.unknownOptionNames().isEmpty()) {

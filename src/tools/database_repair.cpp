@@ -1,7 +1,16 @@
 #include "tools/database_repair.h"
 
-#include <array>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+
+#include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/records.h"
 #include "store/store_change.h"
@@ -27,7 +36,84 @@ void StageBackup(StoreChange& change, const std::string& path) {
   });
 }
 
+// ---- Setting a journal aside ----
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// The new folder beside the .MUS that takes the copies, named by the time of day.
+std::string MakeAsideFolder(const CardDatabase& db) {
+  std::string name = std::filesystem::path(db.mus).filename().string();
+  if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".MUS") == 0 || name.compare(name.size() - 4, 4, ".mus") == 0)) {
+    name.resize(name.size() - 4);
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  const std::string base = FolderOf(db.mus) + "/" + name + ".beiseite-" + stamp;
+  for (int n = 1;; ++n) {
+    const std::string folder = n == 1 ? base : base + "-" + std::to_string(n);
+    if (::mkdir(folder.c_str(), 0777) == 0) return folder;
+    if (errno != EEXIST || n == 99) ThrowErrno(errno, folder);
+  }
+}
+
+// Copies the file into the folder under its own name and flushes the copy to disk.
+void CopyInto(const std::string& path, const std::string& folder) {
+  const std::string copy = folder + "/" + std::filesystem::path(path).filename().string();
+  std::error_code error;
+  std::filesystem::copy_file(path, copy, error);
+  if (error) ThrowErrno(error.value(), copy);
+  const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, copy);
+  const int synced = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (synced != 0) ThrowErrno(err, copy);
+}
+
+// The temporary files and second names beside a file ("<name>.~XXXXXX"): an undo by hand
+// may need the old files a journal names.
+std::vector<std::string> NamesBeside(const std::string& path) {
+  const std::string prefix = std::filesystem::path(path).filename().string() + kTempMarker;
+  const std::string folder = FolderOf(path);
+  std::vector<std::string> found;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return found;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+      found.push_back(folder + "/" + name);
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 }  // namespace
+
+std::string SetJournalAside(const CardDatabase& db) {
+  const DatabaseLock lock(db, DatabaseLock::Settle::kNo);
+  const std::string journal = JournalPath(db);
+  if (!FileExists(journal)) return {};
+  const std::string folder = MakeAsideFolder(db);
+  for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) {
+    if (!FileExists(*path)) continue;
+    CopyInto(*path, folder);
+    for (const std::string& beside : NamesBeside(RealPath(*path))) CopyInto(beside, folder);
+  }
+  CopyInto(journal, folder);
+  SyncFolderOf(folder + "/.");
+  SyncFolderOf(folder);
+  EraseFile(journal);
+  SyncFolderOf(journal);
+  return journal + ": Änderungsprotokoll beiseitegelegt, die vier Dateien und das Protokoll liegen in „" + folder +
+         "“";
+}
 
 std::vector<std::string> RepairDatabase(const CardDatabase& db) {
   std::vector<std::string> done;
