@@ -86,7 +86,7 @@ void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>&
 
 // ---- StoreChange ----
 
-StoreChange::StoreChange(const CardDatabase& db) : db_(RealFiles(db)) {
+StoreChange::StoreChange(const CardDatabase& db) : given_(db), db_(RealFiles(db)) {
   if (db_.idx.empty()) throw IoError(kFileNotFound);
   UndoInterruptedChange(db_);
 }
@@ -142,7 +142,23 @@ void StoreChange::RemoveFile(const std::string& path) {
 
 void StoreChange::Claim(const CardDatabase& other) { claimed_.push_back(RealFiles(other)); }
 
+void StoreChange::RecreateMissing(const std::string& path) { recreated_.push_back(RealPath(path)); }
+
+void StoreChange::RefuseCreatingInOldDatabase() const {
+  if (IsNewDatabase(db_)) return;
+  const std::array<std::pair<const std::string*, const std::string*>, 4> files = {
+      {{&db_.mus, &given_.mus}, {&db_.idx, &given_.idx}, {&db_.tag, &given_.tag}, {&db_.dat, &given_.dat}}};
+  for (const auto& [real, given] : files) {
+    if (StatOf(*real) || std::find(recreated_.begin(), recreated_.end(), *real) != recreated_.end()) continue;
+    const bool created = std::any_of(steps_.begin(), steps_.end(), [&](const Step& s) {
+      return s.path == *real && (s.kind == Step::Kind::kReplace || (s.kind == Step::Kind::kWrite && s.create));
+    });
+    if (created) ThrowAbout(kFileNotFound, *given);
+  }
+}
+
 void StoreChange::Commit() {
+  RefuseCreatingInOldDatabase();
   const std::string journal = JournalPath(db_);
   // 1. The undo notes, taken before anything is changed.
   std::vector<std::string> second_names;

@@ -66,7 +66,10 @@ class RecordFile;
 class StoreChange {
  public:
   // A change of the database `db`; its journal lies beside the real db.idx. A journal left by
-  // an interrupted change is undone first.
+  // an interrupted change is undone first. A missing one of its four files may be created
+  // only while the database is new (IsNewDatabase): otherwise Commit() refuses the change with
+  // "Datei nicht gefunden" about the missing file, before anything is written, so that no card
+  // of an existing collection is overwritten or hidden.
   explicit StoreChange(const CardDatabase& db);
   // Without Commit() nothing has been changed; the temporary files of staged steps are removed.
   ~StoreChange();
@@ -95,6 +98,10 @@ class StoreChange {
   // (see above): Commit() leaves a claim beside them until the change is done or undone.
   void Claim(const CardDatabase& other);
 
+  // The change creates this missing file of a database that is not new on purpose (a repair
+  // rebuilding it from the others).
+  void RecreateMissing(const std::string& path);
+
   // Carries out the staged steps as described above; throws IoError with everything undone.
   void Commit();
 
@@ -117,8 +124,11 @@ class StoreChange {
   };
 
  private:
+  void RefuseCreatingInOldDatabase() const;
   void Carry();
+  CardDatabase given_;  // as the caller names it, for the messages
   CardDatabase db_;
+  std::vector<std::string> recreated_;
   std::vector<CardDatabase> claimed_;
   std::vector<Step> steps_;
   std::vector<Undo> undo_;

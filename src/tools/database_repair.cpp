@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <numeric>
 #include <ctime>
 #include <filesystem>
 
+#include "store/index.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/records.h"
@@ -34,6 +38,85 @@ void StageBackup(StoreChange& change, const std::string& path) {
   change.ReplaceFile(path + ".bak", 1, [&](RecordFile& file) {
     if (!old.empty()) file.WriteBlock(0, old.size(), old);
   });
+}
+
+// The index of every .MUS record with a non-empty title, in key order (equal keys in record
+// order): what a missing .IDX is rebuilt from. Only whole records count.
+std::vector<uint8_t> IndexFromCards(const std::string& mus) {
+  constexpr std::size_t kBlock = 4096;
+  RecordFile file(mus, CardRecord::kSize, RecordFile::Mode::Read);
+  const int64_t records = file.RecordCount();
+  std::vector<uint8_t> entries;
+  std::vector<uint8_t> block(kBlock * CardRecord::kSize);
+  std::array<uint8_t, IndexEntry::kSize> entry{};
+  for (int64_t first = 0; first < records;) {
+    const std::size_t got = file.ReadBlock(first, kBlock, block);
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) {
+      const uint8_t* title = block.data() + i * CardRecord::kSize + 2;  // the Titel's length byte
+      if (title[0] == 0) continue;
+      std::memcpy(entry.data(), title, IndexEntry::kKeyCapacity + 1);
+      entry[0] = std::min<uint8_t>(entry[0], IndexEntry::kKeyCapacity);
+      PutInt32(entry.data() + IndexEntry::kRecordNumberOffset, static_cast<int32_t>(first + static_cast<int64_t>(i)));
+      entries.insert(entries.end(), entry.begin(), entry.end());
+    }
+    first += static_cast<int64_t>(got);
+  }
+  file.Close();
+  const std::size_t count = entries.size() / IndexEntry::kSize;
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  const auto key = [&](std::size_t k) { return GetTextView(entries.data() + k * IndexEntry::kSize, IndexEntry::kKeyCapacity); };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return CompareKeys(key(a), key(b)) < 0; });
+  std::vector<uint8_t> sorted(entries.size());
+  for (std::size_t k = 0; k < count; ++k) {
+    std::memcpy(sorted.data() + k * IndexEntry::kSize, entries.data() + order[k] * IndexEntry::kSize, IndexEntry::kSize);
+  }
+  return sorted;
+}
+
+// A missing .IDX, .TAG or .DAT of a database whose .MUS holds cards, written anew in one change:
+// the .IDX from the .MUS (IndexFromCards) with the .TAG set to match, a .TAG alone empty (the
+// check then sets LastIndex from the index), a .DAT as empty track lists for every card record.
+void RebuildMissingFiles(const CardDatabase& db, std::vector<std::string>& done) {
+  const bool idx = FileExists(db.idx);
+  const bool tag = FileExists(db.tag);
+  const bool dat = FileExists(db.dat);
+  if ((idx && tag && dat) || !FileExists(db.mus) || IsNewDatabase(db)) return;
+  StoreChange change(db);
+  if (!idx) {
+    const std::vector<uint8_t> index = IndexFromCards(db.mus);
+    const auto count = static_cast<int32_t>(index.size() / IndexEntry::kSize);
+    change.RecreateMissing(db.idx);
+    change.ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& file) {
+      if (count > 0) file.WriteBlock(0, static_cast<std::size_t>(count), index);
+    });
+    StageBackup(change, db.tag);
+    change.RecreateMissing(db.tag);
+    std::array<uint8_t, kLastIndexSize> last{};
+    PutInt32(last.data(), count - 1);
+    change.ReplaceFile(db.tag, kLastIndexSize, [&](RecordFile& file) { file.Write(0, last); });
+    done.push_back(db.idx + ": fehlte, aus " + std::to_string(count) + " Karten der .MUS neu aufgebaut");
+    done.push_back(db.tag + ": LastIndex auf " + std::to_string(count - 1) + " gesetzt");
+  } else if (!tag) {
+    change.RecreateMissing(db.tag);
+    change.ReplaceFile(db.tag, kLastIndexSize, [](RecordFile&) {});
+    done.push_back(db.tag + ": fehlte, leer angelegt");
+  }
+  if (!dat) {
+    RecordFile cards(db.mus, CardRecord::kSize, RecordFile::Mode::Read);
+    const int64_t records = cards.RecordCount();
+    cards.Close();
+    // Empty track lists are all zeros: the file is written as one hole up to its last byte.
+    const int64_t bytes = records * static_cast<int64_t>(TrackListRecord::kSize);
+    change.RecreateMissing(db.dat);
+    change.ReplaceFile(db.dat, 1, [&](RecordFile& file) {
+      const uint8_t zero = 0;
+      if (bytes > 0) file.WriteBlock(bytes - 1, 1, std::span(&zero, 1));
+    });
+    done.push_back(db.dat + ": fehlte, mit " + std::to_string(records) + " leeren Titelverzeichnissen angelegt");
+  }
+  change.Commit();
 }
 
 // ---- Setting a journal aside ----
@@ -122,6 +205,7 @@ std::vector<std::string> RepairDatabase(const CardDatabase& db) {
   if (journal && !FileExists(JournalPath(db))) {
     done.push_back(JournalPath(db) + ": unterbrochene Änderung rückgängig gemacht");
   }
+  RebuildMissingFiles(db, done);
   const Diagnosis diagnosis = DiagnoseDatabase(db);
   const RepairPlan& plan = diagnosis.plan;
   if (plan.empty()) return done;
