@@ -173,6 +173,15 @@ int Import(const QString& input, const musik::CardDatabase& db, bool preview) {
   return kExitOk;
 }
 
+// The commands that only read a database (info, export, an import's preview) see it settled,
+// as the window's open shows it: an interrupted change is undone first (SettleForReading).
+void SettleBeforeReading(const QString& command, const QCommandLineParser& parser, const musik::CardDatabase& db) {
+  const bool preview = command == QStringLiteral("import") && parser.isSet(QStringLiteral("vorschau"));
+  if (command == QStringLiteral("info") || command == QStringLiteral("export") || preview) {
+    musik::SettleForReading(db);
+  }
+}
+
 // The options each command takes besides --help.
 const std::map<QString, QSet<QString>> kCommandOptions = {
     {"info", {}},
@@ -215,6 +224,7 @@ int RunCommand(const QCommandLineParser& parser) {
   const std::optional<musik::CardDatabase> db = DatabaseArgument(database_argument);
   if (!db) return UsageError("der Name einer Kartei endet auf .MUS: " + Text(database_argument));
   try {
+    SettleBeforeReading(command, parser, *db);
     if (command == QStringLiteral("info")) return Info(*db);
     if (command == QStringLiteral("check")) return Check(*db);
     // The commands that write a database settle the safety copy as the window's open does.
