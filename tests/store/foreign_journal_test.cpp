@@ -39,16 +39,6 @@ class ForeignJournalTest : public testing::TempDirTest {
                                                {.titel = "Blues", .record_number = 2},
                                                {.titel = "Zugabe", .record_number = 1}});
   }
-  // A new card stopped dead after its card record was written: the journal stays behind.
-  static void LeaveHalfDoneNewCard(const CardDatabase& db) {
-    const std::size_t size = ReadBytes(db.mus).size();
-    for (int k = 1; !testing::RunWithCrashAt(k, [&] { StoreNewCard(db, TitleOnly("Ballade")); }) &&
-                    ReadBytes(db.mus).size() == size;
-         ++k) {
-      const DatabaseLock reopened(db);
-    }
-    ASSERT_TRUE(std::filesystem::exists(JournalPath(db)));
-  }
   // Every file under the temporary folder with its bytes, but those under `except`.
   Tree Files(const std::string& except = "") const {
     Tree tree;
@@ -72,7 +62,7 @@ class ForeignJournalTest : public testing::TempDirTest {
 // B's journal names A's files, so B is refused and nothing outside B (nor in it) is touched.
 TEST_F(ForeignJournalTest, AJournalCopiedIntoAnotherFolderIsRefusedThere) {
   const CardDatabase a = Build("A/jazz.MUS");
-  LeaveHalfDoneNewCard(a);
+  testing::LeaveHalfDoneNewCard(a);
   std::filesystem::copy(Path("A"), Path("B"), std::filesystem::copy_options::recursive);
   const CardDatabase b = DatabasePathsFor(Path("B/jazz.MUS"));
   { const DatabaseLock settled(a); }

@@ -43,15 +43,7 @@ class StoreChangeTest : public testing::TempDirTest {
                                                {.titel = "Zugabe", .record_number = 1}});
   }
   // A new card stopped dead after its card record was written: the journal stays behind.
-  static void LeaveHalfDoneNewCard(const CardDatabase& db) {
-    const std::size_t size = ReadBytes(db.mus).size();
-    for (int k = 1; !testing::RunWithCrashAt(k, [&] { StoreNewCard(db, TitleOnly("Ballade")); }) &&
-                    ReadBytes(db.mus).size() == size;
-         ++k) {
-      const DatabaseLock reopened(db);  // settles what the crash left
-    }
-    ASSERT_TRUE(std::filesystem::exists(JournalPath(db)));
-  }
+  static void LeaveHalfDoneNewCard(const CardDatabase& db) { testing::LeaveHalfDoneNewCard(db); }
   std::vector<std::vector<uint8_t>> Files(const CardDatabase& db) const {
     return {ReadBytes(db.mus), ReadBytes(db.idx), ReadBytes(db.tag), ReadBytes(db.dat)};
   }

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "cards/card_save.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
@@ -40,14 +39,7 @@ class SettleForReadingTest : public testing::TempDirTest {
                                                                       {.titel = "Blues", .record_number = 2},
                                                                       {.titel = "Zugabe", .record_number = 1}});
     before_ = {ReadBytes(db.mus), ReadBytes(db.idx), ReadBytes(db.tag), ReadBytes(db.dat)};
-    std::array<std::string, kCardFieldCount> fields;
-    fields[0] = "Ballade";
-    for (int k = 1; !testing::RunWithCrashAt(k, [&] { StoreNewCard(db, fields, TrackListRecord{}); }) &&
-                    ReadBytes(db.mus).size() == before_[0].size();
-         ++k) {
-      const DatabaseLock reopened(db);
-    }
-    EXPECT_TRUE(std::filesystem::exists(JournalPath(db)));
+    testing::LeaveHalfDoneNewCard(db);
     return db;
   }
   std::vector<std::vector<uint8_t>> Files(const CardDatabase& db) const {
