@@ -39,8 +39,11 @@ class RecordFile;
 // Undoing is idempotent: a crash while undoing is undone again on the next open. An undo
 // touches only what differs from its notes (a file the change never got to write stays as it
 // is) and goes on past a note that fails; the journal then stays for the next open. A journal
-// under its name that cannot be read back has been damaged since it was written: the database
-// is not opened (DamagedJournal) and the journal and its second names stay. A journal still
+// under its name that cannot be read back has been damaged since it was written, and one with a
+// note that no change of this database can have is foreign (a copy of the database in another
+// folder with its journal): before anything is undone, the database is not opened
+// (DamagedJournal) and the journal and its second names stay, until the journal is set aside
+// ("musik repair --protokoll-beiseite"). A journal still
 // under its temporary name was cut short before any step was carried out and is removed with
 // the other leftovers. A database closed cleanly holds only its four files.
 //
