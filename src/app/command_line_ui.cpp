@@ -106,9 +106,13 @@ int Check(const musik::CardDatabase& db) {
   return kExitProblems;
 }
 
-int Repair(const musik::CardDatabase& db) {
+// With --protokoll-beiseite the journal is set aside first (its copy in a folder beside the
+// database), then the four files are repaired as they are.
+int Repair(const musik::CardDatabase& db, bool journal_aside) {
+  const std::string aside = journal_aside ? musik::SetJournalAside(db) : std::string();
+  if (!aside.empty()) Print(aside);
   const std::vector<std::string> done = musik::RepairDatabase(db);
-  if (done.empty()) Print("ok, nichts zu reparieren");
+  if (done.empty() && aside.empty()) Print("ok, nichts zu reparieren");
   for (const std::string& line : done) Print(line);
   return kExitOk;
 }
@@ -169,11 +173,20 @@ int Import(const QString& input, const musik::CardDatabase& db, bool preview) {
   return kExitOk;
 }
 
+// The commands that only read a database (info, export, an import's preview) see it settled,
+// as the window's open shows it: an interrupted change is undone first (SettleForReading).
+void SettleBeforeReading(const QString& command, const QCommandLineParser& parser, const musik::CardDatabase& db) {
+  const bool preview = command == QStringLiteral("import") && parser.isSet(QStringLiteral("vorschau"));
+  if (command == QStringLiteral("info") || command == QStringLiteral("export") || preview) {
+    musik::SettleForReading(db);
+  }
+}
+
 // The options each command takes besides --help.
 const std::map<QString, QSet<QString>> kCommandOptions = {
     {"info", {}},
     {"check", {}},
-    {"repair", {}},
+    {"repair", {"protokoll-beiseite"}},
     {"export", {"o", "trenner", "anfuehrungszeichen", "utf8"}},
     {"import", {"vorschau"}},
 };
@@ -211,11 +224,12 @@ int RunCommand(const QCommandLineParser& parser) {
   const std::optional<musik::CardDatabase> db = DatabaseArgument(database_argument);
   if (!db) return UsageError("der Name einer Kartei endet auf .MUS: " + Text(database_argument));
   try {
+    SettleBeforeReading(command, parser, *db);
     if (command == QStringLiteral("info")) return Info(*db);
     if (command == QStringLiteral("check")) return Check(*db);
     // The commands that write a database settle the safety copy as the window's open does.
     if (command == QStringLiteral("repair") || command == QStringLiteral("import")) musik::SettleSafetyFiles();
-    if (command == QStringLiteral("repair")) return Repair(*db);
+    if (command == QStringLiteral("repair")) return Repair(*db, parser.isSet(QStringLiteral("protokoll-beiseite")));
     if (command == QStringLiteral("export")) return Export(*db, parser);
     return Import(positional[1], *db, parser.isSet(QStringLiteral("vorschau")));
   } catch (const musik::DatabaseBusy&) {
@@ -257,6 +271,7 @@ int RunCommandLine(int argc, char** argv) {
       {"anfuehrungszeichen", "Felder in Anführungszeichen"},
       {"utf8", "UTF-8 mit LF"},
       {"vorschau", "nur anzeigen"},
+      {"protokoll-beiseite", "Änderungsprotokoll beiseitelegen"},
   });
   if (!parser.parse(QCoreApplication::arguments())) {
     if (!parser.unknownOptionNames().isEmpty()) {

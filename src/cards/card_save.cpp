@@ -17,8 +17,6 @@ void SetFields(CardRecord& card, const std::array<std::string, kCardFieldCount>&
 
 }  // namespace
 
-bool IsNewDatabase(const CardDatabase& db) { return !FileExists(db.tag) && !FileExists(db.idx); }
-
 int32_t StoreNewCard(const CardDatabase& db, const std::array<std::string, kCardFieldCount>& fields,
                      const TrackListRecord& tracks) {
   const std::string& title = fields[static_cast<std::size_t>(CardField::Titel)];

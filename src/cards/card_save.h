@@ -11,9 +11,8 @@
 
 namespace musik {
 
-// A database without a .TAG and an .IDX file is new: it holds no card yet, and its first
-// saved card creates the four files.
-bool IsNewDatabase(const CardDatabase& db);
+// IsNewDatabase (store/card_database.h): a database none of whose files holds a byte; its
+// first saved card creates the four files.
 
 // Saves a new card with the nine fields (code page 1252, cut to their capacities), unmarked and
 // with the track list given (empty unless read from a disc), and returns its position in title order. The title as given is the

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,13 +52,6 @@ void StageOneCard(StoreChange& change, const CardDatabase& target, const StoredC
   stage(target.dat, tracks);
 }
 
-// The safety copy as a database of four one-record files, by absolute paths: the journal of a
-// change names them, and the program may be started again from another folder.
-CardDatabase SafetyFiles() {
-  const auto here = [](const char* name) { return std::filesystem::absolute(name).string(); };
-  return {here(kSafetyCardFile), here(kSafetyIndexFile), here(kSafetyTagFile), here(kSafetyTracksFile)};
-}
-
 template <std::size_t N>
 std::array<uint8_t, N> ReadRecord0(const std::string& path) {
   std::array<uint8_t, N> buf{};
@@ -67,6 +61,25 @@ std::array<uint8_t, N> ReadRecord0(const std::string& path) {
   return buf;
 }
 
+// The notice where the working folder may not be written, so that no safety copy can be
+// written or erased there.
+std::string SafetyFolderNotice() {
+  return "Die Sicherheitskopie kann im Arbeitsordner \u201e" + std::filesystem::current_path().string() +
+         "\u201c nicht angelegt werden: Dateizugriff verweigert";
+}
+
+// Takes the safety copy's lock for a change of it: where its lock file can be neither created
+// nor locked, or the folder allows no writing at all, SafetyFolderNotice.
+void LockSafetyCopyForChange(std::optional<DatabaseLock>& lock, const CardDatabase& safety) {
+  try {
+    lock.emplace(safety);
+  } catch (const IoError& e) {
+    if (e.code() == kAccessDenied) throw IoError(kAccessDenied, SafetyFolderNotice());
+    throw;
+  }
+  if (!lock->locked()) throw IoError(kAccessDenied, SafetyFolderNotice());
+}
+
 }  // namespace
 
 // The safety copy is shared by every database: its lock keeps another copy of the program out
@@ -74,13 +87,18 @@ std::array<uint8_t, N> ReadRecord0(const std::string& path) {
 // that a crash stopped dead is undone first, whichever database that change was made in, and
 // then the temporary files beside the safety files are removed.
 bool SafetyCopyPresent() {
-  const DatabaseLock settled(SafetyFiles());
+  try {
+    const DatabaseLock settled(SafetyCopyFiles());
+  } catch (const IoError& e) {
+    // A folder that may not be written can still be looked into; the restore says what stops it.
+    if (e.code() != kAccessDenied) throw;
+  }
   return FileExists(kSafetyCardFile);
 }
 
 void SettleSafetyFiles() {
   try {
-    const DatabaseLock settled(SafetyFiles());
+    const DatabaseLock settled(SafetyCopyFiles());
   } catch (const DatabaseBusy&) {
   } catch (const IoError&) {
   } catch (const DamagedJournal&) {
@@ -90,8 +108,10 @@ void SettleSafetyFiles() {
 
 std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy) {
   StoreChange change(db);
-  const CardDatabase safety = SafetyFiles();
-  const DatabaseLock safety_lock(safety);
+  const CardDatabase safety = SafetyCopyFiles();
+  // Without a safety copy the deletion neither reads nor writes it, nor takes its lock.
+  std::optional<DatabaseLock> safety_lock;
+  if (keep_safety_copy) LockSafetyCopyForChange(safety_lock, safety);
   const int32_t last_index = ReadCheckedLastIndex(db);
   // A position outside the index (an emptied database has none) holds no card: removing it
   // would still lower LastIndex, and its stale slot is no card to keep a copy of.
@@ -113,8 +133,9 @@ std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bo
 
 int32_t RestoreSafetyCopy(const CardDatabase& db) {
   StoreChange change(db);
-  const CardDatabase safety = SafetyFiles();
-  const DatabaseLock safety_lock(safety);
+  const CardDatabase safety = SafetyCopyFiles();
+  std::optional<DatabaseLock> safety_lock;
+  LockSafetyCopyForChange(safety_lock, safety);
   const IndexEntry saved = DecodeIndexEntry(ReadRecord0<IndexEntry::kSize>(safety.idx));
   const CardRecord card = DecodeCard(ReadRecord0<CardRecord::kSize>(safety.mus));
   const TrackListRecord tracks = DecodeTrackList(ReadRecord0<TrackListRecord::kSize>(safety.dat));

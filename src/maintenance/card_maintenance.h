@@ -7,19 +7,15 @@
 #include <string>
 
 #include "store/card_database.h"
+#include "store/store_change.h"
 
 namespace musik {
-
-// The safety copy of the last deleted card: four one-record files in the working directory.
-inline constexpr char kSafetyIndexFile[] = "sicher.id$";  // the IndexEntry as it stood in the index
-inline constexpr char kSafetyTagFile[] = "sicher.ta$";    // LastIndex 0
-inline constexpr char kSafetyCardFile[] = "sicher.mu$";   // the CardRecord, marked flag included
-inline constexpr char kSafetyTracksFile[] = "sicher.da$"; // the TrackListRecord
 
 // Whether a safety copy is present: the existence of "sicher.mu$" alone decides. Like every
 // reader and writer of the safety copy, it takes the copy's own lock, which first settles a
 // change of it that a crash stopped, in whichever database that change was made
-// (DatabaseBusy while another copy of the program reads or changes it).
+// (DatabaseBusy while another copy of the program reads or changes it). In a working folder
+// that may not be written it only looks.
 bool SafetyCopyPresent();
 
 // Settles the safety copy as its lock does (a change of it stopped by a crash, temporary files
@@ -35,7 +31,9 @@ void SettleSafetyFiles();
 // card before the deleted one, or the new first card. The safety copy and the removal are one
 // change of `db`: a failure or a crash leaves both or neither, and a restore into another
 // database after the crash finds the old copy or the new one, whole. A damaged .TAG is
-// "Lesen nach Dateiende (EOF)" before anything is written.
+// "Lesen nach Dateiende (EOF)" before anything is written. A deletion without a safety copy
+// neither reads nor writes the safety copy; one with it, where the working folder may not be
+// written, is "Dateizugriff verweigert" with a notice that names the folder, nothing changed.
 std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bool keep_safety_copy);
 
 // Inserts the safety copy into `db` under a new record number (the highest in the index + 1) at
@@ -43,7 +41,8 @@ std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bo
 // and erases the safety copy in the same change. Returns the position of the restored card.
 // The caller checks SafetyCopyPresent first; a missing "sicher.id$" or "sicher.da$" fails
 // before anything is written, as do a damaged .TAG of `db` and an entry naming a record outside
-// its .MUS or .DAT file ("Lesen nach Dateiende (EOF)").
+// its .MUS or .DAT file ("Lesen nach Dateiende (EOF)"), and a working folder that may not be
+// written (the notice of DeleteCardAt).
 int32_t RestoreSafetyCopy(const CardDatabase& db);
 
 // Writes the card at `position` of `db`, with its track list and marked flag, as the only card

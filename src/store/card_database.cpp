@@ -1,6 +1,8 @@
 #include "store/card_database.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "store/record_file.h"
 
@@ -34,6 +36,17 @@ CardDatabase DatabasePathsFor(const std::string& mus_path) {
 CardDatabase RealFiles(const CardDatabase& db) {
   const auto real = [](const std::string& path) { return path.empty() ? path : RealPath(path); };
   return {real(db.mus), real(db.idx), real(db.tag), real(db.dat)};
+}
+
+bool IsNewDatabase(const CardDatabase& db) {
+  for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(*path, error);
+    if (!error && size > 0) return false;
+    // A file that cannot even be looked at (a folder of that name, no permission) is not new.
+    if (error && error != std::errc::no_such_file_or_directory) return false;
+  }
+  return true;
 }
 
 std::string NewDatabasePath(const std::string& chosen) {

@@ -24,6 +24,11 @@ CardDatabase DatabasePathsFor(const std::string& mus_path);
 // path stays empty.
 CardDatabase RealFiles(const CardDatabase& db);
 
+// Whether the database is new: none of its four files holds a byte (missing or empty). Only a
+// new database gets its missing files from a change; one whose files hold cards is never
+// taken for new because its .IDX or .TAG is missing.
+bool IsNewDatabase(const CardDatabase& db);
+
 // The rules for a name chosen in the save dialog (a new database) and in the open dialog.
 std::string NewDatabasePath(const std::string& chosen);
 std::string OpenDatabasePath(const std::string& chosen);

@@ -66,7 +66,7 @@ std::string UnsettledNotice(const std::string& pending) {
          "“ lässt sich nicht rückgängig machen, weil hier nichts geschrieben werden darf.";
 }
 
-DatabaseLock::DatabaseLock(const CardDatabase& db)
+DatabaseLock::DatabaseLock(const CardDatabase& db, Settle settle)
     : db_(db), real_(RealFiles(db)), path_(real_.idx + kTempMarker + "lock") {
   int write_error = 0;
   // A lock file erased by its last holder between our open and our lock is not the lock any
@@ -104,7 +104,9 @@ DatabaseLock::DatabaseLock(const CardDatabase& db)
     // The card file by its identity: another name of it (a hard link) is the same database.
     mus_fd_ = ::open(real_.mus.c_str(), O_RDONLY | O_CLOEXEC);
     if (mus_fd_ >= 0 && !Flock(mus_fd_)) throw DatabaseBusy();
-    if (!OnReadOnlyMedium(path_, write_error)) {
+    if (settle == Settle::kNo) {
+      // Locked as it is.
+    } else if (!OnReadOnlyMedium(path_, write_error)) {
       SettleDatabase(real_);
     } else if (const std::string pending = PendingChange(real_); !pending.empty()) {
       throw IoError(kAccessDenied, UnsettledNotice(pending));

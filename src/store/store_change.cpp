@@ -1,111 +1,33 @@
 #include "store/store_change.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
-#include <exception>
-#include <filesystem>
-#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
 
 #include "store/io_error.h"
 #include "store/journal_codec.h"
+#include "store/journal_files.h"
 #include "store/record_file.h"
 
 namespace musik {
 namespace {
 
-using journal::DecodeJournal;
+using journal::ClaimPath;
 using journal::EncodeJournal;
-using journal::OpenSealed;
-using journal::PutString;
-using journal::Reader;
-using journal::Seal;
-
-// ---- Plain file steps, each checked ----
-
-std::optional<struct stat> StatOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return st;
-  if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-  ThrowErrno(errno);
-}
-
-// The bytes of the file from `offset` on, up to `length`; fewer where the file ends first.
-std::vector<uint8_t> BytesAt(const std::string& path, int64_t offset, std::size_t length) {
-  std::vector<uint8_t> bytes(length);
-  RecordFile file(path, 1, RecordFile::Mode::Read);
-  bytes.resize(file.ReadBlock(offset, length, bytes));
-  file.Close();
-  return bytes;
-}
-
-// The same, all `length` bytes or "Lesen nach Dateiende (EOF)".
-std::vector<uint8_t> ReadRange(const std::string& path, int64_t offset, std::size_t length) {
-  std::vector<uint8_t> bytes = BytesAt(path, offset, length);
-  if (bytes.size() != length) throw IoError(kReadPastEof);
-  return bytes;
-}
-
-// Writes the bytes at `offset`; with `flush`, also to the disk.
-void WriteRange(const std::string& path, int64_t offset, std::span<const uint8_t> bytes, bool create,
-                bool flush = true) {
-  RecordFile file(path, 1, create ? RecordFile::Mode::OpenOrCreate : RecordFile::Mode::Update);
-  if (!bytes.empty()) file.WriteBlock(offset, bytes.size(), bytes);
-  if (flush) file.Sync();
-  file.Close();
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Flushes the folders of the paths to disk, each once.
-template <class Paths>
-void SyncFolders(const Paths& paths) {
-  std::set<std::string> folders;
-  for (const std::string& path : paths) {
-    if (folders.insert(FolderOf(path)).second) SyncFolderOf(path);
-  }
-}
-
-// Flushes the files to disk, each once. Their writing out is started for all of them before
-// the first is waited for, so that the file system can commit them together.
-void FlushFiles(const std::set<std::string>& paths) {
-  std::vector<int> fds;
-  const auto close_all = [&] {
-    for (const int fd : fds) ::close(fd);
-  };
-  try {
-    for (const std::string& path : paths) {
-      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
-        if (errno == ENOENT) continue;  // erased by a later step of the change
-        ThrowErrno(errno);
-      }
-      fds.push_back(fd);
-      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
-    for (const int fd : fds) {
-      if (::fsync(fd) != 0) ThrowErrno(errno);
-    }
-  } catch (...) {
-    close_all();
-    throw;
-  }
-  close_all();
-}
+using journal::FlushFiles;
+using journal::ReadRange;
+using journal::StatOf;
+using journal::SyncFolders;
+using journal::UndoAll;
+using journal::WriteClaim;
+using journal::WriteRange;
+using journal::WriteSealed;
 
 // Removes the second names of the old files once the change is done. Each name goes at once,
 // but the old file behind it, then held only by an open descriptor, is freed by a thread of
@@ -127,12 +49,6 @@ void LetGoOf(const std::vector<std::string>& second_names) {
   } catch (...) {
     for (const int fd : held) ::close(fd);  // no thread to be had: freed here
   }
-}
-
-void EraseIfThere(const std::string& path) {
-  if (!StatOf(path)) return;
-  BeforeFileChange();
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno);
 }
 
 // A second name for an existing file, so that it survives being replaced or erased: a hard
@@ -157,33 +73,6 @@ std::string SecondNameOf(const std::string& path) {
   return name;
 }
 
-// The journal and the claim are sealed: their magic and content, then the checksum of both.
-// They are written in one go under a temporary name of the index they lie beside (`path` up
-// to its ".~", so a leftover one is removed when that database is settled), flushed to disk,
-// and only then renamed to `path`, before their folder is flushed: under its name a sealed
-// file is always complete. `with` are files written unflushed (the new contents of a change)
-// that go to the disk in one go with it, `named` second names whose folders are flushed with it.
-void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std::vector<std::string>& with = {},
-                 const std::vector<std::string>& named = {}) {
-  Seal(bytes);
-  const std::string temp = CreateTempBeside(path.substr(0, path.rfind(kTempMarker)));
-  try {
-    RecordFile file(temp, 1, RecordFile::Mode::Create);
-    file.WriteBlock(0, bytes.size(), bytes);
-    file.Close();
-    std::set<std::string> files(with.begin(), with.end());
-    files.insert(temp);
-    FlushFiles(files);
-    RenameFile(temp, path);
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
-  }
-  std::vector<std::string> folders(named);
-  folders.push_back(path);
-  SyncFolders(folders);
-}
-
 void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes,
                   const std::vector<std::string>& new_files) {
   std::vector<std::string> named;
@@ -193,189 +82,11 @@ void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>&
   WriteSealed(path, EncodeJournal(notes), new_files, named);
 }
 
-// Undoes one note where the file differs from it, so that a file the change never got to
-// write (a write-protected one) is left alone.
-void UndoOne(const StoreChange::Undo& u) {
-  switch (u.kind) {
-    case StoreChange::Undo::Kind::kTruncate: {
-      const auto st = StatOf(u.path);
-      if (st && st->st_size > u.value) TruncateFile(u.path, u.value);
-      break;
-    }
-    case StoreChange::Undo::Kind::kRestoreBytes:
-      if (StatOf(u.path) && BytesAt(u.path, u.value, u.bytes.size()) != u.bytes) {
-        WriteRange(u.path, u.value, u.bytes, false);
-      }
-      break;
-    case StoreChange::Undo::Kind::kErase:
-      EraseIfThere(u.path);
-      break;
-    case StoreChange::Undo::Kind::kRestoreFile:
-      // When the old file was never replaced, both names still lead to it: rename then does
-      // nothing and the second name is erased.
-      if (StatOf(u.backup)) RenameFile(u.backup, u.path);
-      EraseIfThere(u.backup);
-      break;
-  }
-}
-
-// Undoes the notes, last first. A note that fails does not stop the others; the first failure
-// is thrown at the end, and the journal stays for the next open. Every note can be undone
-// twice, so a crash while undoing is repaired by undoing again.
-void UndoAll(const std::vector<StoreChange::Undo>& notes) {
-  std::set<std::string> touched;
-  std::exception_ptr failure;
-  for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
-    touched.insert(it->path);
-    try {
-      UndoOne(*it);
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  }
-  SyncFolders(touched);
-  if (failure) std::rethrow_exception(failure);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Removes "<name>.~XXXXXX" files beside `path`: temporary files and second names left by a
-// change that a crash stopped before or after its journal; and the spare of a program that
-// ended without closing the database.
-void RemoveLeftoversBeside(const std::string& path) {
-  const std::string prefix = NameOf(path) + kTempMarker;
-  const std::string folder = FolderOf(path);
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> found;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) found.push_back(name);
-  }
-  ::closedir(dir);
-  for (const std::string& name : found) EraseIfThere(folder + "/" + name);
-  EraseIfThere(SpareOf(path));
-}
-
-std::string ClaimPath(const CardDatabase& db) { return db.idx + kTempMarker + "claim"; }
-
-// ---- The claim: the four paths of the database whose journal holds the notes of a set of
-// files, sealed like the journal ----
-
-constexpr std::array<uint8_t, 4> kClaimMagic = {'K', 'M', 'C', '1'};
-
-void WriteClaim(const std::string& path, const CardDatabase& owner) {
-  std::vector<uint8_t> bytes(kClaimMagic.begin(), kClaimMagic.end());
-  for (const std::string* p : {&owner.mus, &owner.idx, &owner.tag, &owner.dat}) PutString(bytes, *p);
-  WriteSealed(path, std::move(bytes));
-}
-
-std::optional<CardDatabase> ReadClaim(const std::string& path, std::size_t size) {
-  const std::vector<uint8_t> bytes = ReadRange(path, 0, size);
-  std::optional<Reader> sealed = OpenSealed(bytes, kClaimMagic);
-  if (!sealed) return std::nullopt;
-  Reader& in = *sealed;
-  CardDatabase owner;
-  for (std::string* p : {&owner.mus, &owner.idx, &owner.tag, &owner.dat}) *p = in.String();
-  if (!in.ok() || !in.at_end() || owner.idx.empty()) return std::nullopt;
-  return owner;
-}
-
-// The notes of the database's journal, when it has one; DamagedJournal when it cannot be read
-// back, since a journal under its name was complete when it got the name.
-std::optional<std::vector<StoreChange::Undo>> ReadJournal(const CardDatabase& db) {
-  const std::string journal = JournalPath(db);
-  const auto st = StatOf(journal);
-  if (!st) return std::nullopt;
-  auto notes = DecodeJournal(ReadRange(journal, 0, static_cast<std::size_t>(st->st_size)));
-  if (!notes) throw DamagedJournal(journal);
-  return notes;
-}
-
-// Whether two paths name one file: the same file where both exist, else the same name in the
-// same folder, however the paths are spelled.
-bool SameFile(const std::string& a, const std::string& b) {
-  const auto same = [](const std::optional<struct stat>& x, const std::optional<struct stat>& y) {
-    return x && y && x->st_dev == y->st_dev && x->st_ino == y->st_ino;
-  };
-  const auto sa = StatOf(a);
-  const auto sb = StatOf(b);
-  if (sa && sb) return same(sa, sb);
-  return NameOf(a) == NameOf(b) && same(StatOf(FolderOf(a)), StatOf(FolderOf(b)));
-}
-
-// Whether the journal of `owner` holds notes on the files of `set`: a change of `owner` that
-// claimed them, or its undo, was stopped dead and is still to be undone, since the change
-// that writes them holds the set's lock, as does the caller. A damaged journal of `owner` is
-// DamagedJournal: the claimed files cannot be settled either.
-bool JournalHoldsClaim(const CardDatabase& owner, const CardDatabase& set) {
-  const auto notes = ReadJournal(owner);
-  if (!notes) return false;
-  const std::array<const std::string*, 4> files = {&set.mus, &set.idx, &set.tag, &set.dat};
-  return std::any_of(notes->begin(), notes->end(), [&](const StoreChange::Undo& u) {
-    return std::any_of(files.begin(), files.end(), [&](const std::string* file) { return SameFile(u.path, *file); });
-  });
-}
-
-// Settles the database that claims the files of `db`, if a change of it was stopped dead, and
-// erases the claim.
-void SettleClaimOn(const CardDatabase& db) {
-  const std::string claim = ClaimPath(db);
-  const auto st = StatOf(claim);
-  if (!st) return;
-  const auto owner = ReadClaim(claim, static_cast<std::size_t>(st->st_size));
-  if (owner && owner->idx != db.idx && JournalHoldsClaim(*owner, db)) {
-    try {
-      const DatabaseLock settled(*owner);  // undoes its journal
-    } catch (const DatabaseBusy&) {
-      // The copy of the program that holds it settled it when it took the lock, unless it is
-      // doing so just now.
-      if (JournalHoldsClaim(*owner, db)) throw;
-    }
-  }
-  EraseIfThere(claim);
-  SyncFolderOf(claim);
-}
-
 }  // namespace
-
-std::string JournalPath(const CardDatabase& db) { return RealPath(db.idx) + kTempMarker + "journal"; }
-
-DamagedJournal::DamagedJournal(const std::string& journal)
-    : std::runtime_error("Das \u00c4nderungsprotokoll \u201e" + journal +
-                         "\u201c ist besch\u00e4digt. Die Datenbank wird nicht ge\u00f6ffnet, damit keine Karte "
-                         "verloren geht.") {}
-
-void UndoInterruptedChange(const CardDatabase& db) {
-  const auto notes = ReadJournal(db);
-  if (!notes) return;
-  UndoAll(*notes);
-  const std::string journal = JournalPath(db);
-  EraseFile(journal);
-  SyncFolderOf(journal);
-}
-
-void CheckJournal(const CardDatabase& db) { ReadJournal(db); }
-
-void SettleDatabase(const CardDatabase& db) {
-  SettleClaimOn(db);
-  UndoInterruptedChange(db);
-  for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) RemoveLeftoversBeside(*path);
-}
-
-std::string PendingChange(const CardDatabase& db) {
-  for (const std::string& path : {JournalPath(db), ClaimPath(RealFiles(db))}) {
-    if (StatOf(path)) return path;
-  }
-  return {};
-}
 
 // ---- StoreChange ----
 
-StoreChange::StoreChange(const CardDatabase& db) : db_(RealFiles(db)) {
+StoreChange::StoreChange(const CardDatabase& db) : given_(db), db_(RealFiles(db)) {
   if (db_.idx.empty()) throw IoError(kFileNotFound);
   UndoInterruptedChange(db_);
 }
@@ -431,7 +142,23 @@ void StoreChange::RemoveFile(const std::string& path) {
 
 void StoreChange::Claim(const CardDatabase& other) { claimed_.push_back(RealFiles(other)); }
 
+void StoreChange::RecreateMissing(const std::string& path) { recreated_.push_back(RealPath(path)); }
+
+void StoreChange::RefuseCreatingInOldDatabase() const {
+  if (IsNewDatabase(db_)) return;
+  const std::array<std::pair<const std::string*, const std::string*>, 4> files = {
+      {{&db_.mus, &given_.mus}, {&db_.idx, &given_.idx}, {&db_.tag, &given_.tag}, {&db_.dat, &given_.dat}}};
+  for (const auto& [real, given] : files) {
+    if (StatOf(*real) || std::find(recreated_.begin(), recreated_.end(), *real) != recreated_.end()) continue;
+    const bool created = std::any_of(steps_.begin(), steps_.end(), [&](const Step& s) {
+      return s.path == *real && (s.kind == Step::Kind::kReplace || (s.kind == Step::Kind::kWrite && s.create));
+    });
+    if (created) ThrowAbout(kFileNotFound, *given);
+  }
+}
+
 void StoreChange::Commit() {
+  RefuseCreatingInOldDatabase();
   const std::string journal = JournalPath(db_);
   // 1. The undo notes, taken before anything is changed.
   std::vector<std::string> second_names;

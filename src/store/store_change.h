@@ -39,8 +39,11 @@ class RecordFile;
 // Undoing is idempotent: a crash while undoing is undone again on the next open. An undo
 // touches only what differs from its notes (a file the change never got to write stays as it
 // is) and goes on past a note that fails; the journal then stays for the next open. A journal
-// under its name that cannot be read back has been damaged since it was written: the database
-// is not opened (DamagedJournal) and the journal and its second names stay. A journal still
+// under its name that cannot be read back has been damaged since it was written, and one with a
+// note that no change of this database can have is foreign (a copy of the database in another
+// folder with its journal): before anything is undone, the database is not opened
+// (DamagedJournal) and the journal and its second names stay, until the journal is set aside
+// ("musik repair --protokoll-beiseite"). A journal still
 // under its temporary name was cut short before any step was carried out and is removed with
 // the other leftovers. A database closed cleanly holds only its four files.
 //
@@ -66,7 +69,10 @@ class RecordFile;
 class StoreChange {
  public:
   // A change of the database `db`; its journal lies beside the real db.idx. A journal left by
-  // an interrupted change is undone first.
+  // an interrupted change is undone first. A missing one of its four files may be created
+  // only while the database is new (IsNewDatabase): otherwise Commit() refuses the change with
+  // "Datei nicht gefunden" about the missing file, before anything is written, so that no card
+  // of an existing collection is overwritten or hidden.
   explicit StoreChange(const CardDatabase& db);
   // Without Commit() nothing has been changed; the temporary files of staged steps are removed.
   ~StoreChange();
@@ -95,6 +101,10 @@ class StoreChange {
   // (see above): Commit() leaves a claim beside them until the change is done or undone.
   void Claim(const CardDatabase& other);
 
+  // The change creates this missing file of a database that is not new on purpose (a repair
+  // rebuilding it from the others).
+  void RecreateMissing(const std::string& path);
+
   // Carries out the staged steps as described above; throws IoError with everything undone.
   void Commit();
 
@@ -117,8 +127,11 @@ class StoreChange {
   };
 
  private:
+  void RefuseCreatingInOldDatabase() const;
   void Carry();
+  CardDatabase given_;  // as the caller names it, for the messages
   CardDatabase db_;
+  std::vector<std::string> recreated_;
   std::vector<CardDatabase> claimed_;
   std::vector<Step> steps_;
   std::vector<Undo> undo_;
@@ -154,13 +167,38 @@ class DatabaseBusy : public std::runtime_error {
   DatabaseBusy() : std::runtime_error(kDatabaseBusyNotice) {}
 };
 
-// A journal under its name that cannot be read back (a byte changed, cut short, emptied): the
-// half-done change it describes can be neither undone nor trusted, so the database is not
-// opened and nothing is removed. The message (UTF-8) names the journal.
+// A journal under its name that cannot be read back (a byte changed, cut short, emptied), or a
+// foreign one: a note names a file that is not this database's (one of its four files, the
+// copies of the old .IDX and .TAG a repair keeps, the safety copy in the working folder, or a
+// temporary or second name beside these), or an offset or length no change of it can have, as
+// a journal copied with the database into another folder does. The half-done change it
+// describes can be neither undone nor trusted, so the database is not opened and nothing is
+// touched. The message (UTF-8) names the journal and how to open the database without it.
 class DamagedJournal : public std::runtime_error {
  public:
-  explicit DamagedJournal(const std::string& journal);
+  DamagedJournal(const std::string& journal, const std::string& mus, bool foreign = false);
+  bool foreign() const { return foreign_; }
+
+ private:
+  bool foreign_;
 };
+
+// Settles the database for a command that only reads it (info, export, an import's preview),
+// as the window's open does: its lock is taken, which undoes an interrupted change, and given
+// up again. While another copy of the program holds it, that copy has settled it and nothing is
+// done. Where nothing may be written and a change is left to undo, the error with
+// UnsettledNotice; a damaged or foreign journal is DamagedJournal.
+void SettleForReading(const CardDatabase& db);
+
+// The safety copy of the last deleted card: four one-record files in the working folder, which
+// a deletion or a restore in any database writes (a set with a lock of its own, see Claim).
+inline constexpr char kSafetyIndexFile[] = "sicher.id$";  // the IndexEntry as it stood in the index
+inline constexpr char kSafetyTagFile[] = "sicher.ta$";    // LastIndex 0
+inline constexpr char kSafetyCardFile[] = "sicher.mu$";   // the CardRecord, marked flag included
+inline constexpr char kSafetyTracksFile[] = "sicher.da$"; // the TrackListRecord
+// Its four files by absolute paths in the working folder: the journal of a change names them,
+// and the program may be started again from another folder.
+CardDatabase SafetyCopyFiles();
 
 // The advisory lock of an open database: while it lives, no other DatabaseLock on the same
 // database, in this process or another, can be taken, so two copies of the program never
@@ -182,11 +220,15 @@ class DamagedJournal : public std::runtime_error {
 // missing folder opens unlocked: the first access reports it.
 class DatabaseLock {
  public:
-  explicit DatabaseLock(const CardDatabase& db);  // throws DatabaseBusy
+  enum class Settle { kYes, kNo };
+  // With Settle::kNo the database is locked as it is (for setting a journal aside).
+  explicit DatabaseLock(const CardDatabase& db, Settle settle = Settle::kYes);  // throws DatabaseBusy
   ~DatabaseLock();
   DatabaseLock(const DatabaseLock&) = delete;
   DatabaseLock& operator=(const DatabaseLock&) = delete;
   const CardDatabase& database() const { return db_; }
+  // False where the database was opened without a lock, since nothing may be written there.
+  bool locked() const { return fd_ >= 0; }
 
  private:
   void OpenWithoutLock(int write_error, int read_error);

@@ -19,4 +19,12 @@ namespace musik {
 // back is DamagedJournal, with nothing changed.
 std::vector<std::string> RepairDatabase(const CardDatabase& db);
 
+// Sets the journal of an interrupted change aside, so that a database whose journal is damaged
+// or foreign (DamagedJournal) can be opened as its four files are: under the database's lock,
+// taken without settling it, the four files, the journal and the temporary files and second
+// names beside the four are copied into a new folder "<name>.beiseite-JJJJ-MM-TT-hhmmss" beside
+// the .MUS (<name>: the .MUS file's name without ".MUS"), flushed to disk, and then the journal
+// is erased. Returns the line (UTF-8) that says so, empty when there is no journal.
+std::string SetJournalAside(const CardDatabase& db);
+
 }  // namespace musik

@@ -19,6 +19,7 @@
 #include "cards/track_list_commands_ui.h"
 #include "extras/clipboard_commands_ui.h"
 #include "scan/scan.h"
+#include "store/record_file.h"
 #include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
@@ -206,7 +207,11 @@ TEST_F(OpeningTest, ADatabaseWithADamagedJournalIsNotOpened) {
   EXPECT_EQ(platform.Errors(), (std::vector<QString>{QString::fromUtf8("Das \u00c4nderungsprotokoll \u201e") +
                                                      QString::fromStdString(JournalPath(rock)) +
                                                      QString::fromUtf8("\u201c ist besch\u00e4digt. Die Datenbank wird "
-                                                                       "nicht ge\u00f6ffnet, damit keine Karte verloren geht.")}));
+                                                                       "nicht ge\u00f6ffnet, damit keine Karte verloren geht. "
+                                                                       "Mit \u201emusik repair --protokoll-beiseite ") +
+                                                     QString::fromStdString(RealPath(rock.mus)) +
+                                                     QString::fromUtf8("\u201c l\u00e4sst sich die Datenbank ohne das "
+                                                                       "Protokoll \u00f6ffnen; eine Kopie bleibt erhalten.")}));
   EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Alt"));
   EXPECT_TRUE(std::filesystem::exists(JournalPath(rock)));

@@ -329,11 +329,13 @@ TEST_F(CardMaintenanceTest, AFailedWriteOfTheDeletionLeavesTheOlderSafetyCopy) {
   }
 }
 
+// A deletion that writes the safety copy settles it first (one without a safety copy does not
+// touch it at all).
 TEST_F(CardMaintenanceTest, LeftoversBesideTheSafetyFilesAreRemoved) {
   const CardDatabase db = BuildThree();
   testing::WriteBytes(Path("sicher.mu$.~Ab12Cd"), {1, 2, 3});
   testing::WriteBytes(Path("sicher.mu$.keep"), {1});
-  DeleteCardAt(db, 0, false);
+  DeleteCardAt(db, 0, true);
   EXPECT_FALSE(fs::exists(Path("sicher.mu$.~Ab12Cd")));
   EXPECT_TRUE(fs::exists(Path("sicher.mu$.keep")));
 }

@@ -43,15 +43,7 @@ class StoreChangeTest : public testing::TempDirTest {
                                                {.titel = "Zugabe", .record_number = 1}});
   }
   // A new card stopped dead after its card record was written: the journal stays behind.
-  static void LeaveHalfDoneNewCard(const CardDatabase& db) {
-    const std::size_t size = ReadBytes(db.mus).size();
-    for (int k = 1; !testing::RunWithCrashAt(k, [&] { StoreNewCard(db, TitleOnly("Ballade")); }) &&
-                    ReadBytes(db.mus).size() == size;
-         ++k) {
-      const DatabaseLock reopened(db);  // settles what the crash left
-    }
-    ASSERT_TRUE(std::filesystem::exists(JournalPath(db)));
-  }
+  static void LeaveHalfDoneNewCard(const CardDatabase& db) { testing::LeaveHalfDoneNewCard(db); }
   std::vector<std::vector<uint8_t>> Files(const CardDatabase& db) const {
     return {ReadBytes(db.mus), ReadBytes(db.idx), ReadBytes(db.tag), ReadBytes(db.dat)};
   }
@@ -183,7 +175,10 @@ TEST_F(StoreChangeTest, ADamagedJournalRefusesTheOpenAndKeepsWhatItNeeds) {
 
     const std::string notice = "Das \u00c4nderungsprotokoll \u201e" + JournalPath(db) +
                                "\u201c ist besch\u00e4digt. Die Datenbank wird nicht ge\u00f6ffnet, damit keine "
-                               "Karte verloren geht.";
+                               "Karte verloren geht. Mit \u201emusik repair --protokoll-beiseite " +
+                               RealPath(db.mus) +
+                               "\u201c l\u00e4sst sich die Datenbank ohne das Protokoll \u00f6ffnen; eine Kopie "
+                               "bleibt erhalten.";
     const std::vector<std::pair<const char*, std::function<void()>>> openings = {
         {"open", [&] { DatabaseLock lock(db); }},
         {"next change", [&] { StoreNewCard(db, TitleOnly("Coda")); }},

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "cards/card_save.h"
 #include "store/index.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
@@ -33,6 +34,17 @@ bool RunWithCrashAt(int k, const std::function<void()>& op) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == kCrashExitCode) return false;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the operation failed at crash point " << k;
   return true;
+}
+
+void LeaveHalfDoneNewCard(const CardDatabase& db) {
+  std::array<std::string, kCardFieldCount> fields;
+  fields[0] = "Ballade";
+  const auto size = std::filesystem::file_size(db.mus);
+  for (int k = 1; !RunWithCrashAt(k, [&] { StoreNewCard(db, fields); }) && std::filesystem::file_size(db.mus) == size;
+       ++k) {
+    const DatabaseLock reopened(db);  // settles what the crash left
+  }
+  EXPECT_TRUE(std::filesystem::exists(JournalPath(db)));
 }
 
 std::vector<std::string> ExpectConsistent(const CardDatabase& db) {

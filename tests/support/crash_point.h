@@ -14,6 +14,10 @@ namespace musik::testing {
 // op ran to its end before the k-th change, so that a loop over k = 1, 2, ... can stop.
 bool RunWithCrashAt(int k, const std::function<void()>& op);
 
+// A new card with the title "Ballade" stopped dead after its card record was written, so that
+// its journal stays behind (expected with a gtest assertion).
+void LeaveHalfDoneNewCard(const CardDatabase& db);
+
 // Opens the database again as the program does (its lock, which settles it) and checks with
 // gtest assertions: LastIndex counts the entries the index holds, the keys are in order, every
 // entry's card and track list can be read and no two entries share a record number, and no

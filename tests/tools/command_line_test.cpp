@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/export_writer.h"
+#include "store/record_file.h"
 #include "store/records.h"
 #include "store/store_change.h"
 #include "support/db_builder.h"
@@ -215,8 +216,32 @@ TEST_F(CommandLineTest, ADamagedJournalIsNamedAndKept) {
   EXPECT_EQ(repaired.code, 1);
   EXPECT_EQ(repaired.err, "musik: Das \u00c4nderungsprotokoll \u201e" + JournalPath(db) +
                               "\u201c ist besch\u00e4digt. Die Datenbank wird nicht ge\u00f6ffnet, damit keine Karte "
-                              "verloren geht.\n");
+                              "verloren geht. Mit \u201emusik repair --protokoll-beiseite " +
+                              RealPath(db.mus) +
+                              "\u201c l\u00e4sst sich die Datenbank ohne das Protokoll \u00f6ffnen; eine Kopie bleibt "
+                              "erhalten.\n");
   EXPECT_EQ(ReadBytes(JournalPath(db)), journal);
+  // Set aside: the journal and the four files are copied into a folder beside them, the journal
+  // goes, and the database is checked as its four files are.
+  const std::vector<std::vector<uint8_t>> files = {ReadBytes(db.mus), ReadBytes(db.idx), ReadBytes(db.tag),
+                                                   ReadBytes(db.dat)};
+  const Outcome aside = RunProgram({"repair", "--protokoll-beiseite", db.mus});
+  EXPECT_EQ(aside.code, 0) << aside.err;
+  EXPECT_FALSE(std::filesystem::exists(JournalPath(db)));
+  std::vector<std::filesystem::path> folders;
+  for (const auto& e : std::filesystem::directory_iterator(dir())) {
+    if (e.path().filename().string().rfind("jazz.beiseite-", 0) == 0) folders.push_back(e.path());
+  }
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0].filename().string().size(), std::string("jazz.beiseite-2027-01-04-123456").size());
+  EXPECT_EQ(aside.out, JournalPath(db) + ": \u00c4nderungsprotokoll beiseitegelegt, die vier Dateien und das "
+                                         "Protokoll liegen in \u201e" + folders[0].string() + "\u201c\n");
+  EXPECT_EQ(ReadBytes((folders[0] / "jazz.IDX.~journal").string()), journal);
+  const std::vector<std::vector<uint8_t>> kept = {
+      ReadBytes((folders[0] / "jazz.MUS").string()), ReadBytes((folders[0] / "jazz.IDX").string()),
+      ReadBytes((folders[0] / "jazz.TAG").string()), ReadBytes((folders[0] / "jazz.DAT").string())};
+  EXPECT_EQ(kept, files);
+  EXPECT_EQ(RunProgram({"check", db.mus}).out, "ok\n");
 }
 
 }  // namespace

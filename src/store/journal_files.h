@@ -1,0 +1,55 @@
+// The plain file steps that a change (StoreChange) and the settling of its journal share.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "store/store_change.h"
+
+namespace musik::journal {
+
+// The file's status; nothing when it does not exist.
+std::optional<struct stat> StatOf(const std::string& path);
+
+// The bytes of the file from `offset` on, up to `length`; fewer where the file ends first.
+std::vector<uint8_t> BytesAt(const std::string& path, int64_t offset, std::size_t length);
+// The same, all `length` bytes or "Lesen nach Dateiende (EOF)".
+std::vector<uint8_t> ReadRange(const std::string& path, int64_t offset, std::size_t length);
+// Writes the bytes at `offset`; with `flush`, also to the disk.
+void WriteRange(const std::string& path, int64_t offset, std::span<const uint8_t> bytes, bool create,
+                bool flush = true);
+
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+// Flushes the folders of the paths to disk, each once.
+void SyncFolders(const std::vector<std::string>& paths);
+void SyncFolders(const std::set<std::string>& paths);
+// Flushes the files to disk, each once; a missing one is skipped.
+void FlushFiles(const std::set<std::string>& paths);
+
+void EraseIfThere(const std::string& path);
+
+// Writes a sealed file (the journal, a claim) so that under its name it is always complete.
+// `with` are files written unflushed that go to the disk in one go with it, `named` second
+// names whose folders are flushed with it.
+void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std::vector<std::string>& with = {},
+                 const std::vector<std::string>& named = {});
+
+// Undoes the notes, last first; the first failure is thrown after all were tried.
+void UndoAll(const std::vector<StoreChange::Undo>& notes);
+
+// The claim beside a set of files that a change of another database writes (StoreChange::Claim).
+std::string ClaimPath(const CardDatabase& db);
+void WriteClaim(const std::string& path, const CardDatabase& owner);
+// The database a claim names; nothing when it is damaged or not ours.
+std::optional<CardDatabase> ReadClaim(const std::string& path, std::size_t size);
+
+}  // namespace musik::journal
