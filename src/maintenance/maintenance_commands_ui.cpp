@@ -9,6 +9,7 @@
 #include "cardfile/card_file.h"
 #include "maintenance/card_maintenance.h"
 #include "maintenance/file_info_dialog_ui.h"
+#include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
 
@@ -75,16 +76,22 @@ void MaintenanceCommands::Verzeichnis1Click() {
 }
 
 void MaintenanceCommands::Lschen1Click() {
-  const std::optional<QString> chosen =
-      platform_.GetOpenFileName(window_.window_widget(), Utf8("Musikdatenbanken (*.MUS *.mus)"));
+  const std::optional<QString> chosen = platform_.GetOpenFileNameCaptioned(
+      window_.window_widget(), Utf8("Musikdatenbanken (*.MUS *.mus)"), Utf8("Löschen"));
   if (!chosen || chosen->isEmpty()) return;
-  const musik::CardDatabase target = musik::DatabasePathsFor(musik::OpenDatabasePath(PathFromQString(*chosen)));
+  const musik::CardDatabase target = musik::DatabasePathsFor(PickedDatabasePath(*chosen));
   // The open database is recognised by its files, however the chosen name spells them.
   if (!card_file_.Database.mus.empty() && musik::SameDatabase(target, card_file_.Database)) {
     window_.ShowNotice(Utf8("Die aktuelle Datei kann nicht gelöscht werden!"));
     return;
   }
-  if (!window_.AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?"))) return;
+  // A name of which no file exists has nothing to erase: the error box says so, naming it.
+  if (!musik::FileExists(target.mus) && !musik::FileExists(target.idx) && !musik::FileExists(target.tag) &&
+      !musik::FileExists(target.dat)) {
+    throw musik::IoError(musik::kFileNotFound, musik::IoErrorMessage(musik::kFileNotFound) + "\n" + target.mus)
+        .About(target.mus);
+  }
+  if (!window_.AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?\n") + PathToQString(target.mus))) return;
   window_.SetBusy(true);
   // A database that was open earlier may still be seen through the scans' kept mappings,
   // which would hold its files and their disk space.

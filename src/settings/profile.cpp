@@ -21,12 +21,30 @@ int16_t ParseProfileNumber(const std::string& line) {
   return static_cast<int16_t>(value);
 }
 
+int32_t ParseProfilePosition(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  if (i == line.size()) return 0;
+  int64_t value = 0;
+  bool too_large = false;
+  for (; i < line.size(); ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    if (!too_large) value = value * 10 + (line[i] - '0');
+    if (value > int64_t{INT32_MAX} + 1) too_large = true;
+  }
+  if (negative) value = -value;
+  if (too_large || value > INT32_MAX || value < INT32_MIN) return -1;
+  return static_cast<int32_t>(value);
+}
+
 Profile ReadProfile(const std::string& path) {
   std::vector<std::string> lines = ReadTextLines(path);
   lines.resize(7);  // missing lines read as empty
   Profile profile;
   profile.mus_path = Cp1252ToUtf8(lines[1]);
-  profile.position = ParseProfileNumber(lines[2]);
+  profile.position = ParseProfilePosition(lines[2]);
   const int layout = ParseProfileNumber(lines[3]);
   profile.list_layout = layout == 1 || layout == 2 ? layout : 3;
   profile.status_line = ParseProfileNumber(lines[4]) == 1;

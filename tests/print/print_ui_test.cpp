@@ -234,7 +234,7 @@ TEST_F(PrintTest, ADatabaseWithoutCardsHasNoCardToPrint) {
   EXPECT_EQ(Counter(), QStringLiteral("0/0"));
   EXPECT_FALSE(ActionEnabled("Karteikarte1"));
   EXPECT_FALSE(ActionEnabled("Cassetteneinlage1"));
-  EXPECT_TRUE(ActionEnabled("AlleKartendrucken1"));
+  EXPECT_FALSE(ActionEnabled("AlleKartendrucken1"));  // no printout without a card
   EXPECT_TRUE(platform.Errors().empty());
   EXPECT_TRUE(printer->text.calls.empty());
   EXPECT_TRUE(printer->canvas.steps.empty());
