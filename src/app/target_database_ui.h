@@ -18,9 +18,9 @@ enum class OpenDatabaseTarget { kAllowed, kRefused };
 
 // Shows the save dialog and forms the four names from the chosen one (a base name gets
 // ".MUS", a picked "x.MUS" stays "x.MUS"). Then, in this order: the open database is refused
-// with a notice where `open_target` says so; for kRefused an existing .MUS file asks "Die Datei
-// existiert schon! Überschreiben?"; a database that another copy of the program has open gives the
-// notice that says so. Returns the target, or nothing when the dialog was cancelled, the name
+// with a notice where `open_target` says so; for kRefused an existing .MUS file asks "Die
+// Datei existiert schon! Überschreiben?"; a database that another copy of the program has open
+// gives the notice that says so. Returns the target, or nothing when the dialog was cancelled, the name
 // is empty, the answer was Nein or a notice was shown; nothing is written before it returns.
 // `open` is the open database (empty paths when none is open).
 std::optional<musik::CardDatabase> ChooseTargetDatabase(Platform& platform, QWidget* parent,

@@ -36,7 +36,8 @@ int16_t ParseProfileNumber(const std::string& line);
 int32_t ParseProfilePosition(const std::string& line);
 
 // Reads the seven lines of the profile; missing lines read as empty. Line 3 is read with
-// ParseProfilePosition, lines 4 to 7 with ParseProfileNumber; the path is converted from code page 1252 to UTF-8.
+// ParseProfilePosition, lines 4 to 7 with ParseProfileNumber; the path is converted from code
+// page 1252 to UTF-8.
 Profile ReadProfile(const std::string& path);
 
 // Creates or replaces the profile with its seven lines: heading, path (as code page 1252),
