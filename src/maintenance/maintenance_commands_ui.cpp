@@ -1,6 +1,8 @@
 #include "maintenance/maintenance_commands_ui.h"
 
 #include <QLineEdit>
+#include <algorithm>
+#include <array>
 
 #include "app/card_window_ui.h"
 #include "app/platform_ui.h"
@@ -85,11 +87,17 @@ void MaintenanceCommands::Lschen1Click() {
     window_.ShowNotice(Utf8("Die aktuelle Datei kann nicht gelöscht werden!"));
     return;
   }
-  // A name of which no file exists has nothing to erase: the error box says so, naming it.
-  if (!musik::FileExists(target.mus) && !musik::FileExists(target.idx) && !musik::FileExists(target.tag) &&
-      !musik::FileExists(target.dat)) {
-    throw musik::IoError(musik::kFileNotFound, musik::IoErrorMessage(musik::kFileNotFound) + "\n" + target.mus)
-        .About(target.mus);
+  // What keeps the files is said before the question, in the error box with the file named: a
+  // name of which no file exists, or a write-protected file (which keeps all four).
+  const auto refuse = [](int code, const std::string& file) {
+    throw musik::IoError(code, musik::IoErrorMessage(code) + "\n" + file).About(file);
+  };
+  const std::array<const std::string*, 4> files = {&target.mus, &target.idx, &target.tag, &target.dat};
+  if (std::none_of(files.begin(), files.end(), [](const std::string* f) { return musik::FileExists(*f); })) {
+    refuse(musik::kFileNotFound, target.mus);
+  }
+  for (const std::string* f : files) {
+    if (musik::FileExists(*f) && musik::WriteProtected(*f)) refuse(musik::kAccessDenied, *f);
   }
   if (!window_.AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?\n") + PathToQString(target.mus))) return;
   window_.SetBusy(true);

@@ -291,15 +291,16 @@ TEST_F(MaintenanceTest, TheEraseDialogIsCaptionedLoeschen) {
   EXPECT_EQ(title, U("Löschen"));
 }
 
-// One write-protected file (root too) keeps the whole database: the error box, nothing erased.
+// One write-protected file (root too) keeps the whole database: the error box names it before
+// anything is asked, nothing erased.
 TEST_F(MaintenanceTest, EraseOfADatabaseWithAWriteProtectedFileErasesNothing) {
   Start({{"Adagio", 0}});
   const CardDatabase other = BuildDatabase(Path("rock.MUS"), {{"Alt", 0}});
   fs::permissions(other.tag, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   platform.file_names = {QString::fromStdString(other.mus)};
-  platform.answers = {true};
   Trigger("Lschen1");
-  EXPECT_EQ(platform.Errors(), std::vector<QString>{U("Dateizugriff verweigert")});
+  EXPECT_TRUE(platform.Questions().empty());
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{U("Dateizugriff verweigert\n" + other.tag)});
   EXPECT_FALSE(platform.busy);
   for (const std::string& p : {other.mus, other.idx, other.tag, other.dat}) EXPECT_TRUE(fs::exists(p)) << p;
 }
