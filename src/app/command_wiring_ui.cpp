@@ -108,6 +108,8 @@ void TForm1::WirePrinting() {
   OnTriggered("Listedermarkierten1", [&printing] { printing.Listedermarkierten1Click(); });
   OnTriggered("Alleeines1", [&printing] { printing.Alleeines1Click(); });
   OnTriggered("Cassetteneinlage1", [&printing] { printing.Cassetteneinlage1Click(); });
+  OnTriggered("CDEinleger1", [&printing] { printing.CDEinleger1Click(); });
+  OnTriggered("CDEinlegerdermarkiertenKarten1", [&printing] { printing.CDEinlegerdermarkiertenKarten1Click(); });
   OnTriggered("Druckereinstellen1", [&printing] { printing.Druckereinstellen1Click(); });
 }
 

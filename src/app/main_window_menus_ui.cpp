@@ -138,6 +138,8 @@ const MenuDef kMenus[] = {
   {1, "Alleeines1", "All&e eines Suchbegriffs.", nullptr, "Druckt eine Liste aller Karten mit einem Suchbegriff aus.", 600, kCard},
   {1, "N12", nullptr, nullptr, nullptr, 600},
   {1, "Cassetteneinlage1", "&Cassetteneinlage...", nullptr, "Druckt eine Einlage für Ihre Cassettenhülle.", 600, kCard},
+  {1, "CDEinleger1", "C&D-Einleger", nullptr, "Druckt Einleger für eine CD-Hülle: Vorderseite und Rückseite mit Rücken.", 610, kCard},
+  {1, "CDEinlegerdermarkiertenKarten1", "CD-Einleger der markier&ten Karten", nullptr, "Druckt die CD-Einleger aller markierten Karten.", 610, kCard},
 
   // The menu title "&Player" is itself the command.
   {0, "Player1", "&Player", nullptr, "Ruft den integrierten CD-Player auf.", 700, kInEntry},

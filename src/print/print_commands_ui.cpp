@@ -5,6 +5,7 @@
 #include "cardfile/card_file.h"
 #include "print/card_printouts.h"
 #include "print/cassette_inlay.h"
+#include "print/cd_insert.h"
 #include "print/printer_ui.h"
 
 namespace {
@@ -119,11 +120,26 @@ void PrintCommands::Alleeines1Click() {
   window_.ShowCurrentCard();
 }
 
-void PrintCommands::Cassetteneinlage1Click() {
+void PrintCommands::PrintCurrentOnCanvas(bool (*print)(const musik::CardDatabase&, int32_t, musik::PrinterCanvas&)) {
   if (!TestPrinter()) return;
   window_.SetBusy(true);
-  // The card's position goes to the inlay printing directly; it reads the card itself.
-  const bool printed = musik::PrintCassetteInlay(card_file_.Database, card_file_.CurrentPosition, ThePrinter().Canvas());
+  // The card's position goes to the printout directly; it reads the card itself.
+  const bool printed = print(card_file_.Database, card_file_.CurrentPosition, ThePrinter().Canvas());
+  window_.SetBusy(false);
+  FinishJob(printed);
+}
+
+void PrintCommands::Cassetteneinlage1Click() { PrintCurrentOnCanvas(musik::PrintCassetteInlay); }
+
+void PrintCommands::CDEinleger1Click() { PrintCurrentOnCanvas(musik::PrintCdInsert); }
+
+void PrintCommands::CDEinlegerdermarkiertenKarten1Click() {
+  if (!TestPrinter()) return;
+  window_.SetBusy(true);
+  // "Abbrechen" aborts the job: nothing of it is printed or saved.
+  auto progress = platform_.StartProgress(window_.window_widget(), kPrintProgress, true);
+  const bool printed = musik::PrintMarkedCdInserts(card_file_.Database, ThePrinter().Canvas(), progress.get());
+  progress.reset();  // gone before the notice
   window_.SetBusy(false);
   FinishJob(printed);
 }

@@ -1,9 +1,10 @@
 // PrintCommands: the commands of the menu "&Ausdrucken" and "&Drucker einstellen...": card
-// blocks, list printouts, the search-term printout and the cassette inlay, all on the current
-// printer of the run.
+// blocks, list printouts, the search-term printout, the cassette inlay and the CD inserts, all
+// on the current printer of the run.
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@ class Platform;
 class Printer;
 namespace musik {
 class CardFile;
+class PrinterCanvas;
+struct CardDatabase;
 enum class CardFilter;
 }
 
@@ -35,6 +38,9 @@ class PrintCommands {
   void Listedermarkierten1Click();
   void Alleeines1Click();
   void Cassetteneinlage1Click();
+  // The CD insert of the current card, and the inserts of the marked cards.
+  void CDEinleger1Click();
+  void CDEinlegerdermarkiertenKarten1Click();
   void Druckereinstellen1Click();
 
   // The printer every print command writes to, kept for the rest of the run; empty until the
@@ -48,6 +54,8 @@ class PrintCommands {
   void PrintCardRun(const QString& question, musik::CardFilter filter);
   // A list of all or the marked cards in the list layout of the moment.
   void PrintList(const char* heading, musik::CardFilter filter);
+  // A drawing of the current card (the cassette inlay, the CD insert) after the printer test.
+  void PrintCurrentOnCanvas(bool (*print)(const musik::CardDatabase&, int32_t, musik::PrinterCanvas&));
   // After a printout: the file it was saved to in the status line, or the printer notice.
   void FinishJob(bool printed);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -200,13 +201,38 @@ class QtPrinter::CanvasImpl : public musik::PrinterCanvas {
     owner_.painter_->setFont(owner_.font_);
   }
 
+  musik::CanvasArea PageArea() override {
+    const QRectF page = owner_.printer_->pageLayout().paintRectPixels(owner_.printer_->resolution());
+    return {static_cast<int>(page.width() / scale_), static_cast<int>(page.height() / scale_)};
+  }
+
+  void NewPage() override { owner_.printer_->newPage(); }
+
   void Text(int x, int y, std::string_view text) override {
     owner_.wrote_ = true;
     const QFontMetricsF metrics(owner_.font_, owner_.printer_.get());
     owner_.painter_->drawText(QPointF(x * scale_, y * scale_ + metrics.ascent()), FromCp1252(std::string(text)));
   }
 
+  void TextUpwards(int x, int y, std::string_view text) override {
+    owner_.wrote_ = true;
+    const QFontMetricsF metrics(owner_.font_, owner_.printer_.get());
+    QPainter& painter = *owner_.painter_;
+    painter.save();
+    // Turned about its bottom left corner: the text's top edge comes to lie on x.
+    painter.translate(x * scale_, y * scale_);
+    painter.rotate(-90);
+    painter.drawText(QPointF(0, metrics.ascent()), FromCp1252(std::string(text)));
+    painter.restore();
+  }
+
+  int TextWidth(std::string_view text) override {
+    const QFontMetricsF metrics(owner_.font_, owner_.printer_.get());
+    return static_cast<int>(std::ceil(metrics.horizontalAdvance(FromCp1252(std::string(text))) / scale_));
+  }
+
   void End() override { owner_.EndJob(true); }
+  void Abort() override { owner_.EndJob(false); }
 
  private:
   QtPrinter& owner_;

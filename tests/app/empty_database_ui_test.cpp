@@ -26,7 +26,8 @@ const char* const kCardCommands[] = {
     "ListeeinerArt1", "nach1", "nachAutormarkieren1", "nachJahrmarkieren1", "nachArtmarkieren1",
     "nachSachgebietmarkieren1", "nachBemerkungmarkieren1", "nachTitelverzeichnismarkieren1", "Alle1",
     "AlleKarten1", "Markierungeninvertieren1", "Lsche1", "MarkierteKarteninDatei1", "AlleKartendrucken1",
-    "alleMarkiertendrucken1", "ListeallerKarten2", "Listedermarkierten1", "Alleeines1"};
+    "alleMarkiertendrucken1", "ListeallerKarten2", "Listedermarkierten1", "Alleeines1", "CDEinleger1",
+    "CDEinlegerdermarkiertenKarten1"};
 const char* const kDatabaseCommands[] = {"Exportieren1", "Info1", "Neueinfgen1", "Wiederherstellen1",
                                          "Auswhlen1", "NeueDateianlegen1"};
 

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <filesystem>
 
@@ -180,6 +183,74 @@ TEST_F(PrintTest, TheInlayOfTheCurrentCardWithoutAHandOffFile) {
   EXPECT_EQ(printer->text.calls, (Lines{"open", "abort"}));  // the printer test
 }
 
+// The texts drawn on the canvas ("text x,y Text" and "up x,y Text"), without their places.
+Lines DrawnTexts(const Lines& steps) {
+  Lines texts;
+  for (const std::string& step : steps) {
+    if (step.starts_with("text ") || step.starts_with("up ")) texts.push_back(step.substr(step.find(' ', step.find(' ') + 1) + 1));
+  }
+  return texts;
+}
+
+TEST_F(PrintTest, TheCdInsertsOfTheCurrentAndOfTheMarkedCards) {
+  OpenThree();
+  Click("BitBtn14");  // Zugabe
+  Trigger("CDEinleger1");
+  EXPECT_EQ(printer->text.calls, (Lines{"open", "abort"}));  // the printer test
+  const Lines current = DrawnTexts(printer->canvas.steps);
+  EXPECT_EQ(std::count(current.begin(), current.end(), "Zugabe"), 4);  // the front, the heading, two spines
+  EXPECT_EQ(std::count(current.begin(), current.end(), "Zwei"), 1);
+  EXPECT_EQ(printer->canvas.steps.back(), "end");
+  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_FALSE(platform.busy);
+
+  printer->canvas.steps.clear();
+  Trigger("CDEinlegerdermarkiertenKarten1");
+  const Lines marked = DrawnTexts(printer->canvas.steps);
+  EXPECT_EQ(std::count(marked.begin(), marked.end(), "Blues"), 4);
+  EXPECT_EQ(std::count(marked.begin(), marked.end(), "Zugabe"), 0);
+  ASSERT_EQ(platform.progress.size(), 1u);
+  EXPECT_EQ(platform.progress[0].caption, QStringLiteral("Ausdrucken"));
+  EXPECT_EQ(Counter(), QStringLiteral("3/3"));
+}
+
+// In the menu "&Ausdrucken" the letters D and T choose the two inserts; no other item there has them.
+TEST_F(PrintTest, TheInsertItemsHaveTheirCaptionsHintsAndAccessKeys) {
+  const QAction* current = form->findChild<QAction*>(QStringLiteral("CDEinleger1"));
+  const QAction* marked = form->findChild<QAction*>(QStringLiteral("CDEinlegerdermarkiertenKarten1"));
+  ASSERT_TRUE(current != nullptr && marked != nullptr);
+  EXPECT_EQ(current->text(), QStringLiteral("C&D-Einleger"));
+  EXPECT_EQ(marked->text(), QStringLiteral("CD-Einleger der markier&ten Karten"));
+  EXPECT_EQ(current->statusTip(),
+            QStringLiteral("Druckt Einleger für eine CD-Hülle: Vorderseite und Rückseite mit Rücken."));
+  QStringList keys;
+  for (const QAction* item : form->findChild<QMenu*>(QStringLiteral("Ausdrucken1"))->actions()) {
+    const qsizetype at = item->text().indexOf(QChar('&'));
+    if (at >= 0) keys << item->text().mid(at + 1, 1).toUpper();
+  }
+  EXPECT_EQ(keys.count(QStringLiteral("D")), 1);
+  EXPECT_EQ(keys.count(QStringLiteral("T")), 1);
+  EXPECT_EQ(keys.removeDuplicates(), 0) << keys.join(QChar(' ')).toStdString();
+
+  // Alt+A opens the menu, D and T then print.
+  OpenThree();
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  for (const Qt::Key key : {Qt::Key_D, Qt::Key_T}) {
+    printer->canvas.steps.clear();
+    QTest::keyClick(form.get(), Qt::Key_A, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("Ausdrucken1"));
+    QTest::keyClick(menu, key);
+    const Lines texts = DrawnTexts(printer->canvas.steps);
+    // D the current card (Adagio), T the marked one (Blues).
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), key == Qt::Key_D ? "Adagio" : "Blues"), 4) << key;
+  }
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 TEST_F(PrintTest, APrinterThatCannotBeOpenedStopsEveryPrintCommand) {
   OpenThree();
   printer->text.fails_to_open = true;
@@ -188,7 +259,7 @@ TEST_F(PrintTest, APrinterThatCannotBeOpenedStopsEveryPrintCommand) {
     bool asks_first;
   } cases[] = {{"Karteikarte1", true},       {"AlleKartendrucken1", true}, {"alleMarkiertendrucken1", true},
                {"ListeallerKarten2", false}, {"Listedermarkierten1", false}, {"Alleeines1", false},
-               {"Cassetteneinlage1", false}};
+               {"Cassetteneinlage1", false}, {"CDEinleger1", false}, {"CDEinlegerdermarkiertenKarten1", false}};
   for (const auto& c : cases) {
     platform.Clear();
     printer->text.calls.clear();
@@ -234,7 +305,10 @@ TEST_F(PrintTest, ADatabaseWithoutCardsHasNoCardToPrint) {
   EXPECT_EQ(Counter(), QStringLiteral("0/0"));
   EXPECT_FALSE(ActionEnabled("Karteikarte1"));
   EXPECT_FALSE(ActionEnabled("Cassetteneinlage1"));
-  EXPECT_FALSE(ActionEnabled("AlleKartendrucken1"));  // no printout without a card
+  // No printout without a card.
+  for (const char* a : {"CDEinleger1", "AlleKartendrucken1", "CDEinlegerdermarkiertenKarten1"}) {
+    EXPECT_FALSE(ActionEnabled(a)) << a;
+  }
   EXPECT_TRUE(platform.Errors().empty());
   EXPECT_TRUE(printer->text.calls.empty());
   EXPECT_TRUE(printer->canvas.steps.empty());

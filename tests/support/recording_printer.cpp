@@ -35,14 +35,26 @@ void RecordingCanvas::Line(int x1, int y1, int x2, int y2) {
                   std::to_string(y2));
 }
 
-void RecordingCanvas::Font(std::string_view name, int points) {
-  steps.push_back("font " + std::string(name) + " " + std::to_string(points));
+void RecordingCanvas::NewPage() { steps.push_back("page"); }
+
+void RecordingCanvas::Font(std::string_view name, int size) {
+  points = size;
+  steps.push_back("font " + std::string(name) + " " + std::to_string(size));
 }
 
 void RecordingCanvas::Text(int x, int y, std::string_view text) {
   steps.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(text));
 }
 
+void RecordingCanvas::TextUpwards(int x, int y, std::string_view text) {
+  steps.push_back("up " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(text));
+}
+
+int RecordingCanvas::TextWidth(std::string_view text) {
+  return static_cast<int>((static_cast<long>(text.size()) * points * 300 + 143) / 144);
+}
+
 void RecordingCanvas::End() { steps.push_back("end"); }
+void RecordingCanvas::Abort() { steps.push_back("abort"); }
 
 }  // namespace musik::testing
