@@ -75,7 +75,11 @@ void SettingsCommands::Beenden1Click() { window_.window_widget()->close(); }
 bool SettingsCommands::ConfirmQuit(bool in_card_entry) {
   if (!window_.AskQuestion(QStringLiteral("Wollen Sie Klangora Musik beenden?"))) return false;
   // The card being entered is not saved, and the profile of the last run stays.
-  if (in_card_entry) return true;
+  if (!in_card_entry) WriteProfileOfRun();
+  return true;
+}
+
+void SettingsCommands::WriteProfileOfRun() {
   window_.ShowStatusText(QStringLiteral("Profildatei wird angelegt..."));
   window_.SetBusy(true);
   musik::WriteProfile(musik::kProfileFileName, {.mus_path = card_file_.Database.mus,
@@ -85,7 +89,6 @@ bool SettingsCommands::ConfirmQuit(bool in_card_entry) {
                                                 .colours = Checked("Farbe1"),
                                                 .carry_over = Checked("Interpretbernehmen1")});
   window_.SetBusy(false);
-  return true;
 }
 
 // ---- The switches of "&Einstellungen" ----

@@ -25,6 +25,8 @@ class SettingsCommands {
   // Whether the program may end: "Wollen Sie Klangora Musik beenden?"; on Ja the profile is
   // written, except during card entry, which ends without saving the card or the profile.
   bool ConfirmQuit(bool in_card_entry);
+  // Writes "zavur20.pro" with the open database, the position and the settings.
+  void WriteProfileOfRun();
   void Statuszeile1Click();
   void Farbe1Click();
   void Interpretbernehmen1Click();
