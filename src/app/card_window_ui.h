@@ -58,6 +58,12 @@ class CardWindow {
   // Opens the database as the shown one (caption, commands on); DatabaseBusy when another
   // copy of the program holds it, and nothing changes.
   virtual void OpenShownDatabase(const std::string& mus_path) = 0;
+  // Opens the database and shows its card at `position`, the first card when `position` is
+  // outside 0..LastIndex. Refused (DatabaseBusy, a lock that cannot be taken), nothing changes.
+  // When its card cannot be read, no database is open after it (the caption and commands of the
+  // start), and the IoError names the file on a second line and, for a damage the repair
+  // mends, the repair command on a third.
+  virtual void OpenDatabaseAt(const std::string& mus_path, int32_t position) = 0;
   // Appends code-page-1252 choices to a choice field's list; the field keeps its text.
   virtual void AddChoices(musik::CardField field, const std::vector<std::string>& choices) = 0;
   // Shows or hides the status line's hint label.

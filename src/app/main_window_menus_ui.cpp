@@ -82,16 +82,16 @@ const MenuDef kMenus[] = {
   {1, "Sachgebiet1", "&Bemerkung", "Strg+B", "Eingabefeld direkt anspringen.", 200, kNoDatabase},
 
   {0, "Suchen1", "&Suchen", nullptr, "Menü mit Suchfunktionen.", 300},
-  {1, "nachTitelsuchen1", "nach &Titel suchen...", "Strg+F1", "Suche nach einem Titel oder Untertitel.", 300, kDatabase},
-  {1, "nachAutorsuchen1", "nach &Herausgeber suchen...", "Strg+F2", "Suche nach einem Autor.", 300, kDatabase},
-  {1, "nachSachgebiet1", "nach &Jahr suchen...", "Strg+F3", "Suche nach einem Sachgebiet.", 300, kDatabase},
-  {1, "nachBandsuchen1", "nach A&rt suchen...", "Strg+F4", "Suche nach einem Band.", 300, kDatabase},
-  {1, "nachVerlagsuchen1", "nach P&reis suchen...", "Strg+F5", "Suche nach einem Verlag.", 300, kDatabase},
-  {1, "nachKlassifizierungsuchen1", "nach Klassi&fizierung suchen...", "Strg+F6", "Sie können nach Klassifizierungen suchen.", 300, kDatabase},
-  {1, "nachBewertungsuchen1", "nach Be&wertung suchen...", "Strg+F7", "Sucht eine Bewertung.", 300, kDatabase},
-  {1, "nachBemerkungsuchen1", "nach &Bemerkung suchen...", "Strg+F8", "Suche innerhalb der Bemerkung.", 300, kDatabase},
-  {1, "ingesamterKartesuchen1", "&in gesamter Karte suchen...", "Strg+F9", "Suche nach einem Stichwort in allen Eingabefeldern.", 300, kDatabase},
-  {1, "imTitelverzeichnissuchen1", "i&m Titelverzeichnis suchen...", "Strg+F10", "Sucht nach einem bestimmten Titel.", 300, kDatabase},
+  {1, "nachTitelsuchen1", "nach &Titel suchen...", "Strg+F1", "Suche nach einem Titel oder Untertitel.", 300, kCard},
+  {1, "nachAutorsuchen1", "nach &Herausgeber suchen...", "Strg+F2", "Suche nach einem Autor.", 300, kCard},
+  {1, "nachSachgebiet1", "nach &Jahr suchen...", "Strg+F3", "Suche nach einem Sachgebiet.", 300, kCard},
+  {1, "nachBandsuchen1", "nach A&rt suchen...", "Strg+F4", "Suche nach einem Band.", 300, kCard},
+  {1, "nachVerlagsuchen1", "nach P&reis suchen...", "Strg+F5", "Suche nach einem Verlag.", 300, kCard},
+  {1, "nachKlassifizierungsuchen1", "nach Klassi&fizierung suchen...", "Strg+F6", "Sie können nach Klassifizierungen suchen.", 300, kCard},
+  {1, "nachBewertungsuchen1", "nach Be&wertung suchen...", "Strg+F7", "Sucht eine Bewertung.", 300, kCard},
+  {1, "nachBemerkungsuchen1", "nach &Bemerkung suchen...", "Strg+F8", "Suche innerhalb der Bemerkung.", 300, kCard},
+  {1, "ingesamterKartesuchen1", "&in gesamter Karte suchen...", "Strg+F9", "Suche nach einem Stichwort in allen Eingabefeldern.", 300, kCard},
+  {1, "imTitelverzeichnissuchen1", "i&m Titelverzeichnis suchen...", "Strg+F10", "Sucht nach einem bestimmten Titel.", 300, kCard},
   {1, "N6", nullptr, nullptr, nullptr, 300},
   {1, "Vorwrtsblttern1", "&Vorwärts blättern", "Strg+V", "Blättert einen Datensatz weiter.", 300, kDatabase},
   {1, "Zurckblttern1", "&Zurück blättern", "Strg+Z", "Blättert einen Datensatz zurück.", 300, kDatabase},
@@ -101,45 +101,45 @@ const MenuDef kMenus[] = {
   {1, "Vorherigemarkierte1", "V&orherige markierte", nullptr, "Blättert zur vorherigen markierten Karte.", 300, kCard},
 
   {0, "Liste1", "&Liste", nullptr, "Dieses Menü enthält Befehle zur Anzeige Ihrer Daten.", 400},
-  {1, "ListeallerKarten1", "Li&ste aller Karten...", "Umsch+F1", "Zeigt eine Liste aller Karten an.", 400, kDatabase},
+  {1, "ListeallerKarten1", "Li&ste aller Karten...", "Umsch+F1", "Zeigt eine Liste aller Karten an.", 400, kCard},
   {1, "N7", nullptr, nullptr, nullptr, 400},
-  {1, "ListeeinesHerausgebers1", "&Liste eines Herausgebers...", "Umsch+F2", "Zeigt eine Liste aller Titel eines Herausgebers an.", 400, kDatabase},
-  {1, "ListeeinerKlassifizierung1", "Liste einer &Klassifizierung...", "Umsch+F3", "Zeigt eine Liste aller Titel einer Klassifizierung an.", 400, kDatabase},
-  {1, "ListeeinerBewertung1", "Liste einer &Bewertung...", "Umsch+F4", "Zeigt eine Liste aller Titel einer Bewertung an.", 400, kDatabase},
-  {1, "ListeeinerArt1", "Liste einer &Art...", "Umsch+F5", "Zeigt alle Titel einer Art an.", 400, kDatabase},
+  {1, "ListeeinesHerausgebers1", "&Liste eines Herausgebers...", "Umsch+F2", "Zeigt eine Liste aller Titel eines Herausgebers an.", 400, kCard},
+  {1, "ListeeinerKlassifizierung1", "Liste einer &Klassifizierung...", "Umsch+F3", "Zeigt eine Liste aller Titel einer Klassifizierung an.", 400, kCard},
+  {1, "ListeeinerBewertung1", "Liste einer &Bewertung...", "Umsch+F4", "Zeigt eine Liste aller Titel einer Bewertung an.", 400, kCard},
+  {1, "ListeeinerArt1", "Liste einer &Art...", "Umsch+F5", "Zeigt alle Titel einer Art an.", 400, kCard},
 
   {0, "Markieren1", "&Markieren", nullptr, "Menü mit Funktionen zur Markierung.", 500},
   {1, "MarkiereKarte1", "&Markiere Karte", "Strg+M", "Markiert die aktuelle Karte.", 500, kCard},
   {1, "Kartenichtmarkieren1", "&Karte nicht markieren", "Strg+K", "Die aktuelle Markierung wird entfernt.", 500, kCard},
   {1, "N8", nullptr, nullptr, nullptr, 500},
-  {1, "nach1", "nach &Titel markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Titel.", 500, kDatabase},
-  {1, "nachAutormarkieren1", "nach &Herausgeber markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Feld Autor.", 500, kDatabase},
-  {1, "nachJahrmarkieren1", "nach &Jahr markieren", nullptr, "Markiert alle Datensätze eines Jahres.", 500, kDatabase},
-  {1, "nachArtmarkieren1", "nach &Art markieren", nullptr, "Markiert alle Daten einer Art.", 500, kDatabase},
-  {1, "nachSachgebietmarkieren1", "nach &Klassifizierung markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Sachgebiet.", 500, kDatabase},
-  {1, "nachBemerkungmarkieren1", "nach &Bemerkung markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort in der Bemerkung.", 500, kDatabase},
-  {1, "nachTitelverzeichnismarkieren1", "nach &Titelverzeichnis markieren", nullptr, "Markiert alle Karten mit einem bestimmten Titel.", 500, kDatabase},
+  {1, "nach1", "nach &Titel markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Titel.", 500, kCard},
+  {1, "nachAutormarkieren1", "nach &Herausgeber markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Feld Autor.", 500, kCard},
+  {1, "nachJahrmarkieren1", "nach &Jahr markieren", nullptr, "Markiert alle Datensätze eines Jahres.", 500, kCard},
+  {1, "nachArtmarkieren1", "nach &Art markieren", nullptr, "Markiert alle Daten einer Art.", 500, kCard},
+  {1, "nachSachgebietmarkieren1", "nach &Klassifizierung markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Sachgebiet.", 500, kCard},
+  {1, "nachBemerkungmarkieren1", "nach &Bemerkung markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort in der Bemerkung.", 500, kCard},
+  {1, "nachTitelverzeichnismarkieren1", "nach &Titelverzeichnis markieren", nullptr, "Markiert alle Karten mit einem bestimmten Titel.", 500, kCard},
   {1, "N18", nullptr, nullptr, nullptr, 500},
-  {1, "Alle1", "A&lle Markierungen aufheben...", nullptr, "Hebt alle Markierungen der Kartei auf.", 500, kDatabase},
-  {1, "AlleKarten1", "Alle Ka&rten markieren...", nullptr, "Alle Karten der Kartei werden markiert.", 500, kDatabase},
-  {1, "Markierungeninvertieren1", "Markier&ungen invertieren...", nullptr, "Markierungen werden gelöscht, nicht markierte Karten markiert.", 500, kDatabase},
+  {1, "Alle1", "A&lle Markierungen aufheben...", nullptr, "Hebt alle Markierungen der Kartei auf.", 500, kCard},
+  {1, "AlleKarten1", "Alle Ka&rten markieren...", nullptr, "Alle Karten der Kartei werden markiert.", 500, kCard},
+  {1, "Markierungeninvertieren1", "Markier&ungen invertieren...", nullptr, "Markierungen werden gelöscht, nicht markierte Karten markiert.", 500, kCard},
   {1, "N9", nullptr, nullptr, nullptr, 500},
-  {1, "Lsche1", "Lö&sche markierte Karten...", nullptr, "Alle markierten Karten werden gelöscht.", 500, kDatabase},
-  {1, "MarkierteKarteninDatei1", "Markierte Karten in &Datei...", nullptr, "Alle markierten Karten können in einer neuen Datei gesichert werden.", 500, kDatabase},
+  {1, "Lsche1", "Lö&sche markierte Karten...", nullptr, "Alle markierten Karten werden gelöscht.", 500, kCard},
+  {1, "MarkierteKarteninDatei1", "Markierte Karten in &Datei...", nullptr, "Alle markierten Karten können in einer neuen Datei gesichert werden.", 500, kCard},
 
   {0, "Ausdrucken1", "&Ausdrucken", nullptr, "Menü mit Druckfunktionen.", 600},
   {1, "Karteikarte1", "&Karteikarte", nullptr, "Druckt die aktuelle Karte aus.", 600, kCard},
-  {1, "AlleKartendrucken1", "&Alle Karten drucken", nullptr, "Druckt alle Karten aus.", 600, kDatabase},
-  {1, "alleMarkiertendrucken1", "alle &Markierten drucken", nullptr, "Druckt alle markierten Karten aus.", 600, kDatabase},
+  {1, "AlleKartendrucken1", "&Alle Karten drucken", nullptr, "Druckt alle Karten aus.", 600, kCard},
+  {1, "alleMarkiertendrucken1", "alle &Markierten drucken", nullptr, "Druckt alle markierten Karten aus.", 600, kCard},
   {1, "N10", nullptr, nullptr, nullptr, 600},
-  {1, "ListeallerKarten2", "&Liste aller Karten...", nullptr, "Druckt eine Liste aller Karten aus.", 600, kDatabase},
-  {1, "Listedermarkierten1", "L&iste der markierten...", nullptr, "Druckt eine Liste aller markierten Karten.", 600, kDatabase},
+  {1, "ListeallerKarten2", "&Liste aller Karten...", nullptr, "Druckt eine Liste aller Karten aus.", 600, kCard},
+  {1, "Listedermarkierten1", "L&iste der markierten...", nullptr, "Druckt eine Liste aller markierten Karten.", 600, kCard},
   {1, "N11", nullptr, nullptr, nullptr, 600},
-  {1, "Alleeines1", "All&e eines Suchbegriffs.", nullptr, "Druckt eine Liste aller Karten mit einem Suchbegriff aus.", 600, kDatabase},
+  {1, "Alleeines1", "All&e eines Suchbegriffs.", nullptr, "Druckt eine Liste aller Karten mit einem Suchbegriff aus.", 600, kCard},
   {1, "N12", nullptr, nullptr, nullptr, 600},
   {1, "Cassetteneinlage1", "&Cassetteneinlage...", nullptr, "Druckt eine Einlage für Ihre Cassettenhülle.", 600, kCard},
   {1, "CDEinleger1", "C&D-Einleger", nullptr, "Druckt Einleger für eine CD-Hülle: Vorderseite und Rückseite mit Rücken.", 610, kCard},
-  {1, "CDEinlegerdermarkiertenKarten1", "CD-Einleger der markier&ten Karten", nullptr, "Druckt die CD-Einleger aller markierten Karten.", 610, kDatabase},
+  {1, "CDEinlegerdermarkiertenKarten1", "CD-Einleger der markier&ten Karten", nullptr, "Druckt die CD-Einleger aller markierten Karten.", 610, kCard},
 
   // The menu title "&Player" is itself the command.
   {0, "Player1", "&Player", nullptr, "Ruft den integrierten CD-Player auf.", 700, kInEntry},
@@ -261,6 +261,14 @@ void TForm1::EnableDatabaseCommands() {
 void TForm1::SetCardCommandsEnabled(bool enabled) {
   SetCommandsEnabled(enabled, [](unsigned needs) { return needs == kCard; });
   BitBtn10->setEnabled(enabled);
+  SetNewCommandForPage();
+}
+
+void TForm1::SetNewCommandForPage() {
+  if (in_card_entry_ || !card_file_.IsOpen()) return;
+  const bool enabled = card_file_.HoldsCard || !OnTrackListPage();
+  Action(QStringLiteral("Neueinfgen1"))->setEnabled(enabled);
+  BitBtn9->setEnabled(enabled);
 }
 
 void TForm1::DisableCommandsForCardEntry() {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -33,6 +35,7 @@
 #include "print/print_commands_ui.h"
 #include "export/export_commands_ui.h"
 #include "extras/accessories_commands_ui.h"
+#include "extras/calendar_dialog_ui.h"
 #include "extras/clipboard_commands_ui.h"
 #include "cards/card_entry_commands_ui.h"
 #include "cards/card_save.h"
@@ -54,6 +57,9 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), platf
   FormCreate();
   // Each subsystem connects its commands; its dialogs are created when they are first used.
   WireCommands();
+  connect(TabbedNotebook1, &QTabWidget::currentChanged, this, [this] { SetNewCommandForPage(); });
+  // The calendar, built on first use, shows the day the program started on.
+  NoteStartDay(QDate::currentDate());
 }
 
 TForm1::~TForm1() = default;
@@ -108,7 +114,16 @@ bool TForm1::AskQuestion(const QString& text) {
 
 void TForm1::SetBusy(bool busy) { platform_.SetBusyCursor(busy); }
 
+void TForm1::closeEvent(QCloseEvent* e) { e->setAccepted(MayEnd()); }
+
+bool TForm1::MayEnd() {
+  bool end = false;
+  Run([this, &end] { end = settings_->ConfirmQuit(in_card_entry_); });
+  return end;
+}
+
 void TForm1::SetCardEntryControls(bool entering, bool copy_paste_enabled) {
+  in_card_entry_ = entering;
   if (entering) {
     DisableCommandsForCardEntry();
     BitBtn3->setEnabled(false);
@@ -260,6 +275,8 @@ void TForm1::AppendToTitle(const QString& text) {
 void TForm1::ShowCurrentCard() {
   SetBusy(true);
   card_file_.LastIndexBuffer = musik::ReadLastIndex(card_file_.Database);
+  // -1 is a database without cards; below it the .TAG is damaged.
+  if (card_file_.LastIndexBuffer < -1) throw musik::IoError(musik::kReadPastEof).About(card_file_.Database.tag);
   if (card_file_.LastIndexBuffer < 0) {
     ShowEmptyDatabase();
     return;
@@ -335,11 +352,4 @@ void TForm1::JumpToField(musik::CardField which) {
   if (!field->isEnabled()) return;
   ShowCardPage();
   field->setFocus();
-}
-
-// ---- Naming and opening a database ----
-
-void TForm1::SetDatabasePaths(const std::string& mus_path) {
-  card_file_.Open(mus_path);
-  setWindowTitle(PathToQString(mus_path) + Utf8(kProgramTitle));
 }

@@ -9,7 +9,7 @@
 #include "app/card_window_ui.h"
 #include "cardfile/card_file.h"
 
-class QCheckBox; class QComboBox; class QLabel; class QLineEdit; class QMenu; class QPlainTextEdit;
+class QCheckBox; class QCloseEvent; class QComboBox; class QLabel; class QLineEdit; class QMenu; class QPlainTextEdit;
 class QPushButton; class QTabWidget; class QTableWidget; class Platform;
 class AccessoriesCommands; class CardEntryCommands; class CardFileCommands; class ClipboardCommands;
 class ExportCommands; class ListCommands; class MaintenanceCommands; class MarkingCommands;
@@ -69,6 +69,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   void ShowTrackListPage() override;
   void JumpToField(musik::CardField field) override;
   void OpenShownDatabase(const std::string& mus_path) override;
+  void OpenDatabaseAt(const std::string& mus_path, int32_t position) override;
   void AddChoices(musik::CardField field, const std::vector<std::string>& choices) override;
   void ShowStatusLine(bool visible) override;
   void ApplyColourScheme(bool on) override;
@@ -80,6 +81,9 @@ class TForm1 : public QMainWindow, public CardWindow {
   // Takes the database's lock and sets the four paths and the caption; DatabaseBusy when
   // another copy of the program has it open, and nothing changes.
   void SetDatabasePaths(const std::string& mus_path);
+  // No database is open: the caption, the empty fields, the counter and the commands of the
+  // start.
+  void ShowNoDatabase();
   // "&Inhalt": the help file "musik.hlp" at its contents.
   void Inhalt1Click();
   // The nine card fields in the order of the card record.
@@ -104,9 +108,16 @@ class TForm1 : public QMainWindow, public CardWindow {
 
  protected:
   bool event(QEvent* e) override;
+  // A close request of the window system (the frame, Alt+F4, the window manager's menu) and
+  // "&Beenden" end the program only as MayEnd decides.
+  void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Whether the program may end now: "&Beenden"'s question, then its profile outside card entry.
+  bool MayEnd();
+  // New on the page "Titelverz." adds a track to the current card: off while there is none.
+  void SetNewCommandForPage();
   // The menus from the menu table and the command states (app/main_window_menus_ui.cpp).
   void BuildMenus();
   void SetEnabled(std::initializer_list<const char*> names, bool enabled);
@@ -144,5 +155,6 @@ class TForm1 : public QMainWindow, public CardWindow {
   std::unique_ptr<ClipboardCommands> clipboard_;
   std::map<QString, QAction*> actions_;
   bool activated_ = false;
+  bool in_card_entry_ = false;
   QMenu* active_menu_ = nullptr;
 };

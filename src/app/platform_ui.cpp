@@ -24,6 +24,10 @@ musik::SoundOutput& Platform::Sound() {
   return none;
 }
 
+std::optional<QString> Platform::GetOpenFileNameCaptioned(QWidget* parent, const QString& filter, const QString&) {
+  return GetOpenFileName(parent, filter);
+}
+
 std::unique_ptr<musik::Progress> Platform::StartProgress(QWidget*, const QString&, bool) { return nullptr; }
 
 QtPlatform::QtPlatform() = default;
@@ -77,7 +81,12 @@ std::optional<QString> QtPlatform::GetSaveFileName(QWidget* parent, const QStrin
 }
 
 std::optional<QString> QtPlatform::GetOpenFileName(QWidget* parent, const QString& filter) {
-  QFileDialog dialog(parent, QString(), QString(), filter);
+  return GetOpenFileNameCaptioned(parent, filter, QString());
+}
+
+std::optional<QString> QtPlatform::GetOpenFileNameCaptioned(QWidget* parent, const QString& filter,
+                                                            const QString& caption) {
+  QFileDialog dialog(parent, caption, QString(), filter);
   FitColumns(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // A typed base name such as "jazz" is taken too; the caller completes it and the first

@@ -29,6 +29,10 @@ class Platform {
   // File dialogs; nothing when cancelled. `filter` is in Qt's "Name (*.ext)" form.
   virtual std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter) = 0;
   virtual std::optional<QString> GetOpenFileName(QWidget* parent, const QString& filter) = 0;
+  // The open dialog captioned `caption` instead of "Öffnen"; a platform without captions of its
+  // own shows the plain one.
+  virtual std::optional<QString> GetOpenFileNameCaptioned(QWidget* parent, const QString& filter,
+                                                          const QString& caption);
   // Runs a dialog modally and returns its result code (QDialog::Accepted or Rejected).
   virtual int RunModal(QDialog& dialog) = 0;
   // The hourglass (true) or the normal cursor (false).
@@ -55,6 +59,8 @@ class QtPlatform : public Platform {
   void ShowError(QWidget* parent, const QString& message) override;
   std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter) override;
   std::optional<QString> GetOpenFileName(QWidget* parent, const QString& filter) override;
+  std::optional<QString> GetOpenFileNameCaptioned(QWidget* parent, const QString& filter,
+                                                  const QString& caption) override;
   int RunModal(QDialog& dialog) override;
   void SetBusyCursor(bool busy) override;
   void ShowHelp(QWidget* parent, const QString& help_file, int context) override;

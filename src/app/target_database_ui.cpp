@@ -17,7 +17,7 @@ std::optional<musik::CardDatabase> ChooseTargetDatabase(Platform& platform, QWid
     platform.ShowNotice(parent, QString::fromUtf8("Die aktuelle Datei kann nicht überschrieben werden!"));
     return std::nullopt;
   }
-  if (musik::FileExists(target.mus) &&
+  if (open_target == OpenDatabaseTarget::kRefused && musik::FileExists(target.mus) &&
       !platform.AskQuestion(parent, QString::fromUtf8("Die Datei existiert schon! Überschreiben?"))) {
     return std::nullopt;
   }
@@ -32,4 +32,10 @@ std::optional<musik::CardDatabase> ChooseTargetDatabase(Platform& platform, QWid
     }
   }
   return target;
+}
+
+std::string PickedDatabasePath(const QString& chosen) {
+  const std::string path = PathFromQString(chosen);
+  if (chosen.endsWith(QStringLiteral(".MUS"), Qt::CaseInsensitive)) return path;
+  return musik::OpenDatabasePath(path);
 }

@@ -22,6 +22,17 @@ void CardFile::Open(const std::string& mus_path) {
   Database = db;
 }
 
+void CardFile::Close() {
+  LetGoOfMappings();
+  lock_.reset();
+  Database = {};
+  CurrentPosition = 0;
+  HeldEntry = {};
+  HeldCard = {};
+  HeldTracks = {};
+  HoldsCard = false;
+}
+
 void CardFile::LetGoOfMappings() { MappedRecordFile::ReleaseKept(); }
 
 }  // namespace musik

@@ -32,6 +32,9 @@ class CardFile {
   // database lets go of the scans' kept mappings of the last one and of the held card.
   void Open(const std::string& mus_path);
   bool IsOpen() const { return lock_ != nullptr; }
+  // No database is open after it: the lock is let go, the paths are empty, no card is held and
+  // the position is 0.
+  void Close();
 
   // Unmaps what the scans keep mapped between commands, so that no file of a database that
   // is closed or erased stays held.

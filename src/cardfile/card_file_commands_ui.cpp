@@ -16,32 +16,29 @@ CardFileCommands::CardFileCommands(musik::CardFile& card_file, Platform& platfor
 
 // ---- Naming and opening a database ----
 
-void CardFileCommands::NameNewDatabase(bool clear_fields) {
+void CardFileCommands::NameNewDatabase() {
   const std::optional<musik::CardDatabase> target =
       ChooseTargetDatabase(platform_, window_.window_widget(), card_file_.Database, OpenDatabaseTarget::kAllowed);
   if (!target) return;
+  // A name whose files exist keeps them: it is shown as opening it would, at its first card.
+  if (!musik::IsNewDatabase(*target)) {
+    window_.OpenDatabaseAt(target->mus, 0);
+    return;
+  }
   window_.OpenShownDatabase(target->mus);
   // A name without files has no card to show: nothing of the last database stays on screen,
   // and paging stays off until the first card is saved.
-  if (musik::IsNewDatabase(card_file_.Database)) {
-    window_.ShowEmptyDatabase();
-    return;
-  }
-  if (!clear_fields) return;
-  window_.ClearCardFields();
-  card_file_.CurrentPosition = 0;
+  window_.ShowEmptyDatabase();
 }
 
-void CardFileCommands::NeueDateianlegen1Click() { NameNewDatabase(true); }
-void CardFileCommands::BitBtn3Click() { NameNewDatabase(false); }
+void CardFileCommands::NeueDateianlegen1Click() { NameNewDatabase(); }
+void CardFileCommands::BitBtn3Click() { NameNewDatabase(); }
 
 void CardFileCommands::OpenDatabase() {
   const std::optional<QString> chosen =
       platform_.GetOpenFileName(window_.window_widget(), Utf8("Musikdatenbanken (*.MUS *.mus)"));
   if (!chosen || chosen->isEmpty()) return;
-  window_.OpenShownDatabase(musik::OpenDatabasePath(PathFromQString(*chosen)));
-  card_file_.CurrentPosition = 0;
-  window_.ShowCurrentCard();
+  window_.OpenDatabaseAt(PickedDatabasePath(*chosen), 0);
 }
 
 void CardFileCommands::Auswhlen1Click() { OpenDatabase(); }

@@ -36,7 +36,8 @@ class CardFileCommands {
   void Sachgebiet1Click();
 
  private:
-  void NameNewDatabase(bool clear_fields);
+  // A name without files is shown empty; one whose files exist is opened at its first card.
+  void NameNewDatabase();
   void OpenDatabase();
 
   musik::CardFile& card_file_;

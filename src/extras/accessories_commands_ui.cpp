@@ -20,8 +20,8 @@ AccessoriesCommands::AccessoriesCommands(Platform& platform, CardWindow& window)
     : platform_(platform), window_(window) {}
 
 TBtnBottomDlg* AccessoriesCommands::BtnBottomDlg() {
-  // The calendar opens at the day it is first shown.
-  if (calendar_ == nullptr) calendar_ = new TBtnBottomDlg(window_.window_widget(), QDate::currentDate());
+  // The calendar shows the day the program started on, though it is built when first shown.
+  if (calendar_ == nullptr) calendar_ = new TBtnBottomDlg(window_.window_widget(), StartDay());
   return calendar_;
 }
 

@@ -8,6 +8,22 @@
 
 #include "app/dialog_look_ui.h"
 
+namespace {
+
+QDate& NotedStartDay() {
+  static QDate day;
+  return day;
+}
+
+}  // namespace
+
+QDate StartDay() {
+  if (!NotedStartDay().isValid()) NotedStartDay() = QDate::currentDate();
+  return NotedStartDay();
+}
+
+void NoteStartDay(QDate day) { NotedStartDay() = day; }
+
 void MonthCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const {
   if (date.year() == yearShown() && date.month() == monthShown()) QCalendarWidget::paintCell(painter, rect, date);
 }

@@ -9,6 +9,11 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+// The day the program started on, noted by the main window when it is created; the calendar
+// shows its month. Before it is noted, the day of the first call.
+QDate StartDay();
+void NoteStartDay(QDate day);
+
 // A month grid that draws the days of its month only: the cells of the weeks' days in the
 // months before and after stay empty.
 class MonthCalendar : public QCalendarWidget {

@@ -1,6 +1,8 @@
 #include "maintenance/maintenance_commands_ui.h"
 
 #include <QLineEdit>
+#include <algorithm>
+#include <array>
 
 #include "app/card_window_ui.h"
 #include "app/platform_ui.h"
@@ -9,6 +11,7 @@
 #include "cardfile/card_file.h"
 #include "maintenance/card_maintenance.h"
 #include "maintenance/file_info_dialog_ui.h"
+#include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
 
@@ -75,16 +78,28 @@ void MaintenanceCommands::Verzeichnis1Click() {
 }
 
 void MaintenanceCommands::Lschen1Click() {
-  const std::optional<QString> chosen =
-      platform_.GetOpenFileName(window_.window_widget(), Utf8("Musikdatenbanken (*.MUS *.mus)"));
+  const std::optional<QString> chosen = platform_.GetOpenFileNameCaptioned(
+      window_.window_widget(), Utf8("Musikdatenbanken (*.MUS *.mus)"), Utf8("Löschen"));
   if (!chosen || chosen->isEmpty()) return;
-  const musik::CardDatabase target = musik::DatabasePathsFor(musik::OpenDatabasePath(PathFromQString(*chosen)));
+  const musik::CardDatabase target = musik::DatabasePathsFor(PickedDatabasePath(*chosen));
   // The open database is recognised by its files, however the chosen name spells them.
   if (!card_file_.Database.mus.empty() && musik::SameDatabase(target, card_file_.Database)) {
     window_.ShowNotice(Utf8("Die aktuelle Datei kann nicht gelöscht werden!"));
     return;
   }
-  if (!window_.AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?"))) return;
+  // What keeps the files is said before the question, in the error box with the file named: a
+  // name of which no file exists, or a write-protected file (which keeps all four).
+  const auto refuse = [](int code, const std::string& file) {
+    throw musik::IoError(code, musik::IoErrorMessage(code) + "\n" + file).About(file);
+  };
+  const std::array<const std::string*, 4> files = {&target.mus, &target.idx, &target.tag, &target.dat};
+  if (std::none_of(files.begin(), files.end(), [](const std::string* f) { return musik::FileExists(*f); })) {
+    refuse(musik::kFileNotFound, target.mus);
+  }
+  for (const std::string* f : files) {
+    if (musik::FileExists(*f) && musik::WriteProtected(*f)) refuse(musik::kAccessDenied, *f);
+  }
+  if (!window_.AskQuestion(Utf8("Ausgewählte Datei wirklich löschen?\n") + PathToQString(target.mus))) return;
   window_.SetBusy(true);
   // A database that was open earlier may still be seen through the scans' kept mappings,
   // which would hold its files and their disk space.

@@ -30,8 +30,14 @@ struct Profile {
 // has: "70000" gives 4464, "40000" gives -25536, "65547" and "4294967307" give 11.
 int16_t ParseProfileNumber(const std::string& line);
 
-// Reads the seven lines of the profile; missing lines read as empty. Lines 3 to 7 are read
-// with ParseProfileNumber; the path is converted from code page 1252 to UTF-8.
+// The position line: the whole decimal number, with the same rules for blanks, sign and what
+// is not a number (0). A number that does not fit in 32 bits gives -1, a position outside every
+// database: the start then shows the first card, as for any position outside 0..LastIndex.
+int32_t ParseProfilePosition(const std::string& line);
+
+// Reads the seven lines of the profile; missing lines read as empty. Line 3 is read with
+// ParseProfilePosition, lines 4 to 7 with ParseProfileNumber; the path is converted from code
+// page 1252 to UTF-8.
 Profile ReadProfile(const std::string& path);
 
 // Creates or replaces the profile with its seven lines: heading, path (as code page 1252),

@@ -32,12 +32,6 @@ bool SettingsCommands::Checked(const char* item) const { return window_.Action(Q
 
 // ---- Start-up restore and quit ----
 
-void SettingsCommands::OpenStartDatabase() {
-  window_.OpenShownDatabase(StartDatabase_);
-  card_file_.CurrentPosition = 0;
-  window_.ShowCurrentCard();
-}
-
 void SettingsCommands::FormActivate() {
   // A missing choice-list file offers the program's own choices instead of none.
   auto load = [this](const char* file, musik::CardField field, const std::vector<std::string>& defaults) {
@@ -49,13 +43,12 @@ void SettingsCommands::FormActivate() {
   load("klassi.txt", musik::CardField::Klassifizierung, musik::DefaultClassifications());
   // The database named on the command line, at its first card, instead of the profile's.
   if (!musik::FileExists(musik::kProfileFileName)) {
-    if (!StartDatabase_.empty()) OpenStartDatabase();
+    if (!StartDatabase_.empty()) window_.OpenDatabaseAt(StartDatabase_, 0);
     return;
   }
 
   window_.SetBusy(true);
   const musik::Profile profile = musik::ReadProfile(musik::kProfileFileName);
-  card_file_.CurrentPosition = profile.position;
   SetListLayout(profile.list_layout);
   window_.Action(QStringLiteral("Statuszeile1"))->setChecked(profile.status_line);
   if (!profile.status_line) window_.ShowStatusLine(false);
@@ -63,16 +56,30 @@ void SettingsCommands::FormActivate() {
   if (profile.colours) window_.ApplyColourScheme(true);
   window_.Action(QStringLiteral("Interpretbernehmen1"))->setChecked(profile.carry_over);
   if (!StartDatabase_.empty()) {
-    OpenStartDatabase();
+    window_.OpenDatabaseAt(StartDatabase_, 0);
     return;
   }
-  window_.OpenShownDatabase(profile.mus_path);
+  // An empty database line is what a quit without an open database writes: none is opened.
+  if (profile.mus_path.empty()) {
+    window_.SetBusy(false);
+    return;
+  }
   // Sets the normal cursor again, also when it fails (through the command guard).
-  window_.ShowCurrentCard();
+  window_.OpenDatabaseAt(profile.mus_path, profile.position);
 }
 
-void SettingsCommands::Beenden1Click() {
-  if (!window_.AskQuestion(QStringLiteral("Wollen Sie Klangora Musik beenden?"))) return;
+// Closing the main window ends the program; the window asks ConfirmQuit first, as for a close
+// request of the window system.
+void SettingsCommands::Beenden1Click() { window_.window_widget()->close(); }
+
+bool SettingsCommands::ConfirmQuit(bool in_card_entry) {
+  if (!window_.AskQuestion(QStringLiteral("Wollen Sie Klangora Musik beenden?"))) return false;
+  // The card being entered is not saved, and the profile of the last run stays.
+  if (!in_card_entry) WriteProfileOfRun();
+  return true;
+}
+
+void SettingsCommands::WriteProfileOfRun() {
   window_.ShowStatusText(QStringLiteral("Profildatei wird angelegt..."));
   window_.SetBusy(true);
   musik::WriteProfile(musik::kProfileFileName, {.mus_path = card_file_.Database.mus,
@@ -82,9 +89,6 @@ void SettingsCommands::Beenden1Click() {
                                                 .colours = Checked("Farbe1"),
                                                 .carry_over = Checked("Interpretbernehmen1")});
   window_.SetBusy(false);
-  // Closing the main window ends the program. Closing it by the frame does not come here:
-  // it asks nothing and writes no profile.
-  window_.window_widget()->close();
 }
 
 // ---- The switches of "&Einstellungen" ----

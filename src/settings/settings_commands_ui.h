@@ -20,7 +20,13 @@ class SettingsCommands {
   // The start-up restore, run once right after the window is first shown: the choice lists,
   // the profile's settings and its database (or the start database).
   void FormActivate();
+  // "&Beenden" closes the main window, which asks ConfirmQuit.
   void Beenden1Click();
+  // Whether the program may end: "Wollen Sie Klangora Musik beenden?"; on Ja the profile is
+  // written, except during card entry, which ends without saving the card or the profile.
+  bool ConfirmQuit(bool in_card_entry);
+  // Writes "zavur20.pro" with the open database, the position and the settings.
+  void WriteProfileOfRun();
   void Statuszeile1Click();
   void Farbe1Click();
   void Interpretbernehmen1Click();
@@ -34,8 +40,6 @@ class SettingsCommands {
 
  private:
   bool Checked(const char* item) const;
-  // Opens the database at its first card.
-  void OpenStartDatabase();
 
   musik::CardFile& card_file_;
   CardWindow& window_;

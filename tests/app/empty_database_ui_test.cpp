@@ -15,19 +15,21 @@
 namespace musik::testing {
 namespace {
 
-// The commands that need a current card, and those that need only an open database.
+// The commands that need a current card (the searches, lists, marking commands and printouts
+// among them), and those that need only an open database.
 const char* const kCardCommands[] = {
-    "Editierungsichern1", "Lschen2",           "MarkiereKarte1", "Kartenichtmarkieren1", "Duplizieren1",
-    "Exportieren2",       "Karteikarte1",      "Cassetteneinlage1", "Nchstemarkierte1",  "Vorherigemarkierte1"};
-const char* const kDatabaseCommands[] = {
-    "Exportieren1", "Info1", "Neueinfgen1", "Wiederherstellen1", "nachTitelsuchen1", "nachAutorsuchen1",
-    "nachSachgebiet1", "nachBandsuchen1", "nachVerlagsuchen1", "nachKlassifizierungsuchen1",
+    "Editierungsichern1", "Lschen2", "MarkiereKarte1", "Kartenichtmarkieren1", "Duplizieren1", "Exportieren2",
+    "Karteikarte1", "Cassetteneinlage1", "Nchstemarkierte1", "Vorherigemarkierte1", "nachTitelsuchen1",
+    "nachAutorsuchen1", "nachSachgebiet1", "nachBandsuchen1", "nachVerlagsuchen1", "nachKlassifizierungsuchen1",
     "nachBewertungsuchen1", "nachBemerkungsuchen1", "ingesamterKartesuchen1", "imTitelverzeichnissuchen1",
     "ListeallerKarten1", "ListeeinesHerausgebers1", "ListeeinerKlassifizierung1", "ListeeinerBewertung1",
     "ListeeinerArt1", "nach1", "nachAutormarkieren1", "nachJahrmarkieren1", "nachArtmarkieren1",
     "nachSachgebietmarkieren1", "nachBemerkungmarkieren1", "nachTitelverzeichnismarkieren1", "Alle1",
     "AlleKarten1", "Markierungeninvertieren1", "Lsche1", "MarkierteKarteninDatei1", "AlleKartendrucken1",
-    "alleMarkiertendrucken1", "ListeallerKarten2", "Listedermarkierten1", "Alleeines1"};
+    "alleMarkiertendrucken1", "ListeallerKarten2", "Listedermarkierten1", "Alleeines1", "CDEinleger1",
+    "CDEinlegerdermarkiertenKarten1"};
+const char* const kDatabaseCommands[] = {"Exportieren1", "Info1", "Neueinfgen1", "Wiederherstellen1",
+                                         "Auswhlen1", "NeueDateianlegen1"};
 
 class EmptyDatabaseTest : public FormTest {
  protected:
@@ -85,41 +87,24 @@ TEST_F(EmptyDatabaseTest, AnAbortedNewCardLeavesTheCardCommandsOff) {
   EXPECT_TRUE(platform.Errors().empty());
 }
 
-TEST_F(EmptyDatabaseTest, SearchesListsAndMarkingSayTheyFindNothing) {
+// On the page "Titelverz." new adds a track to the current card: without a card it is off, and
+// on again with the page "Stammdaten", where it begins a new card.
+TEST_F(EmptyDatabaseTest, NoTrackCanBeAddedWithoutACard) {
   OpenEmptied();
-  struct Case {
-    const char* command;
-    std::vector<QString> shown;
-  };
-  const Case cases[] = {
-      {"nachTitelsuchen1", {QStringLiteral("Hinweis: Keinen (weitere) Datensatz gefunden!")}},
-      {"ingesamterKartesuchen1", {QStringLiteral("Hinweis: Keine (weitere) Karte gefunden!")}},
-      // Marking by a field says nothing, as it does on a database with cards.
-      {"nach1", {}},
-  };
-  for (const Case& c : cases) {
-    platform.Clear();
-    platform.dialogs.push_back([](QDialog& d) {
-      for (QLineEdit* e : d.findChildren<QLineEdit*>()) e->setText(QStringLiteral("Adagio"));
-      return static_cast<int>(QDialog::Accepted);
-    });
-    Trigger(c.command);
-    EXPECT_EQ(platform.shown, c.shown) << c.command;
-    EXPECT_EQ(Counter(), QStringLiteral("0/0")) << c.command;
-  }
-  // The list of all cards is empty; nothing can be taken from it.
-  platform.Clear();
-  int rows = -1;
-  platform.dialogs.push_back([&](QDialog& d) {
-    auto& list = dynamic_cast<TBtnBottomDlg5&>(d);
-    rows = list.Cell(1, 0).isEmpty() ? 0 : 1;
-    EXPECT_FALSE(list.OKBtn->isEnabled());
-    return static_cast<int>(QDialog::Rejected);
-  });
-  Trigger("ListeallerKarten1");
-  EXPECT_EQ(rows, 0);
-  EXPECT_TRUE(platform.Errors().empty()) << platform.Errors().front().toStdString();
+  form->ShowTrackListPage();
+  EXPECT_FALSE(ActionEnabled("Neueinfgen1"));
+  EXPECT_FALSE(ButtonEnabled("BitBtn9"));
+  EXPECT_TRUE(ActionEnabled("Auswhlen1"));
+  form->ShowCardPage();
   ExpectCardCommandsEnabled(false);
+  // With a card, the track page offers new again.
+  Click("BitBtn9");
+  form->Edit1->setText(QStringLiteral("Neu"));
+  Click("BitBtn1");
+  form->ShowTrackListPage();
+  EXPECT_TRUE(ActionEnabled("Neueinfgen1"));
+  EXPECT_TRUE(ButtonEnabled("BitBtn9"));
+  EXPECT_TRUE(platform.shown.empty());
 }
 
 TEST_F(EmptyDatabaseTest, ANewlyNamedDatabaseOffersNoCardCommands) {
@@ -128,8 +113,10 @@ TEST_F(EmptyDatabaseTest, ANewlyNamedDatabaseOffersNoCardCommands) {
   ExpectCardCommandsEnabled(true);
   platform.file_names.push_back(QString::fromStdString(Path("neu")));
   Trigger("NeueDateianlegen1");
-  for (const char* name : kCardCommands) EXPECT_FALSE(ActionEnabled(name)) << name;
-  EXPECT_FALSE(ButtonEnabled("BitBtn10"));
+  ExpectCardCommandsEnabled(false);
+  form->ShowTrackListPage();
+  EXPECT_FALSE(ActionEnabled("Neueinfgen1"));
+  form->ShowCardPage();
   Click("BitBtn9");
   form->Edit1->setText(QStringLiteral("Erste"));
   Click("BitBtn1");

@@ -321,9 +321,9 @@ TEST_F(MainWindowTest, MissingTagFileShowsTheErrorAndTheWindowStaysUsable) {
   const CardDatabase db = BuildDatabase(Path("a.MUS"), {{"A", 0}, {"B", 1}});
   std::filesystem::remove(db.tag);
   Open(db.mus);
-  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QStringLiteral("Datei nicht gefunden")}));
+  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QString::fromStdString("Datei nicht gefunden\n" + db.tag)}));
   EXPECT_FALSE(platform.busy);
-  EXPECT_TRUE(ActionEnabled("nachTitelsuchen1"));  // paths and commands were set before the read
+  EXPECT_FALSE(ActionEnabled("nachTitelsuchen1"));  // no database is open after it
   EXPECT_EQ(form->Edit1->text(), QString());
   EXPECT_EQ(Counter(), QStringLiteral("1/1"));
 

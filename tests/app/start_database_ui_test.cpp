@@ -51,8 +51,10 @@ TEST_F(StartDatabaseTest, WithoutAProfileTheNamedDatabaseOpens) {
 
 TEST_F(StartDatabaseTest, ANamedDatabaseThatIsMissingShowsTheErrorAndTheWindowStaysUsable) {
   Start(Path("fehlt.MUS"));
-  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QStringLiteral("Datei nicht gefunden")}));
+  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QString::fromStdString("Datei nicht gefunden\n" + Path("fehlt.TAG"))}));
   EXPECT_TRUE(ActionEnabled("Auswhlen1"));
+  EXPECT_FALSE(ActionEnabled("Info1"));
+  EXPECT_TRUE(form->card_file().Database.mus.empty());
 }
 
 TEST_F(StartDatabaseTest, ANamedDatabaseAnotherCopyHoldsIsRefusedWithTheNotice) {

@@ -1,5 +1,5 @@
-// Window tests of choosing a target database in the save dialog: the three commands that write
-// or name a database there ask before an existing one is touched.
+// Window tests of choosing a target database in the save dialog: the commands that write a
+// database there ask before an existing one is touched.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -22,10 +22,9 @@ struct Command {
   bool button;
 };
 
-// The copy of the marked cards, the export of one card, and naming a new database by the menu
-// item and by the tool-bar button.
-const Command kCommands[] = {
-    {"MarkierteKarteninDatei1", false}, {"Exportieren2", false}, {"NeueDateianlegen1", false}, {"BitBtn3", true}};
+// The copy of the marked cards and the export of one card. Naming a database (the menu item and
+// the tool-bar button) keeps its files and so asks nothing (the opening tests).
+const Command kCommands[] = {{"MarkierteKarteninDatei1", false}, {"Exportieren2", false}};
 
 class TargetDatabaseTest : public FormTest {
  protected:

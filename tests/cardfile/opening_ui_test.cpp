@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "cards/track_list_commands_ui.h"
 #include "extras/clipboard_commands_ui.h"
@@ -23,25 +24,113 @@
 #include "store/store_change.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
+#include "tools/database_repair.h"
 
 namespace musik::testing {
 namespace {
 
 using OpeningTest = FormTest;
 
+// The name rule shows in the file the failed open names. A name that ends in ".mus" in any case
+// is taken as it is, as on the command line.
 TEST_F(OpeningTest, OpenDialogNameRules) {
   struct Case {
     const char* chosen;
-    const char* mus;
+    const char* tag;
   };
-  const Case cases[] = {{"jazz.MUS", "jazz.MUS"}, {"jazz", "jazz.mus"}, {"jazz.mus", "jazz.mus.mus"}};
+  const Case cases[] = {{"jazz.MUS", "jazz.TAG"}, {"jazz", "jazz.TAG"}, {"jazz.mus", "jazz.TAG"},
+                        {"Jazz.Mus", "Jazz.TAG"}, {"jazz.musik", "jazz.musik.TAG"}};
   for (const Case& c : cases) {
     platform.file_names.push_back(QString::fromStdString(Path(c.chosen)));
     Trigger("Auswhlen1");
-    EXPECT_EQ(form->card_file().Database.mus, Path(c.mus)) << c.chosen;
-    EXPECT_EQ(platform.Errors().back(), QStringLiteral("Datei nicht gefunden"));
+    EXPECT_EQ(platform.Errors().back(), QStringLiteral("Datei nicht gefunden\n") + QString::fromStdString(Path(c.tag)))
+        << c.chosen;
   }
   EXPECT_EQ(platform.file_filters.front(), QStringLiteral("Musikdatenbanken (*.MUS *.mus)"));
+}
+
+TEST_F(OpeningTest, ALowerCaseMusPickedInTheOpenDialogOpens) {
+  for (const char* name : {"klein.mus", "Mixed.Mus"}) {
+    SCOPED_TRACE(name);
+    const CardDatabase db = BuildDatabase(Path(name), {{"Adagio", 0}, {"Blues", 1}});
+    ASSERT_EQ(db.tag.substr(db.tag.size() - 4), ".TAG");
+    Open(db.mus);
+    EXPECT_EQ(form->card_file().Database, db);
+    EXPECT_EQ(form->windowTitle(), QString::fromStdString(db.mus) + QString::fromUtf8(TForm1::kProgramTitle));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Adagio"));
+    EXPECT_EQ(Counter(), QStringLiteral("1/2"));
+    EXPECT_TRUE(platform.shown.empty());
+  }
+}
+
+// A database whose files are gone or damaged: the box names the file on a second line, and the
+// repair where it mends the damage; after it no database is open, not even the one open before.
+TEST_F(OpeningTest, AFailedOpenNamesTheFileAndLeavesNoDatabaseOpen) {
+  const QString repair = QStringLiteral("Abhilfe: musik repair \"");
+  struct Case {
+    const char* what;
+    std::function<void(const CardDatabase&)> damage;
+    const char* message;
+    std::string CardDatabase::*file;
+    bool repairable;
+  };
+  const Case cases[] = {
+      {"no .TAG", [](const CardDatabase& db) { std::filesystem::remove(db.tag); }, "Datei nicht gefunden",
+       &CardDatabase::tag, false},
+      {"no .IDX", [](const CardDatabase& db) { std::filesystem::remove(db.idx); }, "Datei nicht gefunden",
+       &CardDatabase::idx, false},
+      {"no .MUS", [](const CardDatabase& db) { std::filesystem::remove(db.mus); }, "Datei nicht gefunden",
+       &CardDatabase::mus, false},
+      {"no .DAT", [](const CardDatabase& db) { std::filesystem::remove(db.dat); }, "Datei nicht gefunden",
+       &CardDatabase::dat, false},
+      {".TAG below -1", [](const CardDatabase& db) { WriteLastIndex(db, -5, false); }, "Lesen nach Dateiende (EOF)",
+       &CardDatabase::tag, true},
+      {"short .TAG", [](const CardDatabase& db) { WriteBytes(db.tag, {1, 0}); }, "Lesen nach Dateiende (EOF)",
+       &CardDatabase::tag, true},
+      {"short .MUS", [](const CardDatabase& db) { std::filesystem::resize_file(db.mus, 100); },
+       "Lesen nach Dateiende (EOF)", &CardDatabase::mus, true},
+      {"short .DAT", [](const CardDatabase& db) { std::filesystem::resize_file(db.dat, 0); },
+       "Lesen nach Dateiende (EOF)", &CardDatabase::dat, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CardDatabase alt = BuildDatabase(Path("alt.MUS"), {{"Alt", 0}});
+    const CardDatabase db = BuildDatabase(Path("samm.MUS"), {{"Adagio", 0}, {"Blues", 1}});
+    Open(alt.mus);
+    c.damage(db);
+    platform.Clear();
+    Open(db.mus);
+    QString expected = QString::fromUtf8(c.message) + QStringLiteral("\n") + QString::fromStdString(db.*c.file);
+    if (c.repairable) expected += QStringLiteral("\n") + repair + QString::fromStdString(db.mus) + QStringLiteral("\"");
+    EXPECT_EQ(platform.Errors(), std::vector<QString>{expected});
+    EXPECT_FALSE(platform.busy);
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("[Unbenannt] - Klangora Musik f\u00fcr Windows 2.0 "));
+    EXPECT_TRUE(form->card_file().Database.mus.empty());
+    EXPECT_FALSE(form->card_file().IsOpen());
+    for (const char* a : {"nachTitelsuchen1", "Info1", "Exportieren1", "Neueinfgen1", "Lschen2"}) {
+      EXPECT_FALSE(ActionEnabled(a)) << a;
+    }
+    for (const char* b : {"BitBtn9", "BitBtn10", "BitBtn13"}) EXPECT_FALSE(ButtonEnabled(b)) << b;
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
+    EXPECT_EQ(Counter(), QStringLiteral("1/1"));
+    // Neither database is held any more.
+    EXPECT_NO_THROW(DatabaseLock{alt});
+    EXPECT_NO_THROW(DatabaseLock{db});
+    if (c.repairable) {
+      // The repair named mends it.
+      RepairDatabase(db);
+      platform.Clear();
+      Open(db.mus);
+      EXPECT_TRUE(platform.Errors().empty());
+      EXPECT_EQ(form->card_file().Database.mus, db.mus);
+    }
+    for (const CardDatabase& d : {alt, db}) {
+      for (const std::string* f : {&d.mus, &d.idx, &d.tag, &d.dat}) std::filesystem::remove(*f);
+    }
+    std::filesystem::remove(Path("alt.IDX.bak"));
+    std::filesystem::remove(Path("samm.IDX.bak"));
+    std::filesystem::remove(Path("samm.TAG.bak"));
+  }
 }
 
 TEST_F(OpeningTest, CancelledDialogsChangeNothing) {
@@ -79,18 +168,35 @@ TEST_F(OpeningTest, NamingANewDatabase) {
   EXPECT_TRUE(ActionEnabled("Neueinfgen1"));
   EXPECT_TRUE(platform.shown.empty());
 
-  // An existing name asks; Nein changes nothing, Ja takes it. A picked "alt.MUS" stays "alt.MUS".
+  // An existing name asks nothing: its files stay, and it is shown as opening it would, at its
+  // first card with its counter. A picked "alt.MUS" stays "alt.MUS".
+  for (const char* chosen : {"alt", "alt.MUS"}) {
+    SCOPED_TRACE(chosen);
+    platform.file_names.push_back(QString::fromStdString(Path("leer")));
+    Trigger("NeueDateianlegen1");
+    platform.file_names.push_back(QString::fromStdString(Path(chosen)));
+    Trigger("NeueDateianlegen1");
+    EXPECT_TRUE(platform.shown.empty());
+    EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
+    EXPECT_EQ(ReadBytes(Path("alt.TAG")), (std::vector<uint8_t>{1, 0, 0, 0}));  // its cards stay
+    EXPECT_EQ(Counter(), QStringLiteral("1/2"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Alt"));
+    EXPECT_TRUE(ActionEnabled("Lschen2"));
+    EXPECT_TRUE(ButtonEnabled("BitBtn13"));
+  }
+  // The tool-bar button as well.
+  Click("BitBtn13");
   platform.file_names.push_back(QString::fromStdString(Path("alt")));
-  platform.answers.push_back(false);
-  Trigger("NeueDateianlegen1");
-  EXPECT_EQ(platform.Questions(), (std::vector<QString>{QString::fromUtf8("Die Datei existiert schon! Überschreiben?")}));
-  EXPECT_EQ(form->card_file().Database.mus, Path("leer.MUS"));
-  platform.file_names.push_back(QString::fromStdString(Path("alt.MUS")));
-  platform.answers.push_back(true);
-  Trigger("NeueDateianlegen1");
-  EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
-  EXPECT_EQ(ReadBytes(Path("alt.TAG")), (std::vector<uint8_t>{1, 0, 0, 0}));  // its cards stay
+  Click("BitBtn3");
+  EXPECT_EQ(Counter(), QStringLiteral("1/2"));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Alt"));
+  // A new card is added to its cards.
+  Click("BitBtn9");
+  form->Edit1->setText(QStringLiteral("Neu"));
+  Click("BitBtn1");
+  EXPECT_EQ(Counter(), QStringLiteral("2/3"));
   EXPECT_EQ(platform.file_filters.back(), QStringLiteral("Musik-Dateien (*.MUS)"));
+  EXPECT_TRUE(platform.shown.empty());
 }
 
 TEST_F(OpeningTest, ANewNameWithoutFilesShowsTheEmptyViewUntilTheFirstCardIsSaved) {
@@ -148,14 +254,12 @@ TEST_F(OpeningTest, ADatabaseOpenInAnotherCopyIsRefusedAndTheWindowKeepsItsOwn) 
                            Attempt{"Auswhlen1", Path("rock")}, Attempt{"NeueDateianlegen1", Path("rock")}}) {
     platform.Clear();
     platform.file_names.push_back(QString::fromStdString(a.chosen));
-    platform.answers.push_back(true);  // "Überschreiben?" of the new name
     Trigger(a.command);
     EXPECT_EQ(platform.Notices(), (std::vector<QString>{busy})) << a.command << " " << a.chosen;
     EXPECT_EQ(form->card_file().Database.mus, Path("alt.MUS"));
     EXPECT_EQ(form->windowTitle(), caption);
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("Zwei"));
     EXPECT_EQ(Counter(), QStringLiteral("2/2"));
-    platform.answers.clear();
   }
   // The own database opened again keeps its lock; a second copy cannot take it.
   platform.Clear();

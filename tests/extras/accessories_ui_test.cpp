@@ -101,6 +101,29 @@ TEST(CalendarDialogTest, ShowsOnlyTheDaysOfTheMonthUnderItsHeadingAndNoRedWeeken
   EXPECT_EQ(red, 0);
 }
 
+// The calendar is built when it is first shown, maybe days after the start: it shows the day the
+// program started on.
+TEST_F(AccessoriesTest, CalendarShowsTheStartDayNotTheDayItIsFirstShown) {
+  const QDate started = QDate::currentDate().addDays(-40);
+  NoteStartDay(started);
+  QDate shown;
+  QString heading;
+  platform.dialogs.push_back([&](QDialog& d) {
+    auto& dialog = dynamic_cast<TBtnBottomDlg&>(d);
+    shown = dialog.Calendar1->selectedDate();
+    heading = dialog.Label1->text();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  Trigger("Kalender1");
+  EXPECT_EQ(shown, started);
+  EXPECT_EQ(heading, QLocale(QLocale::German).standaloneMonthName(started.month()) + QStringLiteral(" ") +
+                         QString::number(started.year()));
+  // The main window notes the day it is created on.
+  form.reset();
+  form = std::make_unique<TForm1>(platform);
+  EXPECT_NE(StartDay(), started);
+}
+
 TEST_F(AccessoriesTest, CalendarOpensWithShiftF6AndKeepsTheUsersDay) {
   QDate first_shown;
   platform.dialogs.push_back([&](QDialog& d) {

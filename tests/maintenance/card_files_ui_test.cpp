@@ -4,10 +4,15 @@
 
 #include <filesystem>
 
+#include "app/platform_ui.h"
+#include "support/modal_ui.h"
+
 namespace musik::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+QString U(const std::string& s) { return QString::fromStdString(s); }
 
 TEST_F(MaintenanceTest, DuplicateOfA45CharacterTitleIsSavedCutTo50) {
   const std::string title(45, 'T');
@@ -237,7 +242,8 @@ TEST_F(MaintenanceTest, EraseAnotherDatabaseAfterTheQuestion) {
   platform.file_names = {QString::fromStdString(Path("alt/rock"))};  // ".mus" is appended
   platform.answers = {false};
   Trigger("Lschen1");
-  EXPECT_EQ(platform.Questions(), std::vector<QString>{U("Ausgewählte Datei wirklich löschen?")});
+  EXPECT_EQ(platform.Questions(), std::vector<QString>{U("Ausgewählte Datei wirklich löschen?\n" + other.mus)});
+  EXPECT_EQ(platform.file_captions, std::vector<QString>{U("Löschen")});
   EXPECT_TRUE(fs::exists(other.mus));
 
   platform.Clear();
@@ -250,15 +256,51 @@ TEST_F(MaintenanceTest, EraseAnotherDatabaseAfterTheQuestion) {
   EXPECT_EQ(ReadLastIndex(db), 0);
 }
 
-// One write-protected file (root too) keeps the whole database: the error box, nothing erased.
+// A picked name that ends in ".mus" in any case is the .MUS file itself, with the other three
+// named as on the command line; a name of which no file exists says so and asks nothing.
+TEST_F(MaintenanceTest, EraseTakesAPickedLowerCaseMusAsItIsOrSaysWhyNot) {
+  Start({{"Adagio", 0}});
+  for (const char* name : {"klein.mus", "Gross.Mus", "ALT.MUS"}) {
+    SCOPED_TRACE(name);
+    const CardDatabase other = BuildDatabase(Path(name), {{"Alt", 0}});
+    platform.Clear();
+    platform.file_names = {QString::fromStdString(other.mus)};
+    platform.answers = {true};
+    Trigger("Lschen1");
+    EXPECT_EQ(platform.Questions(), std::vector<QString>{U("Ausgewählte Datei wirklich löschen?\n" + other.mus)});
+    EXPECT_TRUE(platform.Errors().empty());
+    for (const std::string& p : {other.mus, other.idx, other.tag, other.dat}) EXPECT_FALSE(fs::exists(p)) << p;
+  }
+  platform.Clear();
+  platform.file_names = {QString::fromStdString(Path("fehlt.mus"))};
+  Trigger("Lschen1");
+  EXPECT_TRUE(platform.Questions().empty());
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{U("Datei nicht gefunden\n" + Path("fehlt.mus"))});
+  EXPECT_EQ(Keys(), std::vector<std::string>{"Adagio"});
+}
+
+// The program's own dialog is captioned as the command.
+TEST_F(MaintenanceTest, TheEraseDialogIsCaptionedLoeschen) {
+  QString title;
+  WhenModal([&title](QWidget* modal) {
+    title = modal->windowTitle();
+    modal->close();
+  });
+  QtPlatform qt;
+  EXPECT_EQ(qt.GetOpenFileNameCaptioned(form.get(), U("Musikdatenbanken (*.MUS *.mus)"), U("Löschen")), std::nullopt);
+  EXPECT_EQ(title, U("Löschen"));
+}
+
+// One write-protected file (root too) keeps the whole database: the error box names it before
+// anything is asked, nothing erased.
 TEST_F(MaintenanceTest, EraseOfADatabaseWithAWriteProtectedFileErasesNothing) {
   Start({{"Adagio", 0}});
   const CardDatabase other = BuildDatabase(Path("rock.MUS"), {{"Alt", 0}});
   fs::permissions(other.tag, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   platform.file_names = {QString::fromStdString(other.mus)};
-  platform.answers = {true};
   Trigger("Lschen1");
-  EXPECT_EQ(platform.Errors(), std::vector<QString>{U("Dateizugriff verweigert")});
+  EXPECT_TRUE(platform.Questions().empty());
+  EXPECT_EQ(platform.Errors(), std::vector<QString>{U("Dateizugriff verweigert\n" + other.tag)});
   EXPECT_FALSE(platform.busy);
   for (const std::string& p : {other.mus, other.idx, other.tag, other.dat}) EXPECT_TRUE(fs::exists(p)) << p;
 }

@@ -305,9 +305,10 @@ TEST_F(PrintTest, ADatabaseWithoutCardsHasNoCardToPrint) {
   EXPECT_EQ(Counter(), QStringLiteral("0/0"));
   EXPECT_FALSE(ActionEnabled("Karteikarte1"));
   EXPECT_FALSE(ActionEnabled("Cassetteneinlage1"));
-  EXPECT_FALSE(ActionEnabled("CDEinleger1"));
-  EXPECT_TRUE(ActionEnabled("AlleKartendrucken1"));
-  EXPECT_TRUE(ActionEnabled("CDEinlegerdermarkiertenKarten1"));
+  // No printout without a card.
+  for (const char* a : {"CDEinleger1", "AlleKartendrucken1", "CDEinlegerdermarkiertenKarten1"}) {
+    EXPECT_FALSE(ActionEnabled(a)) << a;
+  }
   EXPECT_TRUE(platform.Errors().empty());
   EXPECT_TRUE(printer->text.calls.empty());
   EXPECT_TRUE(printer->canvas.steps.empty());

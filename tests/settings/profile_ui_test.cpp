@@ -116,33 +116,31 @@ CardDatabase WideDatabase(const std::string& mus, int n) {
   return db;
 }
 
-TEST_F(ProfileWindowTest, PositionLineKeepsItsLowSixteenBits) {
-  // 70000 is position 4464.
-  const CardDatabase wide = WideDatabase(Path("weit.MUS"), 4465);
-  WriteProfileLines({kHeading, wide.mus, "70000", "1", "1", "0", "1"});
-  Start();
-  EXPECT_TRUE(platform.shown.empty());
-  EXPECT_EQ(form->card_file().CurrentPosition, 4464);
-  EXPECT_EQ(Counter(), QStringLiteral("4465/4465"));
-  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Weit"));
-
-  // With fewer cards the display steps back once and says so.
-  const CardDatabase small = BuildDatabase(Path("klein.MUS"), Cards(3));
-  WriteProfileLines({kHeading, small.mus, "70000", "1", "1", "0", "1"});
+TEST_F(ProfileWindowTest, PositionLineIsTheWholeNumberAndOneOutsideTheCardsShowsTheFirst) {
+  // 40,000 cards: 35000 and the last position are shown as they stand; a position outside
+  // 0..LastIndex shows the first card, without a box.
+  const CardDatabase wide = WideDatabase(Path("weit.MUS"), 40000);
+  struct Case {
+    const char* line;
+    int32_t position;
+  };
+  const Case cases[] = {{"35000", 35000}, {"39999", 39999}, {"32768", 32768}, {"40000", 0},
+                        {"70000", 0},     {"-23492", 0},    {"-1", 0},        {"99999999999", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteProfileLines({kHeading, wide.mus, c.line, "1", "1", "0", "1"});
+    Restart();
+    EXPECT_TRUE(platform.shown.empty());
+    EXPECT_EQ(form->card_file().CurrentPosition, c.position);
+    EXPECT_EQ(Counter(), QString::number(c.position + 1) + QStringLiteral("/40000"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Weit"));
+    EXPECT_FALSE(platform.busy);
+  }
+  // Quitting writes the position as it is.
+  WriteProfileLines({kHeading, wide.mus, "35000", "1", "1", "0", "1"});
   Restart();
-  EXPECT_EQ(platform.Notices(), (std::vector<QString>{QStringLiteral("Letzten Eintrag erreicht.")}));
-  EXPECT_EQ(form->card_file().CurrentPosition, 4463);
-  EXPECT_EQ(form->Edit1->text(), QString());
-  EXPECT_TRUE(ActionEnabled("nachTitelsuchen1"));
-
-  // 40000 is negative: the card display fails with the error box.
-  platform.Clear();
-  WriteProfileLines({kHeading, small.mus, "40000", "1", "1", "0", "1"});
-  Restart();
-  EXPECT_EQ(form->card_file().CurrentPosition, -25536);
-  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QStringLiteral("Lesen nach Dateiende (EOF)")}));
-  EXPECT_EQ(form->Edit1->text(), QString());
-  EXPECT_FALSE(platform.busy);
+  Quit(true);
+  EXPECT_EQ(ReadFileText(kProfileFileName), std::string(kHeading) + "\r\n" + wide.mus + "\r\n35000\r\n1\r\n1\r\n0\r\n1\r\n");
 }
 
 TEST_F(ProfileWindowTest, LayoutLineChecksExactlyOneItem) {
@@ -208,20 +206,33 @@ TEST_F(ProfileWindowTest, FirstStartInAnEmptyDirectory) {
   EXPECT_TRUE(platform.shown.empty());
 }
 
-TEST_F(ProfileWindowTest, ProfileNamingMissingFilesLeavesAUsableWindow) {
-  for (const std::string& mus : {Path("weg.MUS"), std::string()}) {
-    SCOPED_TRACE(mus);
+TEST_F(ProfileWindowTest, ProfileNamingMissingFilesNamesTheFileAndOpensNoDatabase) {
+  // An empty database line (what a quit without a database writes) opens none, without a box.
+  struct Case {
+    std::string mus;
+    std::vector<QString> errors;
+  };
+  for (const Case& c : {Case{Path("weg.MUS"), {QString::fromStdString("Datei nicht gefunden\n" + Path("weg.TAG"))}},
+                        Case{std::string(), {}}}) {
+    SCOPED_TRACE(c.mus);
     platform.Clear();
-    WriteProfileLines({kHeading, mus, "3", "1", "1", "0", "1"});
+    WriteProfileLines({kHeading, c.mus, "3", "1", "1", "0", "1"});
     Restart();
-    EXPECT_EQ(platform.Errors(), (std::vector<QString>{QStringLiteral("Datei nicht gefunden")}));
+    EXPECT_EQ(platform.Errors(), c.errors);
+    EXPECT_TRUE(platform.shown.size() == c.errors.size());
     EXPECT_FALSE(platform.busy);
-    EXPECT_EQ(form->windowTitle(), QString::fromStdString(mus) + QString::fromUtf8(" - Klangora Musik für Windows 2.0"));
-    EXPECT_TRUE(ActionEnabled("nachTitelsuchen1"));
-    EXPECT_TRUE(ButtonEnabled("BitBtn9"));
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("[Unbenannt] - Klangora Musik f\u00fcr Windows 2.0 "));
+    EXPECT_TRUE(form->card_file().Database.mus.empty());
+    EXPECT_FALSE(ActionEnabled("nachTitelsuchen1"));
+    EXPECT_FALSE(ActionEnabled("Info1"));
+    EXPECT_FALSE(ButtonEnabled("BitBtn9"));
+    EXPECT_TRUE(ActionEnabled("Auswhlen1"));
     for (std::size_t i = 0; i < kCardFieldCount; ++i) EXPECT_TRUE(form->FieldText(static_cast<CardField>(i)).isEmpty());
     EXPECT_EQ(Counter(), QStringLiteral("1/1"));
   }
+  // "&Beenden" writes an empty database line.
+  Quit(true);
+  EXPECT_EQ(ReadFileText(kProfileFileName), std::string(kHeading) + "\r\n\r\n0\r\n1\r\n1\r\n0\r\n1\r\n");
   // The user opens a database.
   BuildDatabase(Path("da.MUS"), Cards(2));
   Open(Path("da.MUS"));
@@ -255,16 +266,6 @@ TEST_F(ProfileWindowTest, QuitKeepsTheOldProfileWhenWritingFails) {
   EXPECT_FALSE(platform.busy);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(ReadFileText(kProfileFileName), before);
-}
-
-TEST_F(ProfileWindowTest, ClosingByTheFrameAsksNothingAndWritesNoProfile) {
-  BuildDatabase(Path("a.MUS"), Cards(2));
-  Open(Path("a.MUS"));
-  form->show();
-  ASSERT_TRUE(form->close());
-  EXPECT_FALSE(form->isVisible());
-  EXPECT_TRUE(platform.shown.empty());
-  EXPECT_FALSE(std::filesystem::exists(kProfileFileName));
 }
 
 TEST_F(ProfileWindowTest, FirstActivationRunsTheRestoreOnce) {

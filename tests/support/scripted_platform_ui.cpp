@@ -44,6 +44,12 @@ std::optional<QString> ScriptedPlatform::GetOpenFileName(QWidget* parent, const 
   return GetSaveFileName(parent, filter);
 }
 
+std::optional<QString> ScriptedPlatform::GetOpenFileNameCaptioned(QWidget* parent, const QString& filter,
+                                                                  const QString& caption) {
+  file_captions.push_back(caption);
+  return GetSaveFileName(parent, filter);
+}
+
 int ScriptedPlatform::RunModal(QDialog& dialog) {
   if (dialogs.empty()) {
     ADD_FAILURE() << "unexpected dialog: " << dialog.windowTitle().toStdString();

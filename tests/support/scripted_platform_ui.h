@@ -26,6 +26,8 @@ class ScriptedPlatform : public Platform {
   std::vector<QString> shown;
   std::vector<std::pair<QString, int>> help_calls;
   std::vector<QString> file_filters;
+  // The captions of the open dialogs that have one of their own.
+  std::vector<QString> file_captions;
   bool busy = false;
   // Every progress dialog started, with the steps reported to it ({done, total}).
   struct ProgressShown {
@@ -54,6 +56,8 @@ class ScriptedPlatform : public Platform {
   void ShowError(QWidget* parent, const QString& message) override;
   std::optional<QString> GetSaveFileName(QWidget* parent, const QString& filter) override;
   std::optional<QString> GetOpenFileName(QWidget* parent, const QString& filter) override;
+  std::optional<QString> GetOpenFileNameCaptioned(QWidget* parent, const QString& filter,
+                                                  const QString& caption) override;
   int RunModal(QDialog& dialog) override;
   void SetBusyCursor(bool busy_now) override { busy = busy_now; }
   void ShowHelp(QWidget* parent, const QString& help_file, int context) override;
