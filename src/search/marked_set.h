@@ -17,8 +17,9 @@ bool AnyCardToCopy(const CardDatabase& db);
 // Removes every card whose flag is not 0 from the index: the kept entries, in their order and
 // with their record numbers, become the new .IDX and their count minus 1 the new LastIndex,
 // in one change of the two files. The .MUS and .DAT files are not touched. When no card is
-// dropped nothing is written. Returns the count of kept entries. The walks report to `progress`, which must not stop them. A damaged .TAG
-// (ReadCheckedLastIndex) is "Lesen nach Dateiende (EOF)" before anything is written.
+// dropped nothing is written. Returns the count of kept entries. The walks report to
+// `progress`, which must not stop them. A damaged .TAG (ReadCheckedLastIndex) is "Lesen nach
+// Dateiende (EOF)" before anything is written.
 int32_t DeleteMarkedCards(const CardDatabase& db, Progress* progress = nullptr);
 
 enum class CopyOutcome {
