@@ -119,6 +119,14 @@ void BM_GoToMarkedNoneMarked(benchmark::State& state) {
 }
 BENCHMARK(BM_GoToMarkedNoneMarked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The check before deleting or copying the marked cards, with no card marked: its longest run.
+void BM_AnyCardToDeleteNoneMarked(benchmark::State& state) {
+  const auto& db = Collection();
+  if (musik::AnyCardToDelete(db)) state.SkipWithError("a marked card was found");
+  for (auto _ : state) benchmark::DoNotOptimize(musik::AnyCardToDelete(db));
+}
+BENCHMARK(BM_AnyCardToDeleteNoneMarked)->Unit(benchmark::kMillisecond);
+
 // Every tenth card in title order marked; each round starts from the full index again.
 void BM_DeleteMarkedCardsTenPercent(benchmark::State& state) {
   const musik::CardDatabase db = WritableCopy("marking-delete");

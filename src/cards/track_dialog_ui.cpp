@@ -65,21 +65,30 @@ void TBtnBottomDlg2::SetTrack(const musik::Track& preset) {
   Edit1->setText(FromCp1252(preset.titel));
   Edit2->setText(FromCp1252(preset.interpret));
   Edit3->setText(FromCp1252(preset.zeit));
-  OKBtn->setFocus();
+  Edit1->setFocus();
 }
 
 musik::Track TBtnBottomDlg2::TypedTrack() const {
   return musik::Track{ToCp1252(Edit1->text()), ToCp1252(Edit2->text()), ToCp1252(Edit3->text())};
 }
 
-// The values go back to the caller in memory; OK only closes the dialog as accepted.
-void TBtnBottomDlg2::OKBtnClick() { accept(); }
+// The values go back to the caller in memory; OK only closes the dialog as accepted. A track
+// without a title is not taken: the dialog stays open with the focus in the title field.
+void TBtnBottomDlg2::OKBtnClick() {
+  if (Edit1->text().isEmpty()) {
+    Edit1->setFocus();
+    emit titleMissing();
+    return;
+  }
+  accept();
+}
 
 void TBtnBottomDlg2::HelpBtnClick() { emit helpRequested(); }
 
 void TBtnBottomDlg2::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  // Centred on the screen, with the focus on OK.
+  // Centred on the screen, with the focus in the title field: typing goes there at once.
   CentreOnScreen(this);
-  OKBtn->setFocus();
+  Edit1->setFocus();
+  Edit1->end(false);
 }

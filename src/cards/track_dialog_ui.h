@@ -36,6 +36,8 @@ class TBtnBottomDlg2 : public QDialog {
  signals:
   // "&Hilfe": the owner shows the help.
   void helpRequested();
+  // OK with an empty title, which is not taken: the owner says why.
+  void titleMissing();
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -18,6 +18,7 @@ namespace {
 
 const char kListFull[] = "Das Titelverzeichnis ist voll (100 Titel).";
 const char kNoTrackSelected[] = "Bitte wählen Sie zuerst einen Titel aus.";
+const char kTitleMissing[] = "Der Titel muß angegeben werden.";
 const char kNoAudioCd[] = "Keine Audio-CD im Laufwerk.";
 
 }  // namespace
@@ -36,6 +37,8 @@ TBtnBottomDlg2* TrackListCommands::BtnBottomDlg2() {
   track_dialog_ = new TBtnBottomDlg2(window_.window_widget());
   QObject::connect(track_dialog_, &TBtnBottomDlg2::helpRequested, track_dialog_,
                    [this] { platform_.ShowHelp(track_dialog_, window_.CurrentHelpFile(), 0); });
+  QObject::connect(track_dialog_, &TBtnBottomDlg2::titleMissing, track_dialog_,
+                   [this] { window_.ShowNotice(QString::fromUtf8(kTitleMissing)); });
   return track_dialog_;
 }
 
@@ -43,7 +46,10 @@ std::optional<musik::Track> TrackListCommands::AskTrack(const musik::Track& pres
   TBtnBottomDlg2& dialog = *BtnBottomDlg2();
   dialog.SetTrack(preset);
   if (platform_.RunModal(dialog) != QDialog::Accepted) return std::nullopt;
-  return dialog.TypedTrack();
+  // A track without a title is stored by neither a new nor a changed row.
+  musik::Track typed = dialog.TypedTrack();
+  if (typed.titel.empty()) return std::nullopt;
+  return typed;
 }
 
 void TrackListCommands::StringGrid1SelectCell(int row) { SelectedTrackRow = static_cast<int16_t>(row); }

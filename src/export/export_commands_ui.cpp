@@ -1,9 +1,12 @@
 #include "export/export_commands_ui.h"
 
 #include <QLineEdit>
+#include <filesystem>
+#include <system_error>
 
 #include "app/card_window_ui.h"
 #include "app/platform_ui.h"
+#include "app/text_ui.h"
 #include "cardfile/card_file.h"
 #include "export/export_dialog_ui.h"
 
@@ -41,6 +44,12 @@ void ExportCommands::Exportieren1Click() {
 }
 
 void ExportCommands::Export(const std::string& target, musik::ExportFormat format) {
+  // An existing file is replaced only when the user says so.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(target, ec) &&
+      !window_.AskQuestion(Utf8("Die Datei existiert schon! Überschreiben?"))) {
+    return;
+  }
   window_.SetBusy(true);
   // "Abbrechen" ends the export without a file: an older file of the name stays as it was.
   const auto progress = platform_.StartProgress(export_dialog_, QStringLiteral("Exportieren"), true);

@@ -10,6 +10,7 @@
 #include "app/dialog_look_ui.h"
 #include "app/platform_ui.h"
 #include "app/text_ui.h"
+#include "export/export_file.h"
 
 namespace {
 
@@ -107,6 +108,10 @@ void TBtnBottomDlg6::OKBtnClick() {
   const std::string target = PathFromQString(Edit1->text());
   if (musik::IsDatabaseFile(database_, target)) {
     emit exportRefused(Utf8("Die Exportdatei darf keine Datei der geöffneten Datenbank sein."));
+    return;
+  }
+  if (musik::IsCollectionFile(target)) {
+    emit exportRefused(Utf8("Die Exportdatei darf keine Datei einer Musikdatenbank sein."));
     return;
   }
   emit exportRequested(target, ChosenFormat());

@@ -40,7 +40,8 @@ class TBtnBottomDlg6 : public QDialog {
   // "...": the save dialog; a chosen name goes into Edit1, Cancel leaves Edit1 as it is.
   void Button1Click();
   // Asks for the export to the file in Edit1 (exportRequested), or refuses it with its notice
-  // when Edit1 is empty or names a file of the open database (exportRefused).
+  // when Edit1 is empty or names a file of the open database or of another card database
+  // (exportRefused).
   void OKBtnClick();
   // The variant the radio buttons and the check box choose.
   musik::ExportFormat ChosenFormat() const;

@@ -1,5 +1,5 @@
 // ExportFile: a text file written in large blocks under a temporary name beside its target
-// and renamed over the target only when it is complete.
+// and renamed over the target only when it is complete; never a file of a card database.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,18 @@ namespace musik {
 
 class RecordFile;
 
+// True when `target` (a link followed to the file it names) is one of the four files of a card
+// database: its name ends in ".MUS", ".IDX", ".TAG" or ".DAT" in any case, and beside it lie
+// the files of the other three with the same name before the extension (their extensions in
+// any case, as the database may have been named).
+bool IsCollectionFile(const std::string& target);
+
 class ExportFile {
  public:
   // Creates the temporary file in the target's folder; a link is followed to the file it names,
-  // which is the one replaced. A folder that does not exist or cannot be written, or a
-  // write-protected target, fails here, before anything is written.
+  // which is the one replaced. A folder that does not exist or cannot be written, a
+  // write-protected target, or a file of a card database (IsCollectionFile, "Dateizugriff
+  // verweigert"), fails here, before anything is written.
   explicit ExportFile(const std::string& target);
   // A file that was not committed is removed; the target is left as it was.
   ~ExportFile();

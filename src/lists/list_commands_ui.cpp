@@ -26,7 +26,7 @@ TBtnBottomDlg5* ListCommands::BtnBottomDlg5() {
 void ListCommands::ListeallerKarten1Click() {
   // The layout and the paths go to the dialog, which fills its list before it is shown.
   window_.SetBusy(true);
-  BtnBottomDlg5()->FillCardList(window_.ListLayout(), card_file_.Database);
+  BtnBottomDlg5()->FillCardList(window_.ListLayout(), card_file_.Database, card_file_.CurrentPosition);
   window_.SetBusy(false);
   ShowListDialog();
 }
@@ -35,7 +35,8 @@ void ListCommands::ShowListOfOneValue(const QString& caption, musik::CardField f
   const std::optional<std::string> term = ask_term_(caption);
   if (!term) return;
   window_.SetBusy(true);
-  BtnBottomDlg5()->FillListOfOneValue(window_.ListLayout(), card_file_.Database, field, *term);
+  BtnBottomDlg5()->FillListOfOneValue(window_.ListLayout(), card_file_.Database, field, *term,
+                                      card_file_.CurrentPosition);
   window_.SetBusy(false);
   ShowListDialog();
 }

@@ -137,7 +137,11 @@ TBtnBottomDlg5::TBtnBottomDlg5(QWidget* parent)
 void TBtnBottomDlg5::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   CentreOnScreen(this);
-  (OKBtn->isEnabled() ? OKBtn : CancelBtn)->setFocus();
+  // The focus starts in the grid, on the current row: an Enter there is "Fertig", the default
+  // button, so only an Enter aimed at "Gehe zu" (or a click on it) moves to another card.
+  (RowCount() > 1 ? static_cast<QWidget*>(StringGrid1) : CancelBtn)->setFocus();
+  const QModelIndex current = StringGrid1->currentIndex();
+  if (current.isValid()) StringGrid1->scrollTo(current, QAbstractItemView::PositionAtCenter);
 }
 
 bool TBtnBottomDlg5::CardRow(int row) const {
@@ -190,13 +194,38 @@ void TBtnBottomDlg5::SizeColumns(int layout) {
   StretchFirstColumn(StringGrid1, widths);
 }
 
-void TBtnBottomDlg5::ShowRows(int layout, musik::ListRows rows) {
+int TBtnBottomDlg5::RowOfPosition(int32_t position) const {
+  const musik::ListRows& rows = model_->rows();
+  // The rows are in index order, the empty row of a list of one value last; in the list of
+  // all cards row p shows position p.
+  std::size_t card_rows = rows.size();
+  while (card_rows > 0 && !rows.HasCard(card_rows - 1)) --card_rows;
+  if (position >= 0 && static_cast<std::size_t>(position) < card_rows &&
+      rows.position(static_cast<std::size_t>(position)) == position) {
+    return position + 1;
+  }
+  std::size_t low = 0;
+  std::size_t high = card_rows;
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (rows.position(mid) < position) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low < card_rows && rows.position(low) == position ? static_cast<int>(low) + 1 : 0;
+}
+
+void TBtnBottomDlg5::ShowRows(int layout, musik::ListRows rows, int32_t current) {
   model_->SetRows(std::move(rows));
   SizeColumns(layout);
-  // The row chosen before stays current when the new list has a card there; else the first row.
-  const bool keep = CardRow(SelectedListRow);
-  const int row = keep ? SelectedListRow : 1;
-  const int column = keep ? selected_column_ : 0;
+  // The current card's row is current; a list without it keeps the row chosen before when the
+  // new list has a card there, else the first row.
+  const int current_row = RowOfPosition(current);
+  const bool keep = current_row == 0 && CardRow(SelectedListRow);
+  const int row = current_row != 0 ? current_row : keep ? SelectedListRow : 1;
+  const int column = current_row != 0 || keep ? selected_column_ : 0;
   if (row < RowCount()) {
     const QModelIndex current = model_->index(row - 1, column);
     StringGrid1->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
@@ -205,17 +234,17 @@ void TBtnBottomDlg5::ShowRows(int layout, musik::ListRows rows) {
   OKBtn->setEnabled(CardRow(SelectedListRow));
 }
 
-void TBtnBottomDlg5::FillCardList(int layout, const musik::CardDatabase& db) {
+void TBtnBottomDlg5::FillCardList(int layout, const musik::CardDatabase& db, int32_t current) {
   Clear();
   ApplyLayout(layout);
-  ShowRows(layout, musik::ListAllCards(db, layout));
+  ShowRows(layout, musik::ListAllCards(db, layout), current);
 }
 
 void TBtnBottomDlg5::FillListOfOneValue(int layout, const musik::CardDatabase& db, musik::CardField field,
-                                        const std::string& term) {
+                                        const std::string& term, int32_t current) {
   Clear();
   ApplyLayout(layout);
-  ShowRows(layout, musik::ListOfOneValue(db, layout, field, term));
+  ShowRows(layout, musik::ListOfOneValue(db, layout, field, term), current);
 }
 
 int TBtnBottomDlg5::RowCount() const { return model_->rowCount() + 1; }

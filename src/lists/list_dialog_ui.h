@@ -56,8 +56,11 @@ class TBtnBottomDlg5 : public QDialog {
 
   // Fill the grid before the dialog is shown: the caption and heads of the layout, then the
   // rows. The old rows are freed first; a failing read leaves the grid with its heading row.
-  void FillCardList(int layout, const musik::CardDatabase& db);
-  void FillListOfOneValue(int layout, const musik::CardDatabase& db, musik::CardField field, const std::string& term);
+  // The row of the card at `current` (the main window's position) becomes the current row;
+  // when the list has no row for it, the row chosen before, or else the first row.
+  void FillCardList(int layout, const musik::CardDatabase& db, int32_t current);
+  void FillListOfOneValue(int layout, const musik::CardDatabase& db, musik::CardField field, const std::string& term,
+                          int32_t current);
 
   // The grid as rows 0..RowCount()-1, row 0 the heading row.
   int RowCount() const;
@@ -77,7 +80,9 @@ class TBtnBottomDlg5 : public QDialog {
 
  private:
   void ApplyLayout(int layout);
-  void ShowRows(int layout, musik::ListRows rows);
+  void ShowRows(int layout, musik::ListRows rows, int32_t current);
+  // The grid row (1 = the first card row) of the card at `position`, or 0 when none shows it.
+  int RowOfPosition(int32_t position) const;
   int ContentWidth(int column) const;
   void SizeColumns(int layout);
   void Clear();

@@ -116,15 +116,13 @@ std::optional<int32_t> DeleteCardAt(const CardDatabase& db, int32_t position, bo
   // A position outside the index (an emptied database has none) holds no card: removing it
   // would still lower LastIndex, and its stale slot is no card to keep a copy of.
   if (position < 0 || position > last_index) throw IoError(kReadPastEof);
+  // The last card stays, and so does the safety copy of the card deleted before it: the
+  // refusal comes before anything is written.
+  if (last_index == 0) return std::nullopt;
   if (keep_safety_copy) {
     // The new copy is written by this database's change: its journal holds the undo notes.
     change.Claim(safety);
     StageOneCard(change, safety, ReadStoredCard(db, position));
-  }
-  if (last_index == 0) {
-    // The card stays; the safety copy asked for is written all the same.
-    change.Commit();
-    return std::nullopt;
   }
   StageRemoveIndexEntry(change, db, position);
   change.Commit();

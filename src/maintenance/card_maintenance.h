@@ -26,8 +26,8 @@ void SettleSafetyFiles();
 
 // Deletes the card at `position` from the index (the .MUS and .DAT records stay; the .IDX keeps
 // its length). With `keep_safety_copy` the card is first saved as the safety copy, replacing an
-// older one. A database of one card is never emptied: then only the safety copy (if asked for)
-// is written and the result is nothing. Otherwise the result is the new current position: the
+// older one. A database of one card is never emptied: then nothing is written, an older safety
+// copy stays, and the result is nothing. Otherwise the result is the new current position: the
 // card before the deleted one, or the new first card. The safety copy and the removal are one
 // change of `db`: a failure or a crash leaves both or neither, and a restore into another
 // database after the crash finds the old copy or the new one, whole. A damaged .TAG is

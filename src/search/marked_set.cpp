@@ -49,7 +49,26 @@ void AppendEntry(std::vector<uint8_t>& records, std::string_view key, int32_t re
   PutInt32(records.data() + at + IndexEntry::kRecordNumberOffset, record_number);
 }
 
+// Whether a card at 0..LastIndex passes `test` of its flag.
+template <class Test>
+bool AnyCardFlagged(const CardDatabase& db, const Test& test) {
+  const int32_t last_index = ReadCheckedLastIndex(db);
+  if (last_index < 0) return false;
+  CardScan scan(db, last_index, {.cards = true});
+  return scan
+      .FindNextRecordMatch(0, {.cards = true}, [&](const uint8_t* card) { return test(GetInt16(card)); }, kFlagBytes)
+      .has_value();
+}
+
 }  // namespace
+
+bool AnyCardToDelete(const CardDatabase& db) {
+  return AnyCardFlagged(db, [](int16_t flag) { return flag != 0; });
+}
+
+bool AnyCardToCopy(const CardDatabase& db) {
+  return AnyCardFlagged(db, [](int16_t flag) { return flag == kMarked; });
+}
 
 int32_t DeleteMarkedCards(const CardDatabase& db, Progress* progress) {
   // Checked first: the room reserved is then bounded by the entries the .IDX file holds.
@@ -70,6 +89,8 @@ int32_t DeleteMarkedCards(const CardDatabase& db, Progress* progress) {
         ScanFiles{});
   }
   const auto count = static_cast<int32_t>(kept.size() / IndexEntry::kSize);
+  // Nothing dropped: the index stays as it is.
+  if (count == last_index + 1) return count;
   // The new index replaces the old one and then the .TAG is written, in one change.
   StoreChange change(db);
   change.ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& file) {
@@ -84,6 +105,8 @@ CopyOutcome CopyMarkedCards(const CardDatabase& source, const CardDatabase& targ
   if (SameDatabase(source, target)) return CopyOutcome::kTargetIsOpen;
   // A damaged .TAG of the source fails before the target is touched.
   const int32_t last_index = ReadCheckedLastIndex(source);
+  // A copy of no card would be an empty database, which no one asked for.
+  if (!AnyCardToCopy(source)) return CopyOutcome::kNoneMarked;
   const DatabaseLock lock(target);
   CardScan scan(source, last_index, {.cards = true, .tracks = true});
   scan.ReportTo(progress);

@@ -8,16 +8,24 @@
 
 namespace musik {
 
+// Whether DeleteMarkedCards would delete a card: one at 0..LastIndex whose flag is not 0.
+// Whether CopyMarkedCards would copy one: a card whose flag is 1. Both stop at the first such
+// card; a damaged .TAG is "Lesen nach Dateiende (EOF)".
+bool AnyCardToDelete(const CardDatabase& db);
+bool AnyCardToCopy(const CardDatabase& db);
+
 // Removes every card whose flag is not 0 from the index: the kept entries, in their order and
 // with their record numbers, become the new .IDX and their count minus 1 the new LastIndex,
-// in one change of the two files. The .MUS and .DAT files are not touched. Returns the count of
-// kept entries. The walks report to `progress`, which must not stop them. A damaged .TAG
-// (ReadCheckedLastIndex) is "Lesen nach Dateiende (EOF)" before anything is written.
+// in one change of the two files. The .MUS and .DAT files are not touched. When no card is
+// dropped nothing is written. Returns the count of kept entries. The walks report to
+// `progress`, which must not stop them. A damaged .TAG (ReadCheckedLastIndex) is "Lesen nach
+// Dateiende (EOF)" before anything is written.
 int32_t DeleteMarkedCards(const CardDatabase& db, Progress* progress = nullptr);
 
 enum class CopyOutcome {
   kCopied,
   kTargetIsOpen,  // the target is the source database itself: nothing written
+  kNoneMarked,    // no card has the flag 1: nothing written, no target created
 };
 
 // Writes the cards of `source` whose flag is 1, in title order, with their track lists, as

@@ -9,6 +9,12 @@
 #include "search/marking.h"
 #include "store/store_change.h"
 
+namespace {
+
+const char kNoneMarked[] = "Es sind keine Karten markiert.";
+
+}  // namespace
+
 MarkingCommands::MarkingCommands(musik::CardFile& card_file, Platform& platform, CardWindow& window,
                                  AskTerms ask_terms, AskTerm ask_term)
     : card_file_(card_file),
@@ -58,11 +64,17 @@ void MarkingCommands::MarkByField(const QString& caption, musik::SearchedText wh
   if (!terms) return;
   window_.SetBusy(true);
   const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
-  RunMarking([&](musik::Progress* progress) {
-    musik::MarkByField(card_file_.Database, last_index, which, *terms, progress);
+  int32_t marked = 0;
+  const bool done = RunMarking([&](musik::Progress* progress) {
+    marked = musik::MarkByField(card_file_.Database, last_index, which, *terms, progress);
   });
   window_.ShowStoredMark(last_index);
+  if (done) ShowMarkedCount(marked);
   window_.SetBusy(false);
+}
+
+void MarkingCommands::ShowMarkedCount(int32_t marked) {
+  window_.ShowStatusText(QString::number(marked) + QStringLiteral(" Karten markiert."));
 }
 
 void MarkingCommands::MarkByTrackList() {
@@ -70,10 +82,12 @@ void MarkingCommands::MarkByTrackList() {
   if (!term) return;
   window_.SetBusy(true);
   const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
-  RunMarking([&](musik::Progress* progress) {
-    musik::MarkByTrackList(card_file_.Database, last_index, *term, progress);
+  int32_t marked = 0;
+  const bool done = RunMarking([&](musik::Progress* progress) {
+    marked = musik::MarkByTrackList(card_file_.Database, last_index, *term, progress);
   });
   window_.ShowStoredMark(last_index);
+  if (done) ShowMarkedCount(marked);
   window_.SetBusy(false);
 }
 
@@ -90,6 +104,7 @@ void MarkingCommands::SetAllMarks(const QString& question, musik::MarkChange cha
 }
 
 void MarkingCommands::DeleteMarkedCards() {
+  if (!AnyMarked(musik::AnyCardToDelete)) return;
   if (!window_.AskQuestion(QStringLiteral("Sollen die markierten Karten gelöscht werden?"))) return;
   window_.SetBusy(true);
   {
@@ -104,7 +119,16 @@ void MarkingCommands::DeleteMarkedCards() {
   window_.ShowNotice(QStringLiteral("Markierte Karten wurden gelöscht!"));
 }
 
+bool MarkingCommands::AnyMarked(bool (*any)(const musik::CardDatabase&)) {
+  window_.SetBusy(true);
+  const bool marked = any(card_file_.Database);
+  window_.SetBusy(false);
+  if (!marked) window_.ShowNotice(QString::fromUtf8(kNoneMarked));
+  return marked;
+}
+
 void MarkingCommands::CopyMarkedCards() {
+  if (!AnyMarked(musik::AnyCardToCopy)) return;
   const std::optional<musik::CardDatabase> target =
       ChooseTargetDatabase(platform_, window_.window_widget(), card_file_.Database, OpenDatabaseTarget::kRefused);
   if (!target) return;
@@ -113,8 +137,9 @@ void MarkingCommands::CopyMarkedCards() {
   // another copy may still take it in between (the command guard then shows the notice).
   const auto progress =
       platform_.StartProgress(window_.window_widget(), QStringLiteral("Markierte Karten in Datei"), false);
-  musik::CopyMarkedCards(card_file_.Database, *target, progress.get());
+  const musik::CopyOutcome outcome = musik::CopyMarkedCards(card_file_.Database, *target, progress.get());
   window_.SetBusy(false);
+  if (outcome == musik::CopyOutcome::kNoneMarked) window_.ShowNotice(QString::fromUtf8(kNoneMarked));
 }
 
 void MarkingCommands::MarkiereKarte1Click() { SetCurrentMark(musik::kMarked); }

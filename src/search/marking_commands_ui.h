@@ -15,6 +15,7 @@
 class CardWindow;
 class Platform;
 namespace musik {
+struct CardDatabase;
 class CardFile;
 class Progress;
 enum class SearchedText;
@@ -54,6 +55,10 @@ class MarkingCommands {
  private:
   // Runs a marking walk under a progress dialog; false when the user stopped it.
   bool RunMarking(const std::function<void(musik::Progress*)>& marking);
+  // "<n> Karten markiert." in the status line.
+  void ShowMarkedCount(int32_t marked);
+  // Whether `any` finds a card of the marked set; if not, the notice that none is marked.
+  bool AnyMarked(bool (*any)(const musik::CardDatabase&));
 
   musik::CardFile& card_file_;
   Platform& platform_;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <array>
 #include <filesystem>
+#include <functional>
 
 #include "cards/track_dialog_ui.h"
 #include "cards/track_list_commands_ui.h"
@@ -23,6 +24,7 @@
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"
 #include "support/grid_text_ui.h"
+#include "support/modal_ui.h"
 
 namespace musik::testing {
 namespace {
@@ -389,10 +391,10 @@ TEST_F(TrackListTest, TrackDialogControls) {
   EXPECT_EQ(d->HelpBtn->text(), QStringLiteral("&Hilfe"));
   EXPECT_TRUE(d->OKBtn->isDefault());
 
-  // Shown, OK has the focus; Escape cancels, Return takes OK.
+  // Shown, the title field has the focus; Escape cancels, Return takes OK.
   d->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-  EXPECT_EQ(QApplication::focusWidget(), d->OKBtn);
+  EXPECT_EQ(QApplication::focusWidget(), d->Edit1);
   QTest::keyClick(d, Qt::Key_Escape);
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(d->result(), QDialog::Rejected);
@@ -400,12 +402,81 @@ TEST_F(TrackListTest, TrackDialogControls) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(d));
   // Centred on the screen, within the window frame.
   EXPECT_LE((d->frameGeometry().center() - d->screen()->availableGeometry().center()).manhattanLength(), 4);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Eins"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(d->result(), QDialog::Accepted);
 
   QTest::mouseClick(d->HelpBtn, Qt::LeftButton);
   ASSERT_EQ(platform.help_calls.size(), 1u);
   EXPECT_EQ(platform.help_calls[0], std::make_pair(form->HelpFile, 0));
+}
+
+// A real modal run: the dialog opens with the focus in the title field, so what the user types
+// goes there; Enter on an empty title stores nothing and keeps the dialog open with the
+// notice; Enter on the typed title and Enter on the question store the track.
+TEST_F(TrackListTest, TypingGoesIntoTheTitleAndAnEmptyTitleIsNotStored) {
+  Start({{"Blue", 0, {}, 0, "Tonhaus"}});
+  form->show();
+  const auto real_run = [this](std::function<void(TBtnBottomDlg2&)> keys) {
+    platform.dialogs.push_back([keys](QDialog& d) {
+      WhenModal([&](QWidget* modal) {
+        auto& dialog = dynamic_cast<TBtnBottomDlg2&>(*modal);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.Edit1);
+        keys(dialog);
+      });
+      return d.exec();
+    });
+  };
+  // New track: Enter twice on the empty title, then Escape.
+  real_run([](TBtnBottomDlg2& d) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), d.Edit1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  Click("BitBtn9");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>(2, QString::fromUtf8("Der Titel muß angegeben werden.")));
+  EXPECT_TRUE(platform.Questions().empty());
+  EXPECT_EQ(Stored(0).row_count, 0);
+  // Typed at once, Enter, and Ja to "Titel einfügen?".
+  platform.Clear();
+  platform.answers = {true};
+  real_run([](TBtnBottomDlg2&) {
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("So What"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  Click("BitBtn9");
+  EXPECT_EQ(platform.Questions(), std::vector<QString>{QString::fromUtf8("Titel einfügen?")});
+  EXPECT_EQ(Stored(0).row_count, 1);
+  EXPECT_EQ(Stored(0).row(1), (Track{"So What", "Tonhaus", ""}));
+  // Changing the track: the focus in its title; the title emptied is not stored either.
+  platform.Clear();
+  Select(1);
+  real_run([](TBtnBottomDlg2& d) {
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("So What"));
+    d.Edit1->clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  Trigger("Editierungsichern1");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{QString::fromUtf8("Der Titel muß angegeben werden.")});
+  EXPECT_EQ(Stored(0).row(1).titel, "So What");
+}
+
+// A dialog closed as accepted with an empty title (as a script may) stores nothing either.
+TEST_F(TrackListTest, AnAcceptedEmptyTitleStoresNothing) {
+  Start({{"Blue", 0, kThree}});
+  Dialog({"", "Dora", "4:00"});
+  Add();
+  Select(2);
+  Dialog({"", "Bert", "2:00"});
+  Edit();
+  EXPECT_TRUE(platform.Questions().empty());
+  EXPECT_EQ(Stored(0).row_count, 3);
+  EXPECT_EQ(Stored(0).row(2), kThree[1]);
 }
 
 TEST_F(TrackListTest, TitleOfThirtyCharactersIsRefusedAfterTwentyFive) {

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "export/export_commands_ui.h"
 #include "export/export_dialog_ui.h"
@@ -15,6 +17,8 @@
 
 namespace musik::testing {
 namespace {
+
+constexpr char kExists[] = "Die Datei existiert schon! Überschreiben?";
 
 class ExportTest : public FormTest {
  protected:
@@ -103,9 +107,11 @@ TEST_F(ExportTest, FailureShowsTheErrorBoxAndKeepsTheOldFile) {
     d.Edit1->setText(QString::fromStdString(Path("alt.ASC")));
     d.OKBtn->click();
   });
+  platform.answers = {true};  // "Überschreiben?" Ja
   Trigger("Exportieren1");
   EXPECT_EQ(platform.Errors(), std::vector<QString>{QStringLiteral("Datei nicht gefunden")});
-  EXPECT_EQ(platform.shown.size(), 1u);  // and nothing else
+  EXPECT_EQ(platform.Questions(), std::vector<QString>{QString::fromUtf8(kExists)});
+  EXPECT_EQ(platform.shown.size(), 2u);  // and nothing else
   EXPECT_FALSE(platform.busy);
   EXPECT_EQ(ReadFileText(Path("alt.ASC")), "alt\r\n");
 }
@@ -149,6 +155,7 @@ TEST_F(ExportTest, ACancelledExportLeavesTheOldFile) {
     d.OKBtn->click();
   });
   platform.cancel_at_step = 1;
+  platform.answers = {true};  // "Überschreiben?" Ja
   Trigger("Exportieren1");
   ASSERT_EQ(platform.progress.size(), 1u);
   EXPECT_EQ(platform.progress[0].caption, QStringLiteral("Exportieren"));
@@ -156,7 +163,84 @@ TEST_F(ExportTest, ACancelledExportLeavesTheOldFile) {
   EXPECT_EQ(ReadFileText(target), "alt");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), std::filesystem::directory_iterator()), before);
   EXPECT_TRUE(platform.Errors().empty());
-  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Frage: ") + QString::fromUtf8(kExists)});
+}
+
+// An existing file is replaced only after "Ja" to the question; "Nein" writes nothing. A new
+// name is written without a question.
+TEST_F(ExportTest, AnExistingFileIsReplacedOnlyAfterJa) {
+  const std::string target = Path("musik.ASC");
+  const std::string exported = ExportHeader({}) + "\r\nAdagio\t\t\t\t\t\t\t\r\nBlues\t\t\t\t\t\t\t\r\n";
+  struct Case {
+    bool exists;
+    std::optional<bool> answer;  // none: no question
+    bool written;
+  };
+  for (const Case& c : {Case{true, false, false}, Case{true, true, true}, Case{false, std::nullopt, true}}) {
+    std::filesystem::remove(target);
+    if (c.exists) WriteFileText(target, "alt\r\n");
+    const auto files_before = std::distance(std::filesystem::directory_iterator(dir()), {});
+    platform.Clear();
+    if (c.answer) platform.answers = {*c.answer};
+    QueueDialog([&](TBtnBottomDlg6& d) {
+      d.Edit1->setText(QString::fromStdString(target));
+      d.OKBtn->click();
+    });
+    Trigger("Exportieren1");
+    const std::string at = std::string("exists ") + (c.exists ? "yes" : "no") + ", answer " +
+                           (c.answer ? (*c.answer ? "Ja" : "Nein") : "none");
+    EXPECT_EQ(platform.Questions(), c.answer ? std::vector<QString>{QString::fromUtf8(kExists)} : std::vector<QString>{})
+        << at;
+    EXPECT_EQ(platform.Notices(), std::vector<QString>{}) << at;
+    EXPECT_EQ(ReadFileText(target), c.written ? exported : "alt\r\n") << at;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), {}), files_before + (c.exists ? 0 : 1)) << at;
+    EXPECT_FALSE(form->exporting().BtnBottomDlg6()->isVisible()) << at;
+    EXPECT_FALSE(platform.busy) << at;
+  }
+}
+
+// A file of another card database (its .MUS, .IDX, .TAG or .DAT beside the other three, the
+// extensions in either case, also through a link) is refused like the open database's own,
+// before any question; a lone file with such an extension is an ordinary file.
+TEST_F(ExportTest, AFileOfAnotherDatabaseIsRefused) {
+  std::filesystem::create_directory(Path("pop"));
+  const CardDatabase pop = BuildDatabase(Path("pop/pop.MUS"), {{"Rock", 0}});
+  const CardDatabase klein = BuildDatabase(Path("pop/klein.mus"), {{"Swing", 0}});
+  for (const auto& [from, to] : {std::pair{klein.idx, Path("pop/klein.idx")}, {klein.tag, Path("pop/klein.tag")}}) {
+    std::filesystem::rename(from, to);
+  }
+  std::filesystem::create_symlink(pop.tag, Path("link.ASC"));
+  const auto snapshot = [&] {
+    std::vector<std::vector<uint8_t>> bytes;
+    for (const auto& e : std::filesystem::directory_iterator(Path("pop"))) bytes.push_back(ReadBytes(e.path().string()));
+    return bytes;
+  };
+  const auto before = snapshot();
+  for (const std::string& target :
+       {pop.mus, pop.idx, pop.tag, pop.dat, klein.mus, Path("pop/klein.idx"), klein.dat, Path("link.ASC")}) {
+    platform.Clear();
+    QueueDialog([&](TBtnBottomDlg6& d) {
+      d.Edit1->setText(QString::fromStdString(target));
+      d.OKBtn->click();
+    });
+    Trigger("Exportieren1");
+    EXPECT_EQ(platform.shown,
+              std::vector<QString>{QStringLiteral("Hinweis: Die Exportdatei darf keine Datei einer Musikdatenbank sein.")})
+        << target;
+  }
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.ASC")));
+  // Without the other three beside it, a .MUS is an ordinary file: asked about, then replaced.
+  WriteFileText(Path("allein.MUS"), "alt\r\n");
+  platform.Clear();
+  platform.answers = {true};
+  QueueDialog([&](TBtnBottomDlg6& d) {
+    d.Edit1->setText(QString::fromStdString(Path("allein.MUS")));
+    d.OKBtn->click();
+  });
+  Trigger("Exportieren1");
+  EXPECT_EQ(platform.Questions(), std::vector<QString>{QString::fromUtf8(kExists)});
+  EXPECT_EQ(ReadFileText(Path("allein.MUS")).substr(0, 5), "Titel");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "export/export_file.h"
 #include "store/io_error.h"
 #include "support/db_builder.h"
 #include "support/temp_dir.h"
@@ -175,6 +176,39 @@ TEST_F(ExportWriterTest, AFileOfTheDatabaseIsNeverReplacedByTheExport) {
   }
   EXPECT_EQ(ReadBytes(db.mus), cards);
   EXPECT_FALSE(IsDatabaseFile(db, Path("a.ASC")));
+}
+
+// Another card database's files are never replaced by the export either: a file whose name
+// ends in a database extension (any case) with the other three beside it under the same name.
+TEST_F(ExportWriterTest, AFileOfAnotherDatabaseIsNeverReplacedByTheExport) {
+  const CardDatabase db = Build({{"Adagio", 0}});
+  std::filesystem::create_directory(Path("pop"));
+  const CardDatabase pop = BuildDatabase(Path("pop/pop.MUS"), {{"Rock", 0}});
+  std::filesystem::rename(pop.idx, Path("pop/pop.idx"));
+  WriteFileText(Path("pop/pop.ASC"), "alt\r\n");
+  WriteFileText(Path("pop/POP.TAG"), "alt\r\n");  // another name: Linux tells the cases apart
+  WriteFileText(Path("allein.DAT"), "alt\r\n");
+  std::filesystem::create_symlink("pop/pop.DAT", Path("link.ASC"));
+  struct Case {
+    std::string target;
+    bool refused;
+  };
+  for (const Case& c : {Case{pop.mus, true}, Case{Path("pop/pop.idx"), true}, Case{pop.tag, true}, Case{pop.dat, true},
+                        Case{Path("link.ASC"), true}, Case{Path("pop/../pop/pop.MUS"), true},
+                        Case{Path("pop/pop.ASC"), false}, Case{Path("pop/POP.TAG"), false},
+                        Case{Path("allein.DAT"), false}, Case{Path("neu.MUS"), false}}) {
+    EXPECT_EQ(IsCollectionFile(c.target), c.refused) << c.target;
+    const std::vector<uint8_t> bytes = std::filesystem::exists(c.target) ? ReadBytes(c.target) : std::vector<uint8_t>{};
+    if (c.refused) {
+      EXPECT_EQ(IoCodeOf([&] { ExportDatabase(db, c.target, {}); }), kAccessDenied) << c.target;
+      EXPECT_EQ(ReadBytes(c.target), bytes) << c.target;
+    } else {
+      ExportDatabase(db, c.target, {});
+      EXPECT_EQ(ReadFileText(c.target).substr(0, 5), "Titel") << c.target;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.ASC")));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 // The export through a link writes the file the link names; a write-protected file (root too)

@@ -249,37 +249,58 @@ TEST_F(ListsTest, FertigAndTheCloseBoxLeaveTheCurrentCard) {
   EXPECT_TRUE(platform.shown.empty());
 }
 
-TEST_F(ListsTest, GeheZuShowsTheChosenCardAndAnEarlierSelectionCounts) {
+// The list opens on the row of the current card, whichever row was chosen before.
+TEST_F(ListsTest, GeheZuShowsTheChosenCardAndTheListOpensOnTheCurrentCard) {
   BuildThree();
   Open(Path("a.MUS"));
-  // Nothing chosen yet: the first card row is current, so "Gehe zu" shows the first card.
-  Click("BitBtn14");
+  Click("BitBtn14");  // the last card
   QueueList([](TBtnBottomDlg5& list) {
-    EXPECT_EQ(list.StringGrid1->currentIndex().row(), 0);
+    EXPECT_EQ(list.StringGrid1->currentIndex(), list.StringGrid1->model()->index(2, 0));
+    EXPECT_EQ(list.SelectedListRow, 3);
+    Select(list, 1, 2);
     list.OKBtn->click();
   });
   Trigger("ListeallerKarten1");
   EXPECT_EQ(Counter(), QStringLiteral("1/3"));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Adagio"));
 
+  // Paged on to the second card: the list starts there, not on the row chosen before.
+  Click("BitBtn13");
   QueueList([](TBtnBottomDlg5& list) {
-    Select(list, 3, 2);
-    EXPECT_EQ(list.SelectedListRow, 3);
+    EXPECT_EQ(list.StringGrid1->currentIndex().row(), 1);
+    EXPECT_EQ(list.SelectedListRow, 2);
     list.OKBtn->click();
   });
   Trigger("ListeallerKarten1");
-  EXPECT_EQ(Counter(), QStringLiteral("3/3"));
-  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Zugabe"));
-
-  // The next showing starts on the row chosen before.
-  Click("BitBtn11");
-  QueueList([](TBtnBottomDlg5& list) {
-    EXPECT_EQ(list.StringGrid1->currentIndex(), list.StringGrid1->model()->index(2, 2));
-    list.OKBtn->click();
-  });
-  Trigger("ListeallerKarten1");
-  EXPECT_EQ(Counter(), QStringLiteral("3/3"));
+  EXPECT_EQ(Counter(), QStringLiteral("2/3"));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Blues"));
   EXPECT_FALSE(std::filesystem::exists(Path("nexa.ueb")));
   EXPECT_TRUE(platform.shown.empty());
+}
+
+// A list of one value opens on the current card's row when the card is one of its hits;
+// otherwise on the row chosen before, if it names a card, else on the first row.
+TEST_F(ListsTest, AListOfOneValueOpensOnTheCurrentCardWhenItIsListed) {
+  BuildTen();
+  Open(Path("t.MUS"));
+  struct Case {
+    int32_t current;  // position of the current card
+    int row;          // the row current when the list opens
+  };
+  // Titel 5 is the second hit; Titel 3 is none, so the row chosen before (the second) stays;
+  // then Titel 9, the third hit.
+  for (const Case& c : {Case{5, 2}, Case{3, 2}, Case{9, 3}}) {
+    form->card_file().CurrentPosition = c.current;
+    form->ShowCurrentCard();
+    QueueTerm(QStringLiteral("Liste eines Herausgebers anzeigen..."), QStringLiteral("Tonhaus"));
+    QueueList([&](TBtnBottomDlg5& list) {
+      EXPECT_EQ(list.StringGrid1->currentIndex().row() + 1, c.row) << c.current;
+      EXPECT_EQ(list.SelectedListRow, c.row) << c.current;
+      list.CancelBtn->click();
+    });
+    Trigger("ListeeinesHerausgebers1");
+    EXPECT_EQ(form->card_file().CurrentPosition, c.current);
+  }
 }
 
 TEST_F(ListsTest, DatabaseWithoutCardsShowsTheHeadingRowOnly) {
@@ -390,13 +411,14 @@ TEST_F(ListsTest, ShiftF1ToF5OpenTheListsAndTheirTermDialogs) {
                                             "Liste einer Bewertung anzeigen...", "Liste einer Art anzeigen..."}));
 }
 
-// A real modal run from the menu item: the focus on "Gehe zu", the grid's keys, Enter as
-// "Fertig", Escape, and the help at the list topic.
+// A real modal run from the menu item: the focus in the grid on the current card's row, the
+// grid's keys, Enter in the grid as "Fertig" (no jump), Escape, and the help at the list topic.
 TEST_F(ListsTest, RealModalRunFocusKeysAndHelp) {
   std::vector<ListCard> cards;
   for (int i = 0; i < 60; ++i) cards.push_back({"Karte " + std::to_string(100 + i), i, "Tonhaus", "CD"});
   BuildListDatabase(Path("k.MUS"), cards);
   Open(Path("k.MUS"));
+  Click("BitBtn14");  // the last card
   form->show();
   TBtnBottomDlg5& list = *form->lists().BtnBottomDlg5();
   QTableView* grid = list.StringGrid1;
@@ -407,12 +429,13 @@ TEST_F(ListsTest, RealModalRunFocusKeysAndHelp) {
     WhenModal([&](QWidget* modal) {
       ran = true;
       EXPECT_EQ(modal, &list);
-      EXPECT_EQ(QApplication::focusWidget(), list.OKBtn);
+      ASSERT_EQ(QApplication::focusWidget(), grid);
+      EXPECT_EQ(row_of(), 60);
+      EXPECT_TRUE(grid->visualRect(grid->currentIndex()).intersects(grid->viewport()->rect()));
       // Centred on the screen.
       EXPECT_LE((list.frameGeometry().center() - list.screen()->availableGeometry().center()).manhattanLength(), 2);
       list.HelpBtn->click();
-      QTest::keyClick(list.OKBtn, Qt::Key_Tab, Qt::ShiftModifier);  // back to the grid
-      ASSERT_EQ(QApplication::focusWidget(), grid);
+      grid->setFocus();
       QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
       EXPECT_EQ(row_of(), 60);
       EXPECT_EQ(column_of(), 2);
@@ -441,28 +464,45 @@ TEST_F(ListsTest, RealModalRunFocusKeysAndHelp) {
   Trigger("ListeallerKarten1");
   EXPECT_TRUE(ran);
   EXPECT_FALSE(list.isVisible());
-  EXPECT_EQ(Counter(), QStringLiteral("1/60"));
+  EXPECT_EQ(Counter(), QStringLiteral("60/60"));
   ASSERT_EQ(platform.help_calls.size(), 1u);
   EXPECT_EQ(platform.help_calls[0].second, 400);
 
-  // Escape leaves like "Fertig"; the row chosen before is current again.
+  // Escape leaves like "Fertig"; the current card's row is current again.
   platform.dialogs.push_back([&](QDialog& d) {
     WhenModal([&](QWidget*) {
-      EXPECT_EQ(row_of(), 2);
+      EXPECT_EQ(row_of(), 60);
+      QTest::keyClick(grid, Qt::Key_Up);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
     return d.exec();
   });
   Trigger("ListeallerKarten1");
-  EXPECT_EQ(Counter(), QStringLiteral("1/60"));
-  // Enter on the focused "Gehe zu" goes to the chosen card.
+  EXPECT_EQ(Counter(), QStringLiteral("60/60"));
+  // "Gehe zu" reached with Tab and taken with Enter goes to the chosen card.
   platform.dialogs.push_back([&](QDialog& d) {
-    WhenModal([&](QWidget*) { QTest::keyClick(list.OKBtn, Qt::Key_Return); });
+    WhenModal([&](QWidget*) {
+      QTest::keyClick(grid, Qt::Key_Up);
+      QTest::keyClick(grid, Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), list.OKBtn);
+      QTest::keyClick(list.OKBtn, Qt::Key_Return);
+    });
     return d.exec();
   });
   Trigger("ListeallerKarten1");
-  EXPECT_EQ(Counter(), QStringLiteral("2/60"));
-  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Karte 101"));
+  EXPECT_EQ(Counter(), QStringLiteral("59/60"));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Karte 158"));
+  // Opened and Enter at once: the list closes and the card stays.
+  platform.dialogs.push_back([&](QDialog& d) {
+    WhenModal([&](QWidget*) {
+      EXPECT_EQ(row_of(), 59);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    return d.exec();
+  });
+  Trigger("ListeallerKarten1");
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_EQ(Counter(), QStringLiteral("59/60"));
 }
 
 }  // namespace

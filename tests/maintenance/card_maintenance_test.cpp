@@ -362,8 +362,14 @@ TEST_F(CardMaintenanceTest, OpeningADatabaseSettlesTheSafetyFiles) {
 // not stopped by it, and the damaged journal and its claim stay for that database's open.
 TEST_F(CardMaintenanceTest, ADamagedJournalOfAnotherDatabaseDoesNotStopTheOpen) {
   const CardDatabase db = BuildThree();
-  const CardDatabase other = testing::BuildDatabase(Path("andere.MUS"), {{"Zebra", 0}});
+  // A deletion needs a second card: the last one is never deleted.
+  const auto build_other = [this] {
+    for (const char* ext : {".MUS", ".IDX", ".TAG", ".DAT"}) fs::remove(Path(std::string("andere") + ext));
+    return testing::BuildDatabase(Path("andere.MUS"), {{"Zebra", 0}, {"Zither", 1}});
+  };
+  CardDatabase other = build_other();
   for (int k = 1; !FileExists(JournalPath(other)); ++k) {
+    other = build_other();
     ASSERT_FALSE(testing::RunWithCrashAt(k, [&] { DeleteCardAt(other, 0, true); }));
   }
   testing::WriteBytes(JournalPath(other), {'K', 'M', 'J', '1', 0});

@@ -108,22 +108,46 @@ TEST_F(MaintenanceTest, NeinToTheSafetyCopyKeepsTheOlderOne) {
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Adagio"));
 }
 
-TEST_F(MaintenanceTest, OneCardIsNeverDeletedButTheSafetyCopyIsWritten) {
-  Start({{"Solo", 0, {{"Eins", "Anna", "1:00"}}}});
+// The refusal comes before anything is written: the safety copy of the card deleted before
+// stays, and a restore brings that card back.
+TEST_F(MaintenanceTest, OneCardIsNeverDeletedAndTheEarlierSafetyCopyStays) {
+  Start({{"Adagio", 0}, {"Solo", 1, {{"Eins", "Anna", "1:00"}}}});
+  Delete(true, true);  // Adagio saved
+  ASSERT_EQ(Keys(), std::vector<std::string>{"Solo"});
+  std::vector<std::vector<uint8_t>> safety;
+  for (const std::string& f : kSafetyFiles) safety.push_back(ReadBytes(Path(f)));
   const auto idx = ReadBytes(db.idx);
+  const auto tag = ReadBytes(db.tag);
+  platform.Clear();
   Delete(true, true);
   EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kLastCard)});
   EXPECT_FALSE(platform.busy);
   EXPECT_EQ(ReadBytes(db.idx), idx);
-  EXPECT_EQ(ReadLastIndex(db), 0);
-  EXPECT_TRUE(SafetyFilesPresent());
-  // A restore then inserts a second copy of that card after it.
+  EXPECT_EQ(ReadBytes(db.tag), tag);
+  for (std::size_t i = 0; i < kSafetyFiles.size(); ++i) {
+    EXPECT_EQ(ReadBytes(Path(kSafetyFiles[i])), safety[i]) << kSafetyFiles[i];
+  }
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Solo"));
   platform.Clear();
   Trigger("Wiederherstellen1");
-  EXPECT_EQ(Keys(), (std::vector<std::string>{"Solo", "Solo"}));
-  EXPECT_EQ(ReadIndexEntry(db, 1).record_number, 1);
-  EXPECT_EQ(ReadTrackList(db, 1).row_count, 1);
-  EXPECT_EQ(Counter(), QStringLiteral("2/2"));
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"Adagio", "Solo"}));
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("Adagio"));
+  EXPECT_EQ(Counter(), QStringLiteral("1/2"));
+}
+
+// Without an earlier safety copy the refused deletion leaves none either.
+TEST_F(MaintenanceTest, OneCardIsNeverDeletedAndNoSafetyCopyIsWritten) {
+  Start({{"Solo", 0, {{"Eins", "Anna", "1:00"}}}});
+  const auto idx = ReadBytes(db.idx);
+  Delete(true, true);
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kLastCard)});
+  EXPECT_EQ(ReadBytes(db.idx), idx);
+  EXPECT_EQ(ReadLastIndex(db), 0);
+  for (const std::string& f : kSafetyFiles) EXPECT_FALSE(fs::exists(Path(f))) << f;
+  platform.Clear();
+  Trigger("Wiederherstellen1");
+  EXPECT_EQ(platform.Notices(), std::vector<QString>{U(kNoSafetyCopy)});
+  EXPECT_EQ(Keys(), std::vector<std::string>{"Solo"});
 }
 
 TEST_F(MaintenanceTest, OnTheTrackPageBothControlsDeleteTheTrack) {

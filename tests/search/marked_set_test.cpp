@@ -129,12 +129,50 @@ TEST_F(MarkedSetTest, CopyRenumbersTheMarkedCardsInTitleOrder) {
   }
 }
 
-TEST_F(MarkedSetTest, CopyWithNoMarkedCardGivesAnEmptyDatabase) {
-  const CardDatabase source = BuildTen(Path("s.MUS"), {3}, 2);  // only the flag 1 is copied
+// A copy of no marked card (only the flag 1 is copied) creates nothing and leaves an existing
+// target as it was.
+TEST_F(MarkedSetTest, CopyWithNoMarkedCardWritesNothing) {
+  const CardDatabase source = BuildTen(Path("s.MUS"), {3}, 2);
   const CardDatabase target = DatabasePathsFor(Path("t.MUS"));
-  EXPECT_EQ(CopyMarkedCards(source, target), CopyOutcome::kCopied);
-  EXPECT_EQ(ReadLastIndex(target), -1);
-  for (const std::string& path : {target.mus, target.idx, target.dat}) EXPECT_TRUE(ReadBytes(path).empty()) << path;
+  EXPECT_EQ(CopyMarkedCards(source, target), CopyOutcome::kNoneMarked);
+  EXPECT_FALSE(AnyFileOf(target));
+  const CardDatabase other = BuildTen(Path("o.MUS"), {0});
+  const Files before = FilesOf(other);
+  EXPECT_EQ(CopyMarkedCards(source, other), CopyOutcome::kNoneMarked);
+  EXPECT_EQ(FilesOf(other), before);
+}
+
+// Whether there is anything to delete (a flag not 0) or to copy (the flag 1), in a database
+// of cards, of none (LastIndex -1) and with a damaged .TAG.
+TEST_F(MarkedSetTest, AnyCardToDeleteOrToCopy) {
+  struct Case {
+    std::vector<int> marked;
+    int16_t flag;
+    bool to_delete;
+    bool to_copy;
+  };
+  for (const Case& c : {Case{{}, 1, false, false}, Case{{9}, 1, true, true}, Case{{0, 4}, 2, true, false}}) {
+    const CardDatabase db = BuildTen(Path("d.MUS"), c.marked, c.flag);
+    EXPECT_EQ(AnyCardToDelete(db), c.to_delete) << c.marked.size() << " marked with " << c.flag;
+    EXPECT_EQ(AnyCardToCopy(db), c.to_copy) << c.marked.size() << " marked with " << c.flag;
+  }
+  const CardDatabase db = BuildTen(Path("d.MUS"), {2});
+  WriteLastIndex(db, -1, false);
+  EXPECT_FALSE(AnyCardToDelete(db));
+  EXPECT_FALSE(AnyCardToCopy(db));
+  WriteLastIndex(db, 10, false);
+  EXPECT_EQ(IoCodeOf([&] { AnyCardToDelete(db); }), kReadPastEof);
+}
+
+// A delete that drops no card writes nothing: a stale slot after the last entry stays.
+TEST_F(MarkedSetTest, DeleteWithNoMarkedCardWritesNothing) {
+  const CardDatabase db = BuildTen(Path("d.MUS"), {});
+  std::vector<uint8_t> idx = ReadBytes(db.idx);
+  idx.insert(idx.end(), idx.begin(), idx.begin() + IndexEntry::kSize);
+  WriteBytes(db.idx, idx);
+  const Files before = FilesOf(db);
+  EXPECT_EQ(DeleteMarkedCards(db), 10);
+  EXPECT_EQ(FilesOf(db), before);
 }
 
 TEST_F(MarkedSetTest, CopyReplacesAnotherDatabaseWhole) {

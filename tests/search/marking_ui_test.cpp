@@ -169,6 +169,7 @@ TEST_F(MarkingUiTest, MarkingByFieldOrTrackListRefreshesTheCheckBoxOfTheShownCar
   EXPECT_EQ(Flags(db), (std::vector<int16_t>{0, 1, 1, 1, 0}));
   EXPECT_TRUE(form->CheckBox1->isChecked());
   EXPECT_EQ(form->card_file().HeldCard.marked, 1);
+  EXPECT_EQ(form->Label9->text(), QStringLiteral("1 Karten markiert."));
 
   PageTo(0);
   QueueTerm(QStringLiteral("im Titelverzeichnis suchen..."), QStringLiteral("anna"));
@@ -182,6 +183,37 @@ TEST_F(MarkingUiTest, MarkingByFieldOrTrackListRefreshesTheCheckBoxOfTheShownCar
   EXPECT_EQ(Flags(db), (std::vector<int16_t>{1, 1, 1, 1, 0}));
   EXPECT_TRUE(platform.shown.empty());
   EXPECT_FALSE(platform.busy);
+}
+
+// Marking by a field or the track list says in the status line how many cards it marked:
+// every card that matched, also one marked before; none says 0.
+TEST_F(MarkingUiTest, MarkingByAFieldOrTheTrackListShowsTheCountInTheStatusLine) {
+  const CardDatabase db = BuildFive();
+  Open(db.mus);
+  struct Case {
+    const char* item;
+    const char* caption;
+    QString term;
+    const char* status;
+  };
+  const Case cases[] = {
+      // Adagio, Dur (marked before) and Etüde
+      {"nach1", "Nach Titel markieren...", QStringLiteral("D"), "3 Karten markiert."},
+      {"nachBemerkungmarkieren1", "Nach Bemerkung markieren...", QStringLiteral("nirgends"), "0 Karten markiert."},
+      {"nachTitelverzeichnismarkieren1", "im Titelverzeichnis suchen...", QStringLiteral("rock"), "1 Karten markiert."},
+  };
+  for (const Case& c : cases) {
+    form->ShowStatusText(QString());
+    if (std::string_view(c.item) == "nachTitelverzeichnismarkieren1") {
+      QueueTerm(QString::fromUtf8(c.caption), c.term);
+    } else {
+      QueueTerms(QString::fromUtf8(c.caption), c.term, QStringLiteral("UND"), QString());
+    }
+    Trigger(c.item);
+    EXPECT_EQ(form->Label9->text(), QString::fromUtf8(c.status)) << c.item;
+    EXPECT_TRUE(platform.shown.empty()) << c.item;
+  }
+  EXPECT_EQ(Flags(db), (std::vector<int16_t>{1, 1, 0, 1, 1}));
 }
 
 TEST_F(MarkingUiTest, ClearSetAndInvertAskFirstAndShowTheNewState) {
@@ -231,6 +263,38 @@ TEST_F(MarkingUiTest, DeletingTheMarkedCardsShowsTheFirstCard) {
   EXPECT_EQ(Counter(), QStringLiteral("1/3"));
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("Adagio"));
   EXPECT_EQ(ReadIndexEntry(db, 1), (IndexEntry{"Chor", 2}));
+}
+
+// With no card marked, deleting or copying the marked cards says so at once, asks nothing and
+// writes nothing; the shown card stays.
+TEST_F(MarkingUiTest, DeletingOrCopyingWithNoCardMarkedSaysSoAndWritesNothing) {
+  const CardDatabase db = BuildFive();
+  Open(db.mus);
+  platform.answers = {true};
+  Trigger("Alle1");
+  PageTo(3);
+  // A stale slot after the last entry, which a rewritten index would not keep.
+  std::vector<uint8_t> idx = ReadBytes(db.idx);
+  idx.insert(idx.end(), idx.end() - IndexEntry::kSize, idx.end());
+  WriteBytes(db.idx, idx);
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files();
+  const std::vector<uint8_t> tag = ReadBytes(db.tag);
+  for (const char* item : {"Lsche1", "MarkierteKarteninDatei1"}) {
+    platform.Clear();
+    Trigger(item);  // no answer and no file name queued: none may be asked for
+    EXPECT_EQ(platform.shown, std::vector<QString>{QStringLiteral("Hinweis: Es sind keine Karten markiert.")}) << item;
+    EXPECT_EQ(ReadBytes(db.idx), idx) << item;
+    EXPECT_EQ(ReadBytes(db.tag), tag) << item;
+    EXPECT_EQ(files(), before) << item;
+    EXPECT_EQ(Counter(), QStringLiteral("4/5")) << item;
+    EXPECT_FALSE(platform.busy) << item;
+  }
 }
 
 TEST_F(MarkingUiTest, DeletingEveryCardLeavesAnEmptyDatabaseThatTakesANewCard) {

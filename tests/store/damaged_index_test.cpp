@@ -93,7 +93,7 @@ class DamagedIndexTest : public testing::TempDirTest {
     fs::create_directories(Path("db"));
     fs::create_directories(Path("quelle"));
     fs::create_directories(Path("ziel"));
-    const CardDatabase other = testing::BuildDatabase(Path("quelle/alt.MUS"), {{.titel = "Alt"}});
+    const CardDatabase other = testing::BuildDatabase(Path("quelle/alt.MUS"), {{.titel = "Alt"}, {.titel = "Bleibt", .record_number = 1}});
     DeleteCardAt(other, 0, true);
     return testing::BuildDatabase(Path("db/jazz.MUS"),
                                   {{.titel = "Adagio", .record_number = 0, .tracks = {{"Eins", "Anna", "1:00"}}},
