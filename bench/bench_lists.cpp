@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/main_window_ui.h"
-#include "app/platform_ui.h"
+#include "window/platform_ui.h"
 #include "collection.h"
 #include "floor.h"
 #include "lists/list_commands_ui.h"

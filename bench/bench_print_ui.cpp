@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "app/progress_dialog_ui.h"
+#include "window/progress_dialog_ui.h"
 #include "collection.h"
 #include "print/card_printouts.h"
 #include "print/printer_ui.h"

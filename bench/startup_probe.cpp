@@ -20,7 +20,7 @@
 
 #include "app/application_ui.h"
 #include "app/main_window_ui.h"
-#include "app/platform_ui.h"
+#include "window/platform_ui.h"
 #include "collection.h"
 #include "settings/settings_commands_ui.h"
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/german_qt_texts_ui.h"
+#include "window/german_qt_texts_ui.h"
 
 void SetUpApplication() {
   QApplication::setApplicationName(QStringLiteral("Klangora Musik"));

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <map>
 
-#include "app/german_qt_texts_ui.h"
-#include "app/text_ui.h"
+#include "window/german_qt_texts_ui.h"
+#include "window/text_ui.h"
 #include "export/export_writer.h"
 #include "maintenance/card_maintenance.h"
 #include "store/cp1252.h"

@@ -5,7 +5,7 @@
 #include "app/application_ui.h"
 #include "app/command_line_ui.h"
 #include "app/main_window_ui.h"
-#include "app/platform_ui.h"
+#include "window/platform_ui.h"
 #include "settings/settings_commands_ui.h"
 
 int main(int argc, char** argv) {

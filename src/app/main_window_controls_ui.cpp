@@ -23,10 +23,10 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/combo_box_ui.h"
-#include "app/dialog_look_ui.h"
-#include "app/text_ui.h"
-#include "app/toolbar_icons_ui.h"
+#include "window/combo_box_ui.h"
+#include "window/dialog_look_ui.h"
+#include "window/text_ui.h"
+#include "window/toolbar_icons_ui.h"
 QPushButton* TForm1::AddToolButton(const char* name, int x, const char* hint) {
   auto* button = new QPushButton(centralWidget());
   button->setObjectName(Utf8(name));

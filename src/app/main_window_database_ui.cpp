@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "app/main_window_ui.h"
-#include "app/text_ui.h"
+#include "window/text_ui.h"
 #include "cards/track_list_commands_ui.h"
 #include "store/card_database.h"
 #include "store/io_error.h"

@@ -22,7 +22,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/text_ui.h"
+#include "window/text_ui.h"
 namespace {
 
 // When a command can be chosen. Every command but those marked kInEntry is off during card

@@ -23,9 +23,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/platform_ui.h"
-#include "app/text_ui.h"
-#include "app/toolbar_icons_ui.h"
+#include "window/platform_ui.h"
+#include "window/text_ui.h"
+#include "window/toolbar_icons_ui.h"
 #include "cardfile/card_file_commands_ui.h"
 #include "lists/list_commands_ui.h"
 #include "search/marking.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "app/card_window_ui.h"
+#include "window/card_window_ui.h"
 #include "cardfile/card_file.h"
 
 class QCheckBox; class QCloseEvent; class QComboBox; class QLabel; class QLineEdit; class QMenu; class QPlainTextEdit;

@@ -9,7 +9,7 @@
 #include <QTableWidget>
 
 #include "app/main_window_ui.h"
-#include "app/text_ui.h"
+#include "window/text_ui.h"
 #include "settings/settings_commands_ui.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "app/card_window_ui.h"
-#include "app/platform_ui.h"
-#include "app/target_database_ui.h"
-#include "app/text_ui.h"
+#include "window/card_window_ui.h"
+#include "window/platform_ui.h"
+#include "window/target_database_ui.h"
+#include "window/text_ui.h"
 #include "cardfile/card_file.h"
 #include "cards/card_save.h"
 #include "store/card_database.h"

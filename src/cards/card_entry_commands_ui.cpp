@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/card_window_ui.h"
+#include "window/card_window_ui.h"
 #include "cardfile/card_file.h"
 #include "cards/card_save.h"
 

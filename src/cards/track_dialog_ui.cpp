@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/dialog_look_ui.h"
-#include "app/text_ui.h"
-#include "app/toolbar_icons_ui.h"
+#include "window/dialog_look_ui.h"
+#include "window/text_ui.h"
+#include "window/toolbar_icons_ui.h"
 
 namespace {
 constexpr int kWidth = 340;

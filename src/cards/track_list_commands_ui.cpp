@@ -5,9 +5,9 @@
 #include <QTableWidget>
 #include <algorithm>
 
-#include "app/card_window_ui.h"
-#include "app/platform_ui.h"
-#include "app/text_ui.h"
+#include "window/card_window_ui.h"
+#include "window/platform_ui.h"
+#include "window/text_ui.h"
 #include "cardfile/card_file.h"
 #include "cards/track_dialog_ui.h"
 #include "cards/track_list.h"

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/card_window_ui.h"
-#include "app/platform_ui.h"
-#include "app/text_ui.h"
+#include "window/card_window_ui.h"
+#include "window/platform_ui.h"
+#include "window/text_ui.h"
 #include "cardfile/card_file.h"
 #include "export/export_dialog_ui.h"
 

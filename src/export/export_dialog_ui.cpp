@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/dialog_look_ui.h"
-#include "app/platform_ui.h"
-#include "app/text_ui.h"
+#include "window/dialog_look_ui.h"
+#include "window/platform_ui.h"
+#include "window/text_ui.h"
 #include "export/export_file.h"
 
 namespace {

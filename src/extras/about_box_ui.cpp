@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/text_ui.h"
+#include "window/text_ui.h"
 
 namespace {
 

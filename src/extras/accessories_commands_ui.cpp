@@ -2,8 +2,8 @@
 
 #include <QDate>
 
-#include "app/card_window_ui.h"
-#include "app/platform_ui.h"
+#include "window/card_window_ui.h"
+#include "window/platform_ui.h"
 #include "extras/about_box_ui.h"
 #include "extras/calendar_dialog_ui.h"
 #include "extras/cd_player_ui.h"

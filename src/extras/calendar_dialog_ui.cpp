@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTextCharFormat>
 
-#include "app/dialog_look_ui.h"
+#include "window/dialog_look_ui.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QShowEvent>
 #include <QStyle>
 
-#include "app/dialog_look_ui.h"
-#include "app/toolbar_icons_ui.h"
-#include "app/platform_ui.h"
+#include "window/dialog_look_ui.h"
+#include "window/toolbar_icons_ui.h"
+#include "window/platform_ui.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "app/card_window_ui.h"
-#include "app/text_ui.h"
+#include "window/card_window_ui.h"
+#include "window/text_ui.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "lists/list_commands_ui.h"
 
-#include "app/card_window_ui.h"
-#include "app/platform_ui.h"
+#include "window/card_window_ui.h"
+#include "window/platform_ui.h"
 #include "cardfile/card_file.h"
 #include "lists/list_dialog_ui.h"
 

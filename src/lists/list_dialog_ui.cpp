@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "app/dialog_look_ui.h"
-#include "app/text_ui.h"
-#include "app/toolbar_icons_ui.h"
+#include "window/dialog_look_ui.h"
+#include "window/text_ui.h"
+#include "window/toolbar_icons_ui.h"
 
 namespace {
 

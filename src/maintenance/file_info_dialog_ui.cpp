@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/dialog_look_ui.h"
+#include "window/dialog_look_ui.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <array>
 
-#include "app/card_window_ui.h"
-#include "app/platform_ui.h"
-#include "app/target_database_ui.h"
-#include "app/text_ui.h"
+#include "window/card_window_ui.h"
+#include "window/platform_ui.h"
+#include "window/target_database_ui.h"
+#include "window/text_ui.h"
 #include "cardfile/card_file.h"
 #include "maintenance/card_maintenance.h"
 #include "maintenance/file_info_dialog_ui.h"

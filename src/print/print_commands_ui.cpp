@@ -1,7 +1,7 @@
 #include "print/print_commands_ui.h"
 
-#include "app/card_window_ui.h"
-#include "app/platform_ui.h"
+#include "window/card_window_ui.h"
+#include "window/platform_ui.h"
 #include "cardfile/card_file.h"
 #include "print/card_printouts.h"
 #include "print/cassette_inlay.h"

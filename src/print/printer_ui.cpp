@@ -23,8 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/platform_ui.h"
-#include "app/text_ui.h"
+#include "window/platform_ui.h"
+#include "window/text_ui.h"
 #include "store/record_file.h"
 
 namespace {

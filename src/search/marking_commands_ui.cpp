@@ -1,8 +1,8 @@
 #include "search/marking_commands_ui.h"
 
-#include "app/card_window_ui.h"
-#include "app/platform_ui.h"
-#include "app/target_database_ui.h"
+#include "window/card_window_ui.h"
+#include "window/platform_ui.h"
+#include "window/target_database_ui.h"
 #include "cardfile/card_file.h"
 #include "scan/terms.h"
 #include "search/marked_set.h"

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "app/card_window_ui.h"
-#include "app/platform_ui.h"
-#include "app/text_ui.h"
+#include "window/card_window_ui.h"
+#include "window/platform_ui.h"
+#include "window/text_ui.h"
 #include "cardfile/card_file.h"
 #include "scan/scan.h"
 #include "search/search_dialogs_ui.h"

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/combo_box_ui.h"
-#include "app/dialog_look_ui.h"
-#include "app/text_ui.h"
+#include "window/combo_box_ui.h"
+#include "window/dialog_look_ui.h"
+#include "window/text_ui.h"
 
 namespace {
 

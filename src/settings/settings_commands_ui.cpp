@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/card_window_ui.h"
+#include "window/card_window_ui.h"
 #include "cardfile/card_file.h"
 #include "settings/profile.h"
 #include "store/record_file.h"

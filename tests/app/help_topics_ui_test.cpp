@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTextDocument>
 
-#include "app/help_viewer_ui.h"
+#include "window/help_viewer_ui.h"
 #include "support/form_fixture_ui.h"
 
 namespace musik::testing {

@@ -15,8 +15,8 @@
 #include <QStyle>
 #include <QWidget>
 
-#include "app/help_viewer_ui.h"
-#include "app/toolbar_icons_ui.h"
+#include "window/help_viewer_ui.h"
+#include "window/toolbar_icons_ui.h"
 #include "cards/track_dialog_ui.h"
 #include "lists/list_dialog_ui.h"
 

@@ -18,8 +18,8 @@
 #include <QTextBlock>
 #include <memory>
 
-#include "app/german_qt_texts_ui.h"
-#include "app/platform_ui.h"
+#include "window/german_qt_texts_ui.h"
+#include "window/platform_ui.h"
 #include "store/record_file.h"
 #include "support/db_builder.h"
 #include "support/form_fixture_ui.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/text_ui.h"
+#include "window/text_ui.h"
 #include "store/card_database.h"
 #include "store/index.h"
 #include "support/db_builder.h"

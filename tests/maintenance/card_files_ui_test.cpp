@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/platform_ui.h"
+#include "window/platform_ui.h"
 #include "support/modal_ui.h"
 
 namespace musik::testing {

@@ -16,7 +16,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "app/platform_ui.h"
+#include "window/platform_ui.h"
 #include "maintenance/card_maintenance.h"
 #include "maintenance/file_info_dialog_ui.h"
 #include "store/index.h"

@@ -5,7 +5,7 @@
 #include <QPrinter>
 #include <filesystem>
 
-#include "app/help_viewer_ui.h"
+#include "window/help_viewer_ui.h"
 #include "print/cd_insert.h"
 #include "print/print_commands_ui.h"
 #include "print/printer_ui.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/platform_ui.h"
+#include "window/platform_ui.h"
 #include "support/fake_cd.h"
 
 class ScriptedPlatform : public Platform {

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "app/german_qt_texts_ui.h"
+#include "window/german_qt_texts_ui.h"
 
 int main(int argc, char** argv) {
   // Test discovery runs this binary without the CTest environment, so set the platform here.

@@ -1,4 +1,4 @@
-#include "app/dialog_look_ui.h"
+#include "window/dialog_look_ui.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

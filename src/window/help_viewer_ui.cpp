@@ -1,4 +1,4 @@
-#include "app/help_viewer_ui.h"
+#include "window/help_viewer_ui.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/resources_ui.h"
+#include "window/resources_ui.h"
 
 namespace {
 

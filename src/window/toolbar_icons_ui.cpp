@@ -1,10 +1,10 @@
-#include "app/toolbar_icons_ui.h"
+#include "window/toolbar_icons_ui.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 
-#include "app/resources_ui.h"
+#include "window/resources_ui.h"
 
 namespace {
 

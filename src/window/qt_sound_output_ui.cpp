@@ -1,4 +1,4 @@
-#include "extras/qt_sound_output_ui.h"
+#include "window/qt_sound_output_ui.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

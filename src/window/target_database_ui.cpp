@@ -1,7 +1,7 @@
-#include "app/target_database_ui.h"
+#include "window/target_database_ui.h"
 
-#include "app/platform_ui.h"
-#include "app/text_ui.h"
+#include "window/platform_ui.h"
+#include "window/text_ui.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
 

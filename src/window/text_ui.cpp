@@ -1,4 +1,4 @@
-#include "app/text_ui.h"
+#include "window/text_ui.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 // Pictures of the main window's tool-bar buttons, from the SVG files in the resource
-// ":/icons" (src/app/icons).
+// ":/icons" (src/window/icons).
 #pragma once
 
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "app/resources_ui.h"
+#include "window/resources_ui.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "app/combo_box_ui.h"
+#include "window/combo_box_ui.h"
 
 #include <QComboBox>
 

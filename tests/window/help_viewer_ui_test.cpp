@@ -9,7 +9,7 @@
 #include <QTextBrowser>
 #include <QWindow>
 
-#include "app/platform_ui.h"
+#include "window/platform_ui.h"
 #include "support/modal_ui.h"
 
 namespace musik::testing {

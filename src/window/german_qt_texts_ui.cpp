@@ -1,4 +1,4 @@
-#include "app/german_qt_texts_ui.h"
+#include "window/german_qt_texts_ui.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
-#include "app/platform_ui.h"
+#include "window/platform_ui.h"
 
-#include "app/help_viewer_ui.h"
+#include "window/help_viewer_ui.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "app/progress_dialog_ui.h"
+#include "window/progress_dialog_ui.h"
 #include "extras/libcdio_device.h"
-#include "extras/qt_sound_output_ui.h"
+#include "window/qt_sound_output_ui.h"
 
 musik::CdDevice& Platform::CdDrive() {
   static musik::NoCdDevice none;

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/platform_ui.h"
-#include "app/progress_dialog_ui.h"
+#include "window/platform_ui.h"
+#include "window/progress_dialog_ui.h"
 #include "support/modal_ui.h"
 
 namespace musik::testing {

@@ -1,4 +1,4 @@
-#include "app/progress_dialog_ui.h"
+#include "window/progress_dialog_ui.h"
 
 #include <QLocale>
 #include <algorithm>
