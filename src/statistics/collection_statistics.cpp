@@ -89,6 +89,17 @@ std::optional<int64_t> TimeOfCard(const CardView& card, const TrackListView& tra
   for (int r = 1; r <= rows; ++r) {
     const std::string_view time = tracks.time(r);
     if (time.empty()) continue;
+    // Most times are "m:ss" or "mm:ss": read at once, the rest by ReadTrackTime.
+    const std::size_t n = time.size();
+    if ((n == 4 || n == 5) && time[n - 3] == ':') {
+      const auto d = [&](std::size_t i) { return static_cast<unsigned>(time[i] - '0'); };
+      const unsigned minutes = n == 4 ? d(0) : d(0) * 10 + d(1);
+      if ((n == 4 || d(1) <= 9) && d(0) <= 9 && d(n - 2) <= 5 && d(n - 1) <= 9) {
+        seconds += minutes * 60 + d(n - 2) * 10 + d(n - 1);
+        timed = true;
+        continue;
+      }
+    }
     if (const std::optional<int64_t> s = ReadTrackTime(time)) {
       seconds += *s;
       timed = true;
@@ -210,7 +221,7 @@ CollectionStatistics GatherStatistics(const CardDatabase& db, int32_t last_index
   CheckLastIndex(db, last_index);
   CollectionStatistics stats;
   if (last_index < 0) return stats;
-  CardScan scan(db, last_index, {.cards = true, .tracks = true});
+  CardScan scan(db, last_index, {.cards = true, .tracks = true, .track_times = true});
   scan.ReportTo(progress);
   KeyCounts art, klassifizierung, bewertung, herausgeber;
   // Cards by year; the decades are made from them at the end.

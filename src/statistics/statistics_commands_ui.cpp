@@ -85,7 +85,7 @@ void StatisticsCommands::MarkBar(musik::StatisticsCount which, int bar) {
   // The marked cards of the table as they are now.
   Dialog()->SetTotal(kMarkedRow, FromCp1252(musik::FormatCount(musik::CountMarkedCards(card_file_.Database, last_index))));
   window_.SetBusy(false);
-  const QString text = QStringLiteral("%1 Karten markiert.").arg(marked);
+  const QString text = FromCp1252(musik::FormatCount(marked)) + QStringLiteral(" Karten markiert.");
   Dialog()->ShowStatus(text);
   window_.ShowStatusText(text);
 }

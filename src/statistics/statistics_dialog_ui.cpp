@@ -189,6 +189,7 @@ void StatisticsDialog::FillChart(musik::StatisticsCount which, const std::vector
   values->setRange(0, std::max<qreal>(1, static_cast<qreal>(most) * 1.15));
   values->setLabelFormat(QStringLiteral("%.0f"));
   values->setTickCount(most < 4 ? static_cast<int>(most) + 2 : 6);
+  if (most >= 4) values->applyNiceNumbers();  // steps of 1, 2 or 5 times a power of ten
   values->setTitleText(QStringLiteral("Karten"));
   values->setLabelsFont(font());
   chart->addAxis(values, Qt::AlignBottom);
