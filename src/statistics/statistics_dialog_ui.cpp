@@ -182,6 +182,8 @@ void StatisticsDialog::FillChart(musik::StatisticsCount which, const std::vector
   auto* categories = new QBarCategoryAxis;
   categories->append(labels);
   categories->setLabelsFont(font());
+  // The labels are shortened here (BarLabels); the axis would cut every one of them to "...".
+  categories->setTruncateLabels(false);
   chart->addAxis(categories, Qt::AlignLeft);
   series->attachAxis(categories);
   auto* values = new QValueAxis;

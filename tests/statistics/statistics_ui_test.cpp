@@ -10,9 +10,13 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QProcess>
 #include <QTest>
+#include <filesystem>
 
 #include "statistics/statistics_db.h"
+#include "print/print_commands_ui.h"
+#include "print/printer_ui.h"
 #include "statistics/statistics_dialog_ui.h"
 #include "support/form_fixture_ui.h"
 
@@ -114,6 +118,61 @@ TEST_F(StatisticsWindowTest, AClickOnTheLpBarMarksExactlyTheLpCards) {
     EXPECT_EQ(ReadCard(db, card.record_number).marked, card.art == "LP" ? 1 : 0) << card.titel;
   }
   EXPECT_TRUE(platform.Notices().empty());
+}
+
+TEST_F(StatisticsWindowTest, TheChartsTakeTheColourSchemeWhenItIsOn) {
+  BuildStatisticsDatabase(Path("s.MUS"));
+  Open(Path("s.MUS"));
+  for (const bool on : {false, true}) {
+    if (on) Trigger("Farbe1");
+    ASSERT_EQ(form->Action(QStringLiteral("Farbe1"))->isChecked(), on);
+    QueueStatistics([on](StatisticsDialog& dialog) {
+      for (const StatisticsCount which : {StatisticsCount::kArt, StatisticsCount::kHerausgeber}) {
+        QChart* chart = dialog.Charts[static_cast<std::size_t>(which)]->chart();
+        EXPECT_EQ(chart->backgroundBrush().color() == QColor(255, 128, 0), on);
+        EXPECT_EQ(dialog.BarSet(which)->brush().color() == QColor(0, 255, 255), on);
+      }
+    });
+    Trigger("Statistik1");
+  }
+}
+
+TEST_F(StatisticsWindowTest, AbbrechenEndsTheCommandWithoutTheWindow) {
+  const CardDatabase db = BuildStatisticsDatabase(Path("s.MUS"));
+  Open(Path("s.MUS"));
+  platform.cancel_at_step = 1;
+  Trigger("Statistik1");  // no window queued: showing one would fail the test
+  ASSERT_EQ(platform.progress.size(), 1u);
+  EXPECT_EQ(platform.progress.front().caption, QStringLiteral("Statistik"));
+  EXPECT_TRUE(platform.progress.front().can_cancel);
+  EXPECT_TRUE(platform.Notices().empty());
+}
+
+// "Drucken" without a printer: one PDF in the documents folder with the table and every chart,
+// named in the notice.
+TEST_F(StatisticsWindowTest, DruckenWritesTheTableAndTheChartsAsAPdf) {
+  BuildStatisticsDatabase(Path("s.MUS"));
+  Open(Path("s.MUS"));
+  auto printer = std::make_shared<QtPrinter>();
+  printer->UsePdfFolder(QString::fromStdString(Path("Dokumente")));
+  form->printing().CurrentPrinter = printer;
+  QueueStatistics([](StatisticsDialog& dialog) { dialog.PrintBtn->click(); });
+  Trigger("Statistik1");
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("Dokumente"))) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.front().extension(), ".pdf");
+  ASSERT_EQ(platform.Notices().size(), 1u);
+  EXPECT_EQ(platform.Notices().front(),
+            QStringLiteral("Ausdruck gespeichert: ") + QString::fromStdString(files.front().string()));
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QString::fromStdString(files.front().string()), QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(30000));
+  const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+  for (const char* word : {"Statistik der Kartei s.MUS", "Gesamtspielzeit", "3:31:43", "43,97 €", "Klassifizierung",
+                           "Bewertung", "1960er", "ohne Jahr", "(ohne Angabe)", "Blue Note", "LP"}) {
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(word))) << word << "\n" << printed.toStdString();
+  }
 }
 
 }  // namespace
