@@ -277,8 +277,14 @@ CollectionStatistics GatherStatistics(const CardDatabase& db, int32_t last_index
 
 int32_t MarkCountBar(const CardDatabase& db, int32_t last_index, StatisticsCount which, const std::string& key,
                      Progress* progress) {
+  const CardField field = FieldOf(which);
+  if (which == StatisticsCount::kDecade) {
+    return MarkByCard(
+        db, last_index, [&](const uint8_t* card) { return DecadeKey(CardFieldText(card, field)) == key; }, progress);
+  }
+  // The field's text compared in place: no copy of it per card.
   return MarkByCard(
-      db, last_index, [&](const uint8_t* card) { return CountKeyOf(which, card) == key; }, progress);
+      db, last_index, [&](const uint8_t* card) { return Trimmed(CardFieldText(card, field)) == key; }, progress);
 }
 
 }  // namespace musik

@@ -203,6 +203,11 @@ void StatisticsDialog::FillChart(musik::StatisticsCount which, const std::vector
     set->setBrush(kFieldColour);
     set->setPen(QPen(Qt::black));
   }
+  // Black texts, readable on the scheme's orange as on white.
+  chart->setTitleBrush(Qt::black);
+  categories->setLabelsBrush(Qt::black);
+  values->setLabelsBrush(Qt::black);
+  values->setTitleBrush(Qt::black);
   set->setLabelColor(Qt::black);
   set->setLabelFont(font());
   const int count = static_cast<int>(bars.size());
