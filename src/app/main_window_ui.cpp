@@ -41,6 +41,7 @@
 #include "cards/card_save.h"
 #include "cards/track_list_commands_ui.h"
 #include "maintenance/maintenance_commands_ui.h"
+#include "statistics/statistics_commands_ui.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"

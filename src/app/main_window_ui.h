@@ -14,6 +14,7 @@ class QPushButton; class QTabWidget; class QTableWidget; class Platform;
 class AccessoriesCommands; class CardEntryCommands; class CardFileCommands; class ClipboardCommands;
 class ExportCommands; class ListCommands; class MaintenanceCommands; class MarkingCommands;
 class PrintCommands; class SearchCommands; class SettingsCommands; class TrackListCommands;
+class StatisticsCommands;
 
 class TForm1 : public QMainWindow, public CardWindow {
   Q_OBJECT
@@ -136,6 +137,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireCommands();
   void WireCardFile(), WireCardEntry(), WireTrackList(), WireSearch(), WireMarking(), WireLists();
   void WirePrinting(), WireExport(), WireMaintenance(), WireSettings(), WireClipboard(), WireAccessories();
+  void WireStatistics();
   // Fixes the backgrounds that the colour scheme's window colour must not reach.
   void KeepBackgroundsOfColourScheme();
 
@@ -147,6 +149,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   std::unique_ptr<SearchCommands> search_;
   std::unique_ptr<MarkingCommands> marking_;
   std::unique_ptr<ListCommands> lists_;
+  std::unique_ptr<StatisticsCommands> statistics_;
   std::unique_ptr<PrintCommands> printing_;
   std::unique_ptr<ExportCommands> exporting_;
   std::unique_ptr<MaintenanceCommands> maintenance_;
