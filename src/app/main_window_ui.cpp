@@ -72,6 +72,7 @@ void TForm1::OnClicked(QPushButton* button, std::function<void()> handler) {
 }
 
 void TForm1::Run(const std::function<void()>& command) {
+  ++commands_running_;
   try {
     command();
   } catch (const musik::Cancelled&) {
@@ -89,6 +90,8 @@ void TForm1::Run(const std::function<void()>& command) {
     SetBusy(false);
     platform_.ShowError(this, QString::fromStdString(e.what()));
   }
+  // An end without a question waits for the command to return.
+  if (--commands_running_ == 0 && session_end_ == SessionEnd::kPending) FinishEndWithoutQuestion();
 }
 
 QAction* TForm1::Action(const QString& name) const {

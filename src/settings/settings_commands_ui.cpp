@@ -73,6 +73,13 @@ void SettingsCommands::FormActivate() {
 
 void SettingsCommands::Beenden1Click() {
   if (!window_.AskQuestion(QStringLiteral("Wollen Sie Klangora Musik beenden?"))) return;
+  WriteProfile();
+  // Closing the main window ends the program. Closing it by the frame does not come here:
+  // it asks nothing and writes no profile.
+  window_.window_widget()->close();
+}
+
+void SettingsCommands::WriteProfile() {
   window_.ShowStatusText(QStringLiteral("Profildatei wird angelegt..."));
   window_.SetBusy(true);
   musik::WriteProfile(musik::kProfileFileName, {.mus_path = card_file_.Database.mus,
@@ -82,9 +89,6 @@ void SettingsCommands::Beenden1Click() {
                                                 .colours = Checked("Farbe1"),
                                                 .carry_over = Checked("Interpretbernehmen1")});
   window_.SetBusy(false);
-  // Closing the main window ends the program. Closing it by the frame does not come here:
-  // it asks nothing and writes no profile.
-  window_.window_widget()->close();
 }
 
 // ---- The switches of "&Einstellungen" ----

@@ -21,6 +21,9 @@ class SettingsCommands {
   // the profile's settings and its database (or the start database).
   void FormActivate();
   void Beenden1Click();
+  // Writes the profile as "&Beenden" does, without asking: the open database, the position
+  // and the settings.
+  void WriteProfile();
   void Statuszeile1Click();
   void Farbe1Click();
   void Interpretbernehmen1Click();
