@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -48,6 +49,10 @@ std::string EnterDesktopFolder(std::string& database) {
   const std::string folder = DesktopFolder();
   fs::create_directories(folder, error);
   if (!error) fs::current_path(folder, error);
-  if (error) return "Der Ordner " + folder + " kann nicht benutzt werden: " + error.message();
+  if (error) {
+    // The system's reason in the user's language, as Qt sets it for the window later anyway.
+    std::setlocale(LC_MESSAGES, "");
+    return "Der Ordner " + folder + " kann nicht angelegt oder betreten werden: " + error.message();
+  }
   return {};
 }
