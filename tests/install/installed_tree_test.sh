@@ -6,22 +6,15 @@
 # offers the program for them, and the entry's window class is the running window's.
 set -euo pipefail
 build_dir=$1
-prefix=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$prefix"
-}
-trap cleanup EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
+work=$(mktemp -d)
+source "$(dirname "$0")/x_server.sh"
+prefix=$work/prefix
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null 2>&1
 share=$prefix/share
 id=de.klangora.Musik
 # Only the prefix's data, as on a desktop that has nothing else installed.
-export XDG_DATA_DIRS=$share XDG_DATA_HOME=$prefix/none XDG_CONFIG_HOME=$prefix/none XDG_CONFIG_DIRS=$prefix/none
+export XDG_DATA_DIRS=$share XDG_DATA_HOME=$work/none XDG_CONFIG_HOME=$work/none XDG_CONFIG_DIRS=$work/none
 
 [ -x "$prefix/bin/musik" ] || fail "no program bin/musik"
 desktop=$share/applications/$id.desktop
@@ -45,8 +38,8 @@ png=$share/icons/hicolor/48x48/apps/$id.png
 # in either case.
 [ -f "$share/mime/mime.cache" ] || fail "the install made no MIME cache"
 for name in SAMMLUNG.MUS sammlung.mus; do
-  printf '\005Adagio\000\001' >"$prefix/$name"
-  type=$(gio info -a standard::content-type "$prefix/$name" | sed -n 's/^ *standard::content-type: //p')
+  printf '\005Adagio\000\001' >"$work/$name"
+  type=$(gio info -a standard::content-type "$work/$name" | sed -n 's/^ *standard::content-type: //p')
   [ "$type" = application/x-klangora-musik ] || fail "the MIME cache gives $name the type '$type'"
 done
 # The install ran update-desktop-database: the program opens card files.
@@ -70,15 +63,10 @@ done
 # The window's class (WM_CLASS, read as a dock reads it) is the entry's StartupWMClass.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ -n "$wm_class" ] || fail "the desktop entry names no window class"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$prefix/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$prefix/display" ] && break; sleep 0.1; done
-[ -s "$prefix/display" ] || fail "Xvfb did not start"
+start_x_server
 mkdir "$prefix/home"
-(cd "$prefix/home" && unset QT_QPA_PLATFORM WAYLAND_DISPLAY && DISPLAY=":$(cat "$prefix/display")" HOME=$prefix/home \
-  exec "$prefix/bin/musik") >/dev/null 2>&1 &
+(cd "$prefix/home" && HOME=$prefix/home exec "$prefix/bin/musik") >/dev/null 2>&1 &
 program_pid=$!
-export DISPLAY=":$(cat "$prefix/display")"
 window=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$program_pid" --name 'Klangora Musik' | head -1)
 [ -n "$window" ] || fail "the program shows no window"
 classes=$(xprop -id "$window" WM_CLASS)
