@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   QtPlatform platform;
   TForm1 form(platform);
   EndWithoutQuestionOnSignals(form);
+  EndWithoutQuestionAtSessionEnd(form);
   if (!start_database.empty()) form.settings().SetStartDatabase(start_database);
   form.show();
   return QApplication::exec();

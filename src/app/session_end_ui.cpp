@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QProgressDialog>
-#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -45,6 +44,27 @@ void StopWaiting() {
   }
 }
 
+// The session manager's end of the session reaches Qt as its "die" message, which Qt hands
+// to the application as a Quit event; left alone, Qt would close the windows one by one, and
+// the main window's close request asks. A Quit while the main window is shown comes from
+// outside (the program's own end closes the window first, and the Quit that follows the last
+// window passes). The session manager's request to save (commitDataRequest) is not the end:
+// it comes at a mere checkpoint of the session too.
+class SessionEndFilter : public QObject {
+ public:
+  explicit SessionEndFilter(TForm1& form) : QObject(&form), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Quit || watched != qApp || !form_.isVisible()) return false;
+    form_.EndWithoutQuestion();
+    return true;
+  }
+
+ private:
+  TForm1& form_;
+};
+
 }  // namespace
 
 void EndWithoutQuestionOnSignals(TForm1& form) {
@@ -66,11 +86,10 @@ void EndWithoutQuestionOnSignals(TForm1& form) {
       ::sigaction(signal, &action, nullptr);
     }
   }
-#ifndef QT_NO_SESSIONMANAGER
-  // The session ends: the session manager waits for no question (and none is asked).
-  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &form,
-                   [&form](QSessionManager&) { form.EndWithoutQuestion(); });
-#endif
+}
+
+void EndWithoutQuestionAtSessionEnd(TForm1& form) {
+  qApp->installEventFilter(new SessionEndFilter(form));
 }
 
 void TForm1::EndWithoutQuestion() {
