@@ -30,7 +30,7 @@ constexpr char kVersionLine[] = "musik (Klangora Musik für Windows) 2.0";
 
 constexpr char kHelp[] =
     "Aufruf: musik [DATEI.MUS]\n"
-    "       musik BEFEHL ARGUMENTE [OPTIONEN]\n"
+    "  oder: musik BEFEHL ARGUMENTE [OPTIONEN]\n"
     "\n"
     "Ohne Befehl öffnet musik das Fenster; mit DATEI.MUS steht dort diese Kartei an ihrer\n"
     "ersten Karte statt der zuletzt benutzten.\n"
@@ -59,6 +59,9 @@ constexpr char kHelp[] =
     "Optionen:\n"
     "  -h, --help                zeigt diese Hilfe\n"
     "  --version                 zeigt die Version\n"
+    "  --desktop                 für den Start vom Startmenü: das Fenster arbeitet im\n"
+    "                            Ordner $XDG_CONFIG_HOME/klangora-musik (ohne die\n"
+    "                            Variable ~/.config/klangora-musik) statt im aktuellen\n"
     "\n"
     "Rückgabewert: 0 Erfolg, 1 Probleme gefunden oder abgelehnt, 2 falscher Aufruf oder\n"
     "Ein-/Ausgabefehler.\n";

@@ -90,6 +90,14 @@ class TForm1 : public QMainWindow, public CardWindow {
   // The nine card fields in the order of the card record.
   std::array<QWidget*, musik::kCardFieldCount> CardFieldControls() const;
 
+  // The end of the session or a signal to end (app/session_end_ui.cpp): the program ends
+  // without a question, as soon as the running command (stopped in its dialogs or progress)
+  // has returned. Card entry is given up, the profile written as "&Beenden" writes it, and
+  // the event loop ends with 0, which releases the database's lock.
+  void EndWithoutQuestion();
+  // True from the moment such an end is under way.
+  bool EndingWithoutQuestion() const { return session_end_ != SessionEnd::kNone; }
+
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
 
   // Controls.
@@ -140,6 +148,12 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireStatistics();
   // Fixes the backgrounds that the colour scheme's window colour must not reach.
   void KeepBackgroundsOfColourScheme();
+
+  // The end without a question (app/session_end_ui.cpp), once no command runs.
+  enum class SessionEnd { kNone, kPending, kDone };
+  void FinishEndWithoutQuestion();
+  SessionEnd session_end_ = SessionEnd::kNone;
+  int commands_running_ = 0;
 
   Platform& platform_;
   musik::CardFile card_file_;
