@@ -61,6 +61,20 @@ FloorRead ReadFloor(const CardDatabase& db, FloorBytes what) {
       read.sum += Sum(list + TrackTitleOffset(1), used) + Sum(list + TrackPerformerOffset(1), used);
       read.bytes += static_cast<int64_t>(2 + 2 * used);
     }
+  } else if (what == FloorBytes::kCardsAndTrackTimes) {
+    MappedRecordFile cards(db.mus, CardRecord::kSize);
+    const auto card_count = static_cast<std::size_t>(cards.record_count());
+    read.sum += Sum(cards.mapped_records(), card_count * CardRecord::kSize);
+    read.bytes += static_cast<int64_t>(card_count * CardRecord::kSize);
+    MappedRecordFile tracks(db.dat, TrackListRecord::kSize);
+    const uint8_t* base = tracks.mapped_records();
+    const auto count = static_cast<std::size_t>(tracks.record_count());
+    for (std::size_t r = 0; r < count; ++r) {
+      const uint8_t* list = base + r * TrackListRecord::kSize;
+      const auto used = static_cast<std::size_t>(ClampRowCount(GetInt16(list))) * (TrackListRecord::kTimeCapacity + 1);
+      read.sum += Sum(list + TrackTimeOffset(1), used);
+      read.bytes += static_cast<int64_t>(2 + used);
+    }
   }
   return read;
 }

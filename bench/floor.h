@@ -14,6 +14,7 @@ enum class FloorBytes {
   kCards,       // the .IDX and .MUS files (whole-card and field searches, marking by a field)
   kFlags,       // the .IDX file and the 2-byte flag of each card (paging to marked cards, counting them)
   kUsedTracks,  // the .IDX file and the row count and used rows of each track list
+  kCardsAndTrackTimes,  // the .IDX and .MUS files and the row count and used times of each track list (statistics)
 };
 
 struct FloorRead {

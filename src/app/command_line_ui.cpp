@@ -14,6 +14,7 @@
 #include "window/text_ui.h"
 #include "export/export_writer.h"
 #include "maintenance/card_maintenance.h"
+#include "statistics/statistics_command_line_ui.h"
 #include "store/cp1252.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -29,7 +30,7 @@ constexpr char kVersionLine[] = "musik (Klangora Musik für Windows) 2.0";
 
 constexpr char kHelp[] =
     "Aufruf: musik [DATEI.MUS]\n"
-    "       musik BEFEHL ARGUMENTE [OPTIONEN]\n"
+    "  oder: musik BEFEHL ARGUMENTE [OPTIONEN]\n"
     "\n"
     "Ohne Befehl öffnet musik das Fenster; mit DATEI.MUS steht dort diese Kartei an ihrer\n"
     "ersten Karte statt der zuletzt benutzten.\n"
@@ -50,15 +51,22 @@ constexpr char kHelp[] =
     "                            Sammlungsexporte zweier anderer Programme) als neue Karte\n"
     "                            ein; legt die Kartei an, wenn es sie nicht gibt. Mit\n"
     "                            --vorschau nur anzeigen, was hinzukäme (Doppelte markiert)\n"
+    "  statistik DATEI.MUS [--csv]\n"
+    "                            Karten, Titel, Spielzeit, Preise und die Karten nach Art,\n"
+    "                            Klassifizierung, Bewertung, Jahrzehnt und Herausgeber; mit\n"
+    "                            --csv als Zeilen \"Abschnitt;Bezeichnung;Wert\"\n"
     "\n"
     "Optionen:\n"
     "  -h, --help                zeigt diese Hilfe\n"
     "  --version                 zeigt die Version\n"
+    "  --desktop                 für den Start vom Startmenü: das Fenster arbeitet im\n"
+    "                            Ordner $XDG_CONFIG_HOME/klangora-musik (ohne die\n"
+    "                            Variable ~/.config/klangora-musik) statt im aktuellen\n"
     "\n"
     "Rückgabewert: 0 Erfolg, 1 Probleme gefunden oder abgelehnt, 2 falscher Aufruf oder\n"
     "Ein-/Ausgabefehler.\n";
 
-const QStringList kCommands = {"info", "check", "repair", "export", "import"};
+const QStringList kCommands = {"info", "check", "repair", "export", "import", "statistik"};
 
 void Print(const std::string& utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
@@ -189,6 +197,7 @@ const std::map<QString, QSet<QString>> kCommandOptions = {
     {"repair", {"protokoll-beiseite"}},
     {"export", {"o", "trenner", "anfuehrungszeichen", "utf8"}},
     {"import", {"vorschau"}},
+    {"statistik", {"csv"}},
 };
 
 int RunCommand(const QCommandLineParser& parser) {
@@ -227,6 +236,7 @@ int RunCommand(const QCommandLineParser& parser) {
     SettleBeforeReading(command, parser, *db);
     if (command == QStringLiteral("info")) return Info(*db);
     if (command == QStringLiteral("check")) return Check(*db);
+    if (command == QStringLiteral("statistik")) return RunStatisticsCommand(*db, parser.isSet(QStringLiteral("csv")));
     // The commands that write a database settle the safety copy as the window's open does.
     if (command == QStringLiteral("repair") || command == QStringLiteral("import")) musik::SettleSafetyFiles();
     if (command == QStringLiteral("repair")) return Repair(*db, parser.isSet(QStringLiteral("protokoll-beiseite")));
@@ -272,6 +282,7 @@ int RunCommandLine(int argc, char** argv) {
       {"utf8", "UTF-8 mit LF"},
       {"vorschau", "nur anzeigen"},
       {"protokoll-beiseite", "Änderungsprotokoll beiseitelegen"},
+      {"csv", "als CSV"},
   });
   if (!parser.parse(QCoreApplication::arguments())) {
     if (!parser.unknownOptionNames().isEmpty()) {

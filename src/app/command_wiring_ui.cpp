@@ -18,6 +18,8 @@
 #include "search/search_commands_ui.h"
 #include "settings/settings_commands_ui.h"
 #include "print/print_commands_ui.h"
+#include "print/printer_ui.h"
+#include "statistics/statistics_commands_ui.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +37,16 @@ void TForm1::WireLists() {
   OnTriggered("ListeeinerKlassifizierung1", [&lists] { lists.ListeeinerKlassifizierung1Click(); });
   OnTriggered("ListeeinerBewertung1", [&lists] { lists.ListeeinerBewertung1Click(); });
   OnTriggered("ListeeinerArt1", [&lists] { lists.ListeeinerArt1Click(); });
+}
+
+// The statistics print on the current printer of the print commands.
+void TForm1::WireStatistics() {
+  statistics_ = std::make_unique<StatisticsCommands>(card_file_, platform_, *this, [this]() -> Printer& {
+    if (!printing_->CurrentPrinter) printing_->CurrentPrinter = std::make_shared<QtPrinter>();
+    return *printing_->CurrentPrinter;
+  });
+  StatisticsCommands& statistics = *statistics_;
+  OnTriggered("Statistik1", [&statistics] { statistics.Statistik1Click(); });
 }
 
 void TForm1::WireSearch() {
@@ -222,4 +234,5 @@ void TForm1::WireCommands() {
   WireClipboard();
   WireAccessories();
   WireMaintenance();
+  WireStatistics();
 }

@@ -107,6 +107,8 @@ const MenuDef kMenus[] = {
   {1, "ListeeinerKlassifizierung1", "Liste einer &Klassifizierung...", "Umsch+F3", "Zeigt eine Liste aller Titel einer Klassifizierung an.", 400, kCard},
   {1, "ListeeinerBewertung1", "Liste einer &Bewertung...", "Umsch+F4", "Zeigt eine Liste aller Titel einer Bewertung an.", 400, kCard},
   {1, "ListeeinerArt1", "Liste einer &Art...", "Umsch+F5", "Zeigt alle Titel einer Art an.", 400, kCard},
+  {1, "N25", nullptr, nullptr, nullptr, 400},
+  {1, "Statistik1", "S&tatistik...", nullptr, "Zeigt, woraus die Sammlung besteht.", 410, kCard},
 
   {0, "Markieren1", "&Markieren", nullptr, "Menü mit Funktionen zur Markierung.", 500},
   {1, "MarkiereKarte1", "&Markiere Karte", "Strg+M", "Markiert die aktuelle Karte.", 500, kCard},

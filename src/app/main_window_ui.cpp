@@ -41,6 +41,7 @@
 #include "cards/card_save.h"
 #include "cards/track_list_commands_ui.h"
 #include "maintenance/maintenance_commands_ui.h"
+#include "statistics/statistics_commands_ui.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
@@ -78,6 +79,7 @@ void TForm1::OnClicked(QPushButton* button, std::function<void()> handler) {
 }
 
 void TForm1::Run(const std::function<void()>& command) {
+  ++commands_running_;
   try {
     command();
   } catch (const musik::Cancelled&) {
@@ -95,6 +97,8 @@ void TForm1::Run(const std::function<void()>& command) {
     SetBusy(false);
     platform_.ShowError(this, QString::fromStdString(e.what()));
   }
+  // An end without a question waits for the command to return.
+  if (--commands_running_ == 0 && session_end_ == SessionEnd::kPending) FinishEndWithoutQuestion();
 }
 
 QAction* TForm1::Action(const QString& name) const {
@@ -117,6 +121,9 @@ void TForm1::SetBusy(bool busy) { platform_.SetBusyCursor(busy); }
 void TForm1::closeEvent(QCloseEvent* e) { e->setAccepted(MayEnd()); }
 
 bool TForm1::MayEnd() {
+  // The session's end (a signal, the logout) has ended the card entry and written the
+  // profile already; a close request meanwhile must not ask.
+  if (EndingWithoutQuestion()) return true;
   bool end = false;
   Run([this, &end] { end = settings_->ConfirmQuit(in_card_entry_); });
   return end;

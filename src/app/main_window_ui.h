@@ -14,6 +14,7 @@ class QPushButton; class QTabWidget; class QTableWidget; class Platform;
 class AccessoriesCommands; class CardEntryCommands; class CardFileCommands; class ClipboardCommands;
 class ExportCommands; class ListCommands; class MaintenanceCommands; class MarkingCommands;
 class PrintCommands; class SearchCommands; class SettingsCommands; class TrackListCommands;
+class StatisticsCommands;
 
 class TForm1 : public QMainWindow, public CardWindow {
   Q_OBJECT
@@ -89,6 +90,14 @@ class TForm1 : public QMainWindow, public CardWindow {
   // The nine card fields in the order of the card record.
   std::array<QWidget*, musik::kCardFieldCount> CardFieldControls() const;
 
+  // The end of the session or a signal to end (app/session_end_ui.cpp): the program ends
+  // without a question, as soon as the running command (stopped in its dialogs or progress)
+  // has returned. Card entry is given up, the profile written as "&Beenden" writes it, and
+  // the event loop ends with 0, which releases the database's lock.
+  void EndWithoutQuestion();
+  // True from the moment such an end is under way.
+  bool EndingWithoutQuestion() const { return session_end_ != SessionEnd::kNone; }
+
   QString HelpFile = QString::fromUtf8(kHelpFileAtStart);
 
   // Controls.
@@ -136,8 +145,15 @@ class TForm1 : public QMainWindow, public CardWindow {
   void WireCommands();
   void WireCardFile(), WireCardEntry(), WireTrackList(), WireSearch(), WireMarking(), WireLists();
   void WirePrinting(), WireExport(), WireMaintenance(), WireSettings(), WireClipboard(), WireAccessories();
+  void WireStatistics();
   // Fixes the backgrounds that the colour scheme's window colour must not reach.
   void KeepBackgroundsOfColourScheme();
+
+  // The end without a question (app/session_end_ui.cpp), once no command runs.
+  enum class SessionEnd { kNone, kPending, kDone };
+  void FinishEndWithoutQuestion();
+  SessionEnd session_end_ = SessionEnd::kNone;
+  int commands_running_ = 0;
 
   Platform& platform_;
   musik::CardFile card_file_;
@@ -147,6 +163,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   std::unique_ptr<SearchCommands> search_;
   std::unique_ptr<MarkingCommands> marking_;
   std::unique_ptr<ListCommands> lists_;
+  std::unique_ptr<StatisticsCommands> statistics_;
   std::unique_ptr<PrintCommands> printing_;
   std::unique_ptr<ExportCommands> exporting_;
   std::unique_ptr<MaintenanceCommands> maintenance_;

@@ -298,6 +298,16 @@ void QtPrinter::Setup(QWidget* parent, Platform& platform) {
 
 Printer::JobOutcome QtPrinter::TakeOutcome() { return std::exchange(outcome_, JobOutcome{}); }
 
+QPainter* QtPrinter::BeginPainting() {
+  if (!BeginJob()) return nullptr;
+  wrote_ = true;  // a painted job is drawn in full once begun
+  return painter_.get();
+}
+
+void QtPrinter::EndPainting(bool keep) {
+  if (painter_) EndJob(keep);
+}
+
 bool QtPrinter::BeginJob() {
   if (painter_) return false;  // one job at a time
   QPrinter& printer = *printer_;

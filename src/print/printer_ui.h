@@ -30,6 +30,11 @@ class Printer {
   virtual void Setup(QWidget* parent, Platform& platform) = 0;
   // The outcome of the last job closed since the previous call.
   virtual JobOutcome TakeOutcome() = 0;
+  // A job drawn with Qt's painter (the statistics' charts): the painter on its first page, on
+  // a QPagedPaintDevice, or nullptr when the printer cannot be used (a printer without one).
+  // EndPainting ends the job as TextDevice().Close() does (keep) or Abort() does.
+  virtual QPainter* BeginPainting() { return nullptr; }
+  virtual void EndPainting(bool keep) { (void)keep; }
 };
 
 class QtPrinter : public Printer {
@@ -43,6 +48,8 @@ class QtPrinter : public Printer {
   musik::PrinterCanvas& Canvas() override;
   void Setup(QWidget* parent, Platform& platform) override;
   JobOutcome TakeOutcome() override;
+  QPainter* BeginPainting() override;
+  void EndPainting(bool keep) override;
 
   QPrinter& printer() { return *printer_; }
   // The printer's current font, in which the text printouts are set.

@@ -61,6 +61,9 @@ class TrackListView {
 struct ScanFiles {
   bool cards = false;   // .MUS
   bool tracks = false;  // .DAT
+  // With tracks: the walk reads the rows' times (the statistics), which are then fetched
+  // ahead instead of the first titles and performers.
+  bool track_times = false;
 };
 
 class CardScan;
@@ -251,7 +254,12 @@ class CardScan {
   // (inline: the walks call it for every card).
   void PrefetchRecord(int32_t record, ScanFiles prefetch, std::size_t card_bytes = CardRecord::kSize) {
     if (prefetch.cards && cards_) cards_->PrefetchFirst(record, card_bytes);
-    if (prefetch.tracks && tracks_) {
+    if (prefetch.tracks && tracks_ && prefetch.track_times) {
+      // The row count and the times of the first rows.
+      tracks_->Prefetch(record, 0);
+      tracks_->Prefetch(record, TrackListRecord::kTimeOffset);
+      tracks_->Prefetch(record, TrackListRecord::kTimeOffset + 64);
+    } else if (prefetch.tracks && tracks_) {
       // The row count and the first rows of titles and performers.
       for (std::size_t offset = 0; offset < 192; offset += 64) {
         tracks_->Prefetch(record, offset);

@@ -200,6 +200,26 @@ int32_t MarkHits(CardScan& scan, RecordFile& mus, Progress* progress, const Hit&
   return count;
 }
 
+// Marks the cards that pass `test`: the index first, for the records it names (a damaged
+// entry fails before anything is written); then every card read once, front to back, and
+// written back with its flag where it passed. Returns the number of positions that passed.
+template <class Test>
+int32_t MarkCardsPassing(const CardDatabase& db, CardScan& scan, RecordFile& mus, Progress* progress,
+                         const Test& test) {
+  NamedRecords named(mus.RecordCount());
+  std::vector<int32_t> records;  // of each position, for the count of positions hit
+  records.reserve(static_cast<std::size_t>(std::max(scan.last_index() + 1, 0)));
+  scan.ForEach(0, [&](const ScanItem& item) {
+    named.Add(item.record_number());
+    records.push_back(item.record_number());
+  });
+  const MappedRecordFile cards(db.mus, CardRecord::kSize);
+  const RecordBits passed = MarkPassingCards(mus, cards, named, test, progress);
+  int32_t marked = 0;
+  for (const int32_t record : records) marked += passed.Passed(record) ? 1 : 0;
+  return marked;
+}
+
 }  // namespace
 
 int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms,
@@ -215,23 +235,22 @@ int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText whi
     // The key is in the index: no card is read.
     marked = MarkHits(scan, mus, progress, [&](const ScanItem& item) { return matcher.Matches(item.key()); });
   } else {
-    // The index first, for the records it names (a damaged entry fails before anything is
-    // written); then every card read once, front to back, and written back with its flag
-    // where its field matched.
-    NamedRecords named(mus.RecordCount());
-    std::vector<int32_t> records;  // of each position, for the count of positions hit
-    records.reserve(static_cast<std::size_t>(std::max(last_index + 1, 0)));
-    scan.ForEach(0, [&](const ScanItem& item) {
-      named.Add(item.record_number());
-      records.push_back(item.record_number());
-    });
     const FieldLayout field = CardFieldLayout(CardFieldOf(which));
-    const MappedRecordFile cards(db.mus, CardRecord::kSize);
-    const RecordBits passed = MarkPassingCards(
-        mus, cards, named, [&](const uint8_t* card) { return matcher.Matches(GetTextView(card + field.offset, field.capacity)); },
-        progress);
-    for (const int32_t record : records) marked += passed.Passed(record) ? 1 : 0;
+    marked = MarkCardsPassing(db, scan, mus, progress, [&](const uint8_t* card) {
+      return matcher.Matches(GetTextView(card + field.offset, field.capacity));
+    });
   }
+  mus.Close();
+  return marked;
+}
+
+int32_t MarkByCard(const CardDatabase& db, int32_t last_index, const std::function<bool(const uint8_t*)>& test,
+                   Progress* progress) {
+  CheckLastIndex(db, last_index);
+  CardScan scan(db, last_index, {});
+  scan.ReportTo(progress);
+  RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
+  const int32_t marked = MarkCardsPassing(db, scan, mus, progress, test);
   mus.Close();
   return marked;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -42,6 +43,12 @@ std::optional<int32_t> FindMarkedCard(const CardDatabase& db, int32_t last_index
 // then stay.
 int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText which, const SearchTerms& terms,
                     Progress* progress = nullptr);
+
+// Marks every card whose stored bytes (CardRecord::kSize of them) pass `test`, which depends on
+// nothing else and has no effect; written as MarkByField writes the hits of a card field.
+// Returns the number of positions whose card passed.
+int32_t MarkByCard(const CardDatabase& db, int32_t last_index, const std::function<bool(const uint8_t*)>& test,
+                   Progress* progress = nullptr);
 
 // Marks every card whose track list holds the term in a row's title or performer, once
 // however many rows match, written as MarkByField writes. Returns the number of positions
