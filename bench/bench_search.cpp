@@ -27,6 +27,7 @@
 #include "scan/mapped_file.h"
 #include "scan/scan.h"
 #include "scan/slot_search.h"
+#include "scan/whole_card_search.h"
 
 namespace {
 

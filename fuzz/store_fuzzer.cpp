@@ -42,6 +42,7 @@
 #include "maintenance/card_maintenance.h"
 #include "print/card_printouts.h"
 #include "scan/scan.h"
+#include "scan/whole_card_search.h"
 #include "search/marked_set.h"
 #include "search/marking.h"
 #include "store/card_database.h"

@@ -7,6 +7,7 @@
 
 #include "scan/mapped_file.h"
 #include "scan/slot_search.h"
+#include "scan/whole_card_search.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 

@@ -9,6 +9,7 @@
 #include "window/text_ui.h"
 #include "cardfile/card_file.h"
 #include "scan/scan.h"
+#include "scan/whole_card_search.h"
 #include "search/search_dialogs_ui.h"
 
 namespace {

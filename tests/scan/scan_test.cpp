@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "scan/mapped_file.h"
+#include "scan/record_match_walk.h"
+#include "scan/whole_card_search.h"
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "support/temp_dir.h"
