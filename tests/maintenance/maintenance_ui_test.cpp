@@ -2,6 +2,7 @@
 #include "maintenance/maintenance_fixture_ui.h"
 
 #include <filesystem>
+#include <ostream>
 
 namespace musik::testing {
 namespace {
@@ -17,6 +18,9 @@ struct DeleteCase {
   const char* shown;
   const char* counter;
 };
+
+// A failing case names its trigger and position instead of the parameter's bytes.
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.trigger << " at position " << c.position; }
 
 class DeleteTest : public MaintenanceTest, public ::testing::WithParamInterface<DeleteCase> {};
 
@@ -193,6 +197,8 @@ struct RestoreCase {
   std::vector<std::string> keys_after;
   int32_t position;
 };
+
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << "safety copy of " << c.deleted; }
 
 class RestoreTest : public MaintenanceTest, public ::testing::WithParamInterface<RestoreCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ struct Fault {
   Kind kind;
   std::function<void(const CardDatabase&)> damage;
 };
+
+// A failing case names its fault instead of the parameter's bytes.
+void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
 
 class FaultTest : public DatabaseCheckTest, public ::testing::WithParamInterface<Fault> {};
 
