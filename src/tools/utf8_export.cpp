@@ -1,13 +1,35 @@
 #include "tools/utf8_export.h"
 
-#include <unistd.h>
-
 #include "export/export_file.h"
 #include "store/cp1252.h"
+#include "store/index.h"
 #include "store/io_error.h"
-#include "store/record_file.h"
 
 namespace musik {
+namespace {
+
+constexpr CardField kFields[] = {
+    CardField::Titel, CardField::Herausgeber, CardField::Klassifizierung, CardField::Bewertung,
+    CardField::Jahr,  CardField::Art,         CardField::Preis,           CardField::Gesamtdauer,
+};
+
+// Appends one field in UTF-8, in quotes where RFC 4180 needs them or the format asks for them.
+void AppendField(std::string& out, std::string_view cp1252, ExportFormat format) {
+  const std::string text = ExportTextAsUtf8(cp1252);
+  const bool quoted = format.quoted || text.find_first_of(std::string{format.separator, '"', '\r', '\n'}) != std::string::npos;
+  if (!quoted) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
 
 std::string ExportTextAsUtf8(std::string_view cp1252_text) {
   std::string text;
@@ -20,23 +42,25 @@ std::string ExportTextAsUtf8(std::string_view cp1252_text) {
 }
 
 void ExportDatabaseAsUtf8(const CardDatabase& db, const std::string& target, ExportFormat format) {
+  const int32_t last_index = ReadLastIndex(db);
+  // Replacing a file of the database with the export would lose the cards.
   if (IsDatabaseFile(db, target)) throw IoError(kAccessDenied);
-  const std::string first = CreateTempBeside(target);
-  struct Erase {
-    const std::string& path;
-    ~Erase() { ::unlink(path.c_str()); }
-  } erase{first};
-  ExportDatabase(db, first, format);
-  std::string bytes;
-  {
-    RecordFile file(first, 1, RecordFile::Mode::Read);
-    bytes.resize(static_cast<std::size_t>(file.RecordCount()));
-    file.ReadBlock(0, bytes.size(), std::span<uint8_t>(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
-    file.Close();
-  }
-  ExportFile out(target);
-  out.buffer() = ExportTextAsUtf8(bytes);
-  out.Commit();
+  ExportFile file(target);
+  CardScan scan(db, last_index, {.cards = true});
+  std::string& out = file.buffer();
+  // The column names hold neither a separator nor a quote.
+  out += ExportTextAsUtf8(ExportHeader(format));
+  out += '\n';
+  scan.ForEach(0, [&](const ScanItem& item) {
+    const CardView card = item.card();
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+      if (i > 0) out += format.separator;
+      AppendField(out, card[kFields[i]], format);
+    }
+    out += '\n';
+    file.Flush();
+  });
+  file.Commit();
 }
 
 }  // namespace musik
