@@ -129,9 +129,11 @@ Diagnosis Checker::Run() {
   const std::string* paths[4] = {&db_.mus, &db_.idx, &db_.tag, &db_.dat};
   for (int i = 0; i < 4; ++i) sizes_[i] = FileSize(*paths[i]);
   CheckFileLengths();
-  index_ = ReadAll(db_.idx, sizes_[1] - sizes_[1] % static_cast<int64_t>(kEntrySize));
-  const std::size_t whole_entries = index_.size() / kEntrySize;
-  SelectEntries(CheckLastIndex(whole_entries));
+  // Only the entries that count are read: the stale ones after LastIndex are not the index.
+  const auto whole_entries = static_cast<std::size_t>(sizes_[1] / static_cast<int64_t>(kEntrySize));
+  const std::size_t candidates = CheckLastIndex(whole_entries);
+  index_ = ReadAll(db_.idx, static_cast<int64_t>(candidates * kEntrySize));
+  SelectEntries(candidates);
   CheckOrder();
   CheckCards();
   CheckTracks();
