@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 #include <string_view>
+#include <unordered_map>
 
 #include "scan/mapped_file.h"
 #include "store/cp1252.h"
@@ -224,24 +225,56 @@ void Checker::SelectEntries(std::size_t candidates) {
   const auto record_at = [&](std::size_t p) {
     return GetInt32(index_.data() + p * kEntrySize + IndexEntry::kRecordNumberOffset);
   };
-  // The entries in range by record number, then position: the first of each record number is
-  // the one kept, and the later ones are found without a table over all records.
-  std::vector<std::pair<int32_t, uint32_t>> by_record;
-  by_record.reserve(candidates);
+  const auto in_range = [&](int32_t record) { return record >= 0 && record < card_records_; };
+  int64_t highest = -1;
   for (std::size_t p = 0; p < candidates; ++p) {
-    const int32_t record = record_at(p);
-    if (record >= 0 && record < card_records_) by_record.emplace_back(record, static_cast<uint32_t>(p));
+    if (const int32_t record = record_at(p); in_range(record)) highest = std::max<int64_t>(highest, record);
   }
-  std::sort(by_record.begin(), by_record.end());
-  // For each position that repeats a record number, the position of its first entry.
+  // The records named, ascending, and for each position that repeats a record number the
+  // position of its first entry. Where the records lie close together, as they do, one bit for
+  // each record up to the highest finds them in one pass; where they are spread wide (a few
+  // entries in a huge file) the entries are sorted by record number instead, so that the
+  // memory goes with the index, not with the files.
   std::vector<std::pair<uint32_t, uint32_t>> repeats;
-  uint32_t first = 0;
-  for (std::size_t k = 0; k < by_record.size(); ++k) {
-    if (k > 0 && by_record[k].first == by_record[k - 1].first) {
-      repeats.emplace_back(by_record[k].second, first);
-    } else {
-      first = by_record[k].second;
-      named_.push_back(by_record[k].first);
+  if (highest < static_cast<int64_t>(64 * candidates) + (int64_t{1} << 20)) {
+    std::vector<uint64_t> seen(static_cast<std::size_t>(highest + 64) / 64);
+    std::vector<uint32_t> repeated;
+    for (std::size_t p = 0; p < candidates; ++p) {
+      const int32_t record = record_at(p);
+      if (!in_range(record)) continue;
+      uint64_t& word = seen[static_cast<std::size_t>(record) / 64];
+      const uint64_t bit = uint64_t{1} << (record % 64);
+      if ((word & bit) != 0) repeated.push_back(static_cast<uint32_t>(p));
+      word |= bit;
+    }
+    for (std::size_t w = 0; w < seen.size(); ++w) {
+      for (uint64_t bits = seen[w]; bits != 0; bits &= bits - 1) {
+        named_.push_back(static_cast<int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+      }
+    }
+    if (!repeated.empty()) {
+      std::unordered_map<int32_t, uint32_t> first_of;
+      for (const uint32_t p : repeated) first_of.emplace(record_at(p), UINT32_MAX);
+      for (std::size_t p = 0; p < candidates; ++p) {
+        const auto it = first_of.find(record_at(p));
+        if (it != first_of.end() && it->second == UINT32_MAX) it->second = static_cast<uint32_t>(p);
+      }
+      for (const uint32_t p : repeated) repeats.emplace_back(p, first_of[record_at(p)]);
+    }
+  } else {
+    std::vector<std::pair<int32_t, uint32_t>> by_record;
+    for (std::size_t p = 0; p < candidates; ++p) {
+      if (const int32_t record = record_at(p); in_range(record)) by_record.emplace_back(record, static_cast<uint32_t>(p));
+    }
+    std::sort(by_record.begin(), by_record.end());
+    uint32_t first = 0;
+    for (std::size_t k = 0; k < by_record.size(); ++k) {
+      if (k > 0 && by_record[k].first == by_record[k - 1].first) {
+        repeats.emplace_back(by_record[k].second, first);
+      } else {
+        first = by_record[k].second;
+        named_.push_back(by_record[k].first);
+      }
     }
   }
   std::sort(repeats.begin(), repeats.end());

@@ -222,7 +222,15 @@ TEST_F(DatabaseCheckTest, AHugeSparseCardFileIsCheckedInTheMemoryOfItsIndex) {
       const bool right = found.problems.empty() && found.surplus.cards == huge - 3 * 388 &&
                          found.surplus.tracks == 0 && info.cards == 3 && info.marked == 0 &&
                          info.unreachable_records == huge / 388 - 3 && info.surplus.cards == huge - 3 * 388;
-      ::_exit(right ? 0 : 1);
+      // Entries far apart: a record near the end of the file, named twice.
+      Patch(db.idx, 55 + 51, Int32(2'000'000'000));
+      Patch(db.idx, 2 * 55 + 51, Int32(2'000'000'000));
+      const Diagnosis far = DiagnoseDatabase(db);
+      const bool found_far = far.problems.size() == 2 && far.problems[0].kind == Kind::kDuplicateRecord &&
+                             far.problems[0].what == "Satznummer 2000000000 steht schon an Position 1" &&
+                             far.problems[1].kind == Kind::kPastEndOfTracks &&
+                             far.surplus.cards == huge - int64_t{2'000'000'001} * 388;
+      ::_exit(right ? (found_far ? 0 : 3) : 1);
     } catch (...) {
       ::_exit(2);
     }
@@ -230,7 +238,7 @@ TEST_F(DatabaseCheckTest, AHugeSparseCardFileIsCheckedInTheMemoryOfItsIndex) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong figures, 2: an exception";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong figures, 2: an exception, 3: the far entries misjudged";
 }
 
 }  // namespace
