@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 
 #include "print/card_printouts.h"
 #include "print/cassette_inlay.h"
@@ -22,6 +18,7 @@
 #include "print/printer_ui.h"
 #include "store/io_error.h"
 #include "support/db_builder.h"
+#include "support/fifo_reader.h"
 #include "support/form_fixture_ui.h"
 #include "support/modal_ui.h"
 
@@ -282,24 +279,13 @@ TEST_F(QtPrinterTest, ThePdfFileFollowsALinkAndAWriteProtectedOneIsKept) {
 // PDF, and the FIFO stays a FIFO.
 TEST_F(QtPrinterTest, APdfJobIntoAFifoIsWrittenIntoIt) {
   const std::string fifo = Path("leitung.pdf");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  const int holder = ::open(fifo.c_str(), O_WRONLY);  // the reader waits for the job's end, too
-  ASSERT_GE(reader, 0);
-  ASSERT_GE(holder, 0);
-  ::fcntl(reader, F_SETFL, 0);
-  std::string got;
-  std::thread read_all([&] {
-    char buf[4096];
-    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-  });
+  testing::FifoReader reader(fifo);
+  ASSERT_TRUE(reader.ready());
   printer.printer().setOutputFileName(QString::fromStdString(fifo));
   ASSERT_TRUE(printer.TextDevice().Open());
   printer.TextDevice().WriteLine("Adagio");
   printer.TextDevice().Close();
-  ::close(holder);
-  read_all.join();
-  ::close(reader);
+  const std::string got = reader.Finish();
   EXPECT_EQ(got.rfind("%PDF", 0), 0u);
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }

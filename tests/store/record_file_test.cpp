@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "store/store_change.h"
 #include "support/crash_point.h"
 #include "support/db_builder.h"
+#include "support/fifo_reader.h"
 #include "support/temp_dir.h"
 #include "tools/utf8_export.h"
 
@@ -136,24 +136,11 @@ TEST_F(RecordFileTest, ADeviceOrAFifoIsWrittenIntoAndStaysWhatItWas) {
   };
   const std::vector<std::string> names = Names();
   for (const InPlaceWriter& w : writers) {
-    // A FIFO with a reader; the test holds it open for writing too, so that the reader waits
-    // for the end of every writer, also of one that replaced the FIFO.
     const std::string fifo = Path("leitung");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    const int holder = ::open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(reader, 0);
-    ASSERT_GE(holder, 0);
-    ::fcntl(reader, F_SETFL, 0);
-    std::string got;
-    std::thread read_all([&] {
-      char buf[4096];
-      for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-    });
+    testing::FifoReader reader(fifo);
+    ASSERT_TRUE(reader.ready());
     const int code = testing::IoCodeOf([&] { w.write(fifo); });
-    ::close(holder);
-    read_all.join();
-    ::close(reader);
+    const std::string got = reader.Finish();
     EXPECT_EQ(code, w.content.empty() ? kAccessDenied : 0) << w.name;
     EXPECT_EQ(got, w.content) << w.name;
     EXPECT_TRUE(fs::is_fifo(fifo)) << w.name;
