@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -211,21 +212,34 @@ bool WriteProtected(const std::string& path) {
   return (st.st_mode & (in_group ? S_IWGRP : S_IWOTH)) == 0;
 }
 
+namespace {
+
+// The path that the symbolic link `file` names, relative to the link's folder; nothing when
+// `file` is not a link.
+std::optional<std::string> LinkTarget(const std::string& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+  std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
+  const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
+  if (n < 0) ThrowErrno(errno);
+  link.resize(static_cast<std::size_t>(n));
+  const std::size_t slash = file.rfind('/');
+  return (!link.empty() && link.front() == '/') || slash == std::string::npos ? link : file.substr(0, slash + 1) + link;
+}
+
+// A chain of links is followed this far; a loop ends in the system's own error.
+constexpr int kMostLinks = 40;
+
+}  // namespace
+
 std::string RealPath(const std::string& path) {
   if (path.empty()) throw IoError(kFileNotFound);
   std::string file = path;
-  // A chain of links, each relative to the folder of the link that names it; a loop ends in
-  // the system's own error.
   for (int hops = 0;; ++hops) {
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    if (hops == 40) ThrowErrno(ELOOP);
-    std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
-    const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
-    if (n < 0) ThrowErrno(errno);
-    link.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = file.rfind('/');
-    file = (!link.empty() && link.front() == '/') || slash == std::string::npos ? link : file.substr(0, slash + 1) + link;
+    const std::optional<std::string> next = LinkTarget(file);
+    if (!next) break;
+    if (hops == kMostLinks) ThrowErrno(ELOOP);
+    file = *next;
   }
   // The folder by its own real path, so that every name of a file gives the same path.
   std::error_code ec;
@@ -263,21 +277,16 @@ int DescriptorNamed(const std::string& path) {
 // The open descriptor of this process that `target` names, itself or through links; -1 for none.
 int DescriptorThrough(const std::string& target) {
   std::string file = target;
-  for (int hops = 0; hops <= 40; ++hops) {
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
     std::error_code ec;
     const std::string plain = std::filesystem::absolute(file, ec).lexically_normal().string();
     if (const int fd = DescriptorNamed(ec ? file : plain); fd >= 0) {
       struct stat st {};
       return ::fstat(fd, &st) == 0 ? fd : -1;
     }
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
-    std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
-    const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
-    if (n < 0) return -1;
-    link.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = file.rfind('/');
-    file = (!link.empty() && link.front() == '/') || slash == std::string::npos ? link : file.substr(0, slash + 1) + link;
+    const std::optional<std::string> next = LinkTarget(file);
+    if (!next) return -1;
+    file = *next;
   }
   return -1;
 }
