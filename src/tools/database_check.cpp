@@ -36,6 +36,13 @@ std::vector<uint8_t> ReadAll(const std::string& path, int64_t size) {
   return bytes;
 }
 
+// The bytes of the card and track files after the record `highest` (-1: none is named).
+Surplus SurplusAfter(int64_t highest, int64_t card_bytes, int64_t track_bytes) {
+  const int64_t end = highest + 1;
+  return {.cards = std::max<int64_t>(0, card_bytes - end * static_cast<int64_t>(kCardSize)),
+          .tracks = std::max<int64_t>(0, track_bytes - end * static_cast<int64_t>(kTracksSize))};
+}
+
 // A key as the message shows it, in UTF-8.
 std::string Quoted(std::string_view key) { return "\u201E" + Cp1252ToUtf8(key) + "\u201C"; }
 
@@ -139,9 +146,7 @@ Diagnosis Checker::Run() {
   CheckCards();
   CheckTracks();
 
-  const int64_t named_end = named_.empty() ? 0 : static_cast<int64_t>(named_.back()) + 1;
-  result_.surplus.cards = std::max<int64_t>(0, sizes_[0] - named_end * static_cast<int64_t>(kCardSize));
-  result_.surplus.tracks = std::max<int64_t>(0, sizes_[3] - named_end * static_cast<int64_t>(kTracksSize));
+  result_.surplus = SurplusAfter(named_.empty() ? -1 : named_.back(), sizes_[0], sizes_[3]);
   const auto kept_last = static_cast<int32_t>(kept_.size()) - 1;
   if (kept_last != plan_.last_index || sizes_[2] % 4 != 0 || sizes_[2] < 4) {
     plan_.rewrite_last_index = true;
@@ -443,15 +448,10 @@ DatabaseInfo ReadDatabaseInfo(const CardDatabase& db) {
     const int32_t n = GetInt32(image.records.data() + p * kEntrySize + IndexEntry::kRecordNumberOffset);
     if (std::binary_search(marked.begin(), marked.end(), n)) ++info.marked;
   }
-  const int64_t named_end = named.empty() ? 0 : static_cast<int64_t>(named.back()) + 1;
-  info.surplus.cards = std::max<int64_t>(0, info.sizes[0] - named_end * static_cast<int64_t>(kCardSize));
-  info.surplus.tracks = std::max<int64_t>(0, info.sizes[3] - named_end * static_cast<int64_t>(kTracksSize));
+  info.surplus = SurplusAfter(named.empty() ? -1 : named.back(), info.sizes[0], info.sizes[3]);
   return info;
 }
 
-Surplus MeasureSurplus(const CardDatabase& db) {
-  const DatabaseInfo info = ReadDatabaseInfo(db);
-  return info.surplus;
-}
+Surplus MeasureSurplus(const CardDatabase& db) { return ReadDatabaseInfo(db).surplus; }
 
 }  // namespace musik
