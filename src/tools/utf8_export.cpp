@@ -13,20 +13,24 @@ constexpr CardField kFields[] = {
     CardField::Jahr,  CardField::Art,         CardField::Preis,           CardField::Gesamtdauer,
 };
 
-// Appends one field in UTF-8, in quotes where RFC 4180 needs them or the format asks for them.
+// Appends one field in UTF-8 with LF for CR LF, in quotes where RFC 4180 needs them or the
+// format asks for them, its quotes then doubled. The characters that decide it are ASCII,
+// the same bytes in code page 1252.
 void AppendField(std::string& out, std::string_view cp1252, ExportFormat format) {
-  const std::string text = ExportTextAsUtf8(cp1252);
-  const bool quoted = format.quoted || text.find_first_of(std::string{format.separator, '"', '\r', '\n'}) != std::string::npos;
-  if (!quoted) {
-    out += text;
-    return;
+  const char specials[] = {format.separator, '"', '\r', '\n', '\0'};
+  const bool quoted = format.quoted || cp1252.find_first_of(specials) != std::string_view::npos;
+  if (quoted) out += '"';
+  for (std::size_t i = 0; i < cp1252.size(); ++i) {
+    const char c = cp1252[i];
+    if (c == '\r' && i + 1 < cp1252.size() && cp1252[i + 1] == '\n') continue;
+    if (quoted && c == '"') out += '"';
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += c;
+    } else {
+      out += Cp1252ToUtf8(cp1252.substr(i, 1));
+    }
   }
-  out += '"';
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
+  if (quoted) out += '"';
 }
 
 }  // namespace
