@@ -1,6 +1,7 @@
 // The command-line tools on generated collections, with the files in the page cache: the check
 // of 200,000 cards, and the import of 100,000 rows into a new database (parsing, the merge,
-// the one change with its flushes to disk).
+// the one change with its flushes to disk), and the UTF-8 export of 200,000 cards for other
+// programs.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "export/export_writer.h"
 #include "tools/card_import.h"
 #include "tools/database_check.h"
+#include "tools/utf8_export.h"
 
 namespace {
 
@@ -44,5 +46,13 @@ void BM_ImportRows(benchmark::State& state) {
   for (const std::string& path : {target.mus, target.idx, target.tag, target.dat}) std::filesystem::remove(path);
 }
 BENCHMARK(BM_ImportRows)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportUtf8(benchmark::State& state) {
+  const musik::CardDatabase db = musik::bench::EnsureCollection(static_cast<int>(state.range(0)));
+  const std::string out = db.mus + ".utf8.csv";
+  for (auto _ : state) musik::ExportDatabaseAsUtf8(db, out, {',', true});
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_ExportUtf8)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

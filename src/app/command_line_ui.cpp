@@ -6,9 +6,13 @@
 #include <QSet>
 #include <QStringList>
 
+#include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #include "app/german_qt_texts_ui.h"
 #include "app/text_ui.h"
@@ -26,7 +30,12 @@
 
 namespace {
 
-constexpr char kVersionLine[] = "musik (Klangora Musik für Windows) 2.0";
+constexpr char kVersionLine[] = "musik 2.0 (Klangora Musik)";
+// The licence the program states (its about box and its AppStream metainfo).
+constexpr char kLicenceLine[] = "Lizenz: proprietär. Copyright © Orvalis. Alle Rechte vorbehalten.";
+// How messages name standard output, written to with "-o -".
+constexpr char kStandardOutput[] = "Standardausgabe";
+constexpr char kOutOfMemory[] = "Nicht genug Speicher";
 
 constexpr char kHelp[] =
     "Aufruf: musik [DATEI.MUS]\n"
@@ -39,13 +48,17 @@ constexpr char kHelp[] =
     "  info DATEI.MUS            Pfad, Karten, markierte Karten, unerreichbare Sätze und\n"
     "                            die Größen der vier Dateien\n"
     "  check DATEI.MUS           prüft die Kartei, ohne etwas zu ändern: eine Zeile je\n"
-    "                            Problem, \"ok\" wenn sie in Ordnung ist\n"
+    "                            Problem, \"ok\" wenn sie in Ordnung ist; was in .MUS und\n"
+    "                            .DAT hinter dem letzten Satz des Index liegt, wird nicht\n"
+    "                            gelesen, nur als Hinweis genannt\n"
     "  repair DATEI.MUS          behebt, was check findet; der alte Index und der alte\n"
     "                            LastIndex bleiben als DATEI.IDX.bak und DATEI.TAG.bak\n"
     "  export DATEI.MUS -o AUSGABE [--trenner tab|komma|semikolon]\n"
     "                            [--anfuehrungszeichen] [--utf8]\n"
-    "                            schreibt die Exportdatei des Dialogs; mit --utf8 in UTF-8\n"
-    "                            mit LF als Zeilenende für andere Programme\n"
+    "                            schreibt die Exportdatei des Dialogs (-o - auf die\n"
+    "                            Standardausgabe); mit --utf8 in UTF-8 mit LF als\n"
+    "                            Zeilenende und Anführungszeichen nach RFC 4180 für\n"
+    "                            andere Programme\n"
     "  import EINGABE DATEI.MUS [--vorschau]\n"
     "                            fügt jede Zeile einer Textdatei (eigener Export oder die\n"
     "                            Sammlungsexporte zweier anderer Programme) als neue Karte\n"
@@ -57,7 +70,7 @@ constexpr char kHelp[] =
     "                            --csv als Zeilen \"Abschnitt;Bezeichnung;Wert\"\n"
     "\n"
     "Optionen:\n"
-    "  -h, --help                zeigt diese Hilfe\n"
+    "  -h, --help                zeigt diese Hilfe (ebenso musik help)\n"
     "  --version                 zeigt die Version\n"
     "  --desktop                 für den Start vom Startmenü: das Fenster arbeitet im\n"
     "                            Ordner $XDG_CONFIG_HOME/klangora-musik (ohne die\n"
@@ -68,10 +81,19 @@ constexpr char kHelp[] =
 
 const QStringList kCommands = {"info", "check", "repair", "export", "import", "statistik"};
 
-void Print(const std::string& utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fputc('\n', stdout);
+// Every write to standard output is checked: a full disk or a closed pipe behind it ends the
+// command with the error, as a file would.
+bool output_failed = false;
+
+void PrintText(const std::string& utf8) {
+  errno = 0;
+  if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) != utf8.size()) {
+    output_failed = true;
+    musik::ThrowErrno(errno ? errno : EIO, kStandardOutput);
+  }
 }
+
+void Print(const std::string& utf8) { PrintText(utf8 + "\n"); }
 
 void PrintError(const std::string& utf8) {
   const std::string line = "musik: " + utf8 + "\n";
@@ -93,6 +115,14 @@ std::optional<musik::CardDatabase> DatabaseArgument(const QString& argument) {
   return musik::DatabasePathsFor(PathFromQString(argument));
 }
 
+// The bytes of the .MUS and .DAT that the index names no record in: not read, reported.
+void PrintSurplus(const musik::CardDatabase& db, const musik::Surplus& surplus, const std::string& start) {
+  const std::pair<const std::string*, int64_t> files[] = {{&db.mus, surplus.cards}, {&db.dat, surplus.tracks}};
+  for (const auto& [path, bytes] : files) {
+    if (bytes > 0) Print(start + *path + ": " + std::to_string(bytes) + " Bytes hinter dem letzten Satz des Index, nicht gelesen");
+  }
+}
+
 int Info(const musik::CardDatabase& db) {
   const musik::DatabaseInfo info = musik::ReadDatabaseInfo(db);
   Print("Datei: " + std::filesystem::absolute(db.mus).string());
@@ -101,17 +131,16 @@ int Info(const musik::CardDatabase& db) {
   Print("Unerreichbare Sätze: " + std::to_string(info.unreachable_records));
   const char* const names[4] = {".MUS", ".IDX", ".TAG", ".DAT"};
   for (int i = 0; i < 4; ++i) Print(std::string("Größe ") + names[i] + ": " + std::to_string(info.sizes[i]) + " Bytes");
+  PrintSurplus(db, info.surplus, "Überhang ");
   return kExitOk;
 }
 
 int Check(const musik::CardDatabase& db) {
   const musik::Diagnosis diagnosis = musik::DiagnoseDatabase(db);
-  if (diagnosis.problems.empty()) {
-    Print("ok");
-    return kExitOk;
-  }
+  if (diagnosis.problems.empty()) Print("ok");
   for (const musik::DatabaseProblem& p : diagnosis.problems) Print(musik::ProblemLine(p));
-  return kExitProblems;
+  PrintSurplus(db, diagnosis.surplus, "Hinweis: ");
+  return diagnosis.problems.empty() ? kExitOk : kExitProblems;
 }
 
 // With --protokoll-beiseite the journal is set aside first (its copy in a folder beside the
@@ -122,7 +151,27 @@ int Repair(const musik::CardDatabase& db, bool journal_aside) {
   const std::vector<std::string> done = musik::RepairDatabase(db);
   if (done.empty() && aside.empty()) Print("ok, nichts zu reparieren");
   for (const std::string& line : done) Print(line);
+  PrintSurplus(db, musik::MeasureSurplus(db), "Hinweis: ");
   return kExitOk;
+}
+
+// The output of an export as messages name it.
+std::string OutputName(const QString& argument) {
+  return argument == QStringLiteral("-") ? kStandardOutput : PathFromQString(argument);
+}
+
+// Whether an error is about the output `target` of an export: the file itself, the file its
+// link names, or the temporary file beside it.
+bool AboutOutput(const musik::IoError& e, const std::string& target) {
+  if (e.path().empty()) return false;
+  if (e.path() == target) return true;
+  try {
+    const std::string real = musik::RealPath(target);
+    return e.path() == real || e.path().rfind(real + musik::kTempMarker, 0) == 0 ||
+           e.path().rfind(target + musik::kTempMarker, 0) == 0;
+  } catch (const musik::IoError&) {
+    return false;
+  }
 }
 
 int Export(const musik::CardDatabase& db, const QCommandLineParser& parser) {
@@ -135,18 +184,24 @@ int Export(const musik::CardDatabase& db, const QCommandLineParser& parser) {
     format.separator = it->second;
   }
   format.quoted = parser.isSet(QStringLiteral("anfuehrungszeichen"));
-  const std::string target = PathFromQString(parser.value(QStringLiteral("o")));
-  // A target that may not be replaced is named in the message, not the database.
+  const QString output = parser.value(QStringLiteral("o"));
+  // "-" is standard output, which is written into as it stands, never replaced.
+  const std::string target = output == QStringLiteral("-") ? "/dev/stdout" : PathFromQString(output);
+  // Errors about the output name the output, not the database: one that may not be written is
+  // named before anything is read.
   try {
-    musik::ReplacementTarget(target);
+    musik::ReplacementFor(target);
+    if (musik::IsDatabaseFile(db, target)) throw musik::IoError(musik::kAccessDenied).About(target);
+    std::fflush(stdout);
+    if (parser.isSet(QStringLiteral("utf8"))) {
+      musik::ExportDatabaseAsUtf8(db, target, format);
+    } else {
+      musik::ExportDatabase(db, target, format);
+    }
   } catch (const musik::IoError& e) {
-    PrintError(target + ": " + e.what());
+    if (!AboutOutput(e, target)) throw;
+    PrintError(OutputName(output) + ": " + e.what());
     return kExitUsage;
-  }
-  if (parser.isSet(QStringLiteral("utf8"))) {
-    musik::ExportDatabaseAsUtf8(db, target, format);
-  } else {
-    musik::ExportDatabase(db, target, format);
   }
   return kExitOk;
 }
@@ -190,6 +245,23 @@ void SettleBeforeReading(const QString& command, const QCommandLineParser& parse
   }
 }
 
+// The file an error of a command on the database `db` is about, as the user named it: the one
+// the failing call named (a file of the database by the name given on the command line, also
+// for its temporary files), else the database.
+std::string FileOfError(const musik::IoError& e, const musik::CardDatabase& db, const std::string& database) {
+  if (e.path().empty()) return database;
+  if (e.path() == kStandardOutput) return e.path();
+  for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) {
+    if (e.path() == *path || e.path().rfind(*path + musik::kTempMarker, 0) == 0) return *path;
+    try {
+      const std::string real = musik::RealPath(*path);
+      if (e.path() == real || e.path().rfind(real + musik::kTempMarker, 0) == 0) return *path;
+    } catch (const musik::IoError&) {
+    }
+  }
+  return e.path();
+}
+
 // The options each command takes besides --help.
 const std::map<QString, QSet<QString>> kCommandOptions = {
     {"info", {}},
@@ -205,19 +277,27 @@ int RunCommand(const QCommandLineParser& parser) {
   const bool help = parser.isSet(QStringLiteral("help"));
   if (positional.isEmpty()) {
     if (help) {
-      std::fputs(kHelp, stdout);
+      PrintText(kHelp);
       return kExitOk;
     }
     if (parser.isSet(QStringLiteral("version"))) {
       Print(kVersionLine);
+      Print(kLicenceLine);
       return kExitOk;
     }
     return UsageError("kein Befehl angegeben");
   }
   const QString command = positional.front();
-  if (!kCommands.contains(command)) return UsageError("unbekannter Befehl " + Text(command));
-  if (help) {
-    std::fputs(kHelp, stdout);
+  // A single name that is neither a command nor a database is not opened in the window.
+  if (positional.size() == 1 && !kCommands.contains(command) && command != QStringLiteral("help") &&
+      parser.optionNames().isEmpty()) {
+    return UsageError("der Name einer Kartei endet auf .MUS: " + Text(command));
+  }
+  if (!kCommands.contains(command) && command != QStringLiteral("help")) {
+    return UsageError("unbekannter Befehl " + Text(command));
+  }
+  if (help || command == QStringLiteral("help")) {
+    PrintText(kHelp);
     return kExitOk;
   }
   for (const QString& name : parser.optionNames()) {
@@ -252,7 +332,14 @@ int RunCommand(const QCommandLineParser& parser) {
     PrintError(Text(positional[1]) + ": " + e.what());
     return kExitProblems;
   } catch (const musik::IoError& e) {
-    PrintError(Text(database_argument) + ": " + e.what());
+    PrintError(FileOfError(e, *db, Text(database_argument)) + ": " + e.what());
+    return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    // Whatever was taken is given back on the way here, the database's lock too.
+    PrintError(Text(database_argument) + ": " + kOutOfMemory);
+    return kExitUsage;
+  } catch (const std::length_error&) {
+    PrintError(Text(database_argument) + ": " + kOutOfMemory);
     return kExitUsage;
   }
 }
@@ -263,7 +350,10 @@ bool StartsWindow(int argc, char** argv, std::string& database) {
   if (argc <= 1) return true;
   if (argc > 2) return false;
   const QString argument = QString::fromLocal8Bit(argv[1]);
-  if (argument.startsWith('-') || kCommands.contains(argument)) return false;
+  if (argument.startsWith('-') || kCommands.contains(argument) || argument == QStringLiteral("help")) return false;
+  // Any other name than a database's is refused by the command line, before a window or a
+  // lock file is made.
+  if (!argument.endsWith(QStringLiteral(".MUS"), Qt::CaseInsensitive)) return false;
   database = argv[1];
   return true;
 }
@@ -291,5 +381,21 @@ int RunCommandLine(int argc, char** argv) {
     }
     return UsageError(Text(parser.errorText()));
   }
-  return RunCommand(parser);
+  // A closed pipe behind standard output is reported as an error of the write, not by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  int code = kExitUsage;
+  try {
+    code = RunCommand(parser);
+  } catch (const musik::IoError& e) {  // standard output, outside a command's own files
+    PrintError(e.path().empty() ? e.what() : e.path() + ": " + e.what());
+  } catch (const std::bad_alloc&) {
+    PrintError(kOutOfMemory);
+  }
+  errno = 0;
+  if (output_failed) return kExitUsage;  // reported already
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintError(std::string(kStandardOutput) + ": " + musik::IoErrorMessage(musik::IoCodeFromErrno(errno ? errno : EIO)));
+    return kExitUsage;
+  }
+  return code;
 }
