@@ -41,13 +41,7 @@ bool SplitFields(std::string_view text, char separator, QuoteRules rules, std::v
           break;
         }
         field += '"';
-        if (text[i] == '"') {
-          ++i;  // two quotes are one
-          if (rules == QuoteRules::kOwnExport && ends_field(i)) {
-            closed = true;
-            break;
-          }
-        }
+        if (rules == QuoteRules::kCsv && text[i] == '"') ++i;  // two quotes are one
       }
       if (!closed) return false;
     }

@@ -26,9 +26,9 @@ enum class QuoteRules {
   kNone,       // every character but the separator is text
   kCsv,        // a field that begins with a quote ends at a quote before a separator or the
                // end; inside it two quotes are one, a quote before anything else is a character
-  kOwnExport,  // the same, but two quotes before a separator or the end are a quote and the
-               // field's end: the program's own export puts quotes around a text as it is
-               // (`"a""` is the text a")
+  kOwnExport,  // the program's own export, which puts quotes around a text as it is: a field
+               // that begins with a quote ends at the first quote before a separator or the
+               // end, every other quote is a character (`"a""` is the text a"")
 };
 
 // Splits one row's text into fields at the separator. Returns false when a quoted field is

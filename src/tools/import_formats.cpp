@@ -296,15 +296,16 @@ std::string_view PlainArtist(std::string_view artist) {
   return artist;
 }
 
-// The own export: eight fields, split plainly; a row that is not eight fields that way is
-// tried with the quote rules (a file written for other programs quotes what holds a
-// separator), and one written with LF alone the other way round.
+// The own export: eight fields, split as the export dialog writes them (with CR LF: plainly,
+// or a quoted text as it is); a row that is not eight fields that way is tried with the CSV
+// rules. A file with LF alone was written for other programs (quotes doubled, a field quoted
+// when it holds a separator): the other way round.
 class OwnExportMapper : public RowMapper {
  public:
   OwnExportMapper(char separator, bool quoted, bool lf_only)
       : separator_(separator),
-        first_(quoted ? QuoteRules::kOwnExport : lf_only ? QuoteRules::kCsv : QuoteRules::kNone),
-        second_(quoted ? QuoteRules::kOwnExport : lf_only ? QuoteRules::kNone : QuoteRules::kCsv) {}
+        first_(lf_only ? QuoteRules::kCsv : quoted ? QuoteRules::kOwnExport : QuoteRules::kNone),
+        second_(!lf_only ? QuoteRules::kCsv : quoted ? QuoteRules::kOwnExport : QuoteRules::kNone) {}
   bool SplitsRows() const override { return false; }
 
   void Map(const DelimitedRow& line, CardMaker& maker) override {
