@@ -67,7 +67,9 @@ int Run(const ImportRequest& request, const ImportOutput& output) {
   if (request.skip_duplicates && duplicates > 0) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < total; ++i) {
-      if (!duplicate[i]) reading.cards[kept++] = std::move(reading.cards[i]);
+      if (duplicate[i]) continue;
+      if (kept != i) reading.cards[kept] = std::move(reading.cards[i]);
+      ++kept;
     }
     reading.cards.resize(kept);
   }
