@@ -44,6 +44,53 @@ void CollectReleaseIds(std::string_view note, std::unordered_set<std::string>& i
   }
 }
 
+// A set of keys in one block of text, found by their hashes (open addressing): a million
+// keys cost two allocations instead of a million.
+class KeySet {
+ public:
+  explicit KeySet(std::size_t expected) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * expected) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+  }
+  // Adds the key; false when it was there already.
+  bool Insert(std::string_view key) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    const uint64_t hash = std::hash<std::string_view>{}(key);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.length == kEmpty) {
+        slot = {hash, text_.size(), static_cast<uint32_t>(key.size())};
+        text_.append(key);
+        ++count_;
+        return true;
+      }
+      if (slot.hash == hash && std::string_view(text_).substr(slot.offset, slot.length) == key) return false;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
+  struct Slot {
+    uint64_t hash = 0;
+    std::size_t offset = 0;
+    uint32_t length = kEmpty;
+  };
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.length == kEmpty) continue;
+      std::size_t i = slot.hash & (slots_.size() - 1);
+      while (slots_[i].length != kEmpty) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::string text_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
 ImportReading ReadImport(const ByteReader& read) {
@@ -118,18 +165,19 @@ ImportReading ReadImportFile(const std::string& path) {
 
 std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<ImportedCard>& cards) {
   std::vector<bool> duplicate(cards.size(), false);
-  std::unordered_set<std::string> keys;
   std::unordered_set<std::string> ids;
-  if (FileExists(db.tag)) {
-    ForEachCardInRecordOrder(db, ReadLastIndex(db), {.cards = true}, [&](const ScanItem& item) {
+  const int32_t last = FileExists(db.tag) ? ReadLastIndex(db) : -1;
+  KeySet keys(cards.size() + static_cast<std::size_t>(last + 1));
+  if (last >= 0) {
+    ForEachCardInRecordOrder(db, last, {.cards = true}, [&](const ScanItem& item) {
       const CardView card = item.card();
-      keys.insert(DuplicateKey(card[CardField::Titel], card[CardField::Herausgeber]));
+      keys.Insert(DuplicateKey(card[CardField::Titel], card[CardField::Herausgeber]));
       CollectReleaseIds(card[CardField::Bemerkung], ids);
     });
   }
   for (std::size_t i = 0; i < cards.size(); ++i) {
     const CardRecord& card = cards[i].card;
-    const bool known = !keys.insert(DuplicateKey(card[CardField::Titel], card[CardField::Herausgeber])).second;
+    const bool known = !keys.Insert(DuplicateKey(card[CardField::Titel], card[CardField::Herausgeber]));
     const bool known_id = !cards[i].release_id.empty() && !ids.insert(cards[i].release_id).second;
     duplicate[i] = known || known_id;
   }
@@ -162,9 +210,11 @@ void WriteLeavingZeroPages(RecordFile& out, int64_t offset, std::span<const uint
 // megabytes they are written in place (extending the file); a larger block goes into a new
 // file written beside the old one (its records before and after the block copied), so that
 // the change never holds more than one block in memory.
-template <class Encode>
+// `zeros(i)` tells that record i is all zeros (an empty track list), which a large block then
+// neither encodes nor scans.
+template <class Encode, class Zeros>
 void StageNewRecords(StoreChange& change, const std::string& path, std::size_t record_size, int64_t first,
-                     std::size_t count, const Encode& encode) {
+                     std::size_t count, const Encode& encode, const Zeros& zeros) {
   constexpr std::size_t kInPlaceBytes = 16 << 20;
   constexpr std::size_t kBlockRecords = 1024;
   if (count * record_size <= kInPlaceBytes) {
@@ -194,6 +244,12 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
     copy(0, first);
     for (std::size_t i = 0; i < count;) {
       const std::size_t n = std::min(kBlockRecords, count - i);
+      bool all_zeros = true;
+      for (std::size_t k = 0; k < n && all_zeros; ++k) all_zeros = zeros(i + k);
+      if (all_zeros) {
+        i += n;  // a hole, which reads as zeros
+        continue;
+      }
       for (std::size_t k = 0; k < n; ++k) encode(i + k, block.data() + k * record_size);
       WriteLeavingZeroPages(out, (first + static_cast<int64_t>(i)) * size, std::span(block).first(n * record_size));
       i += n;
@@ -227,7 +283,7 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards)
   StoreChange change(db);
   StageNewRecords(change, db.mus, CardRecord::kSize, first, cards.size(), [&](std::size_t i, uint8_t* out) {
     EncodeCard(cards[i].card, std::span<uint8_t, CardRecord::kSize>(out, CardRecord::kSize));
-  });
+  }, [](std::size_t) { return false; });
   // One record reused for every track list: only the rows set for the last card are cleared.
   TrackListRecord list;
   StageNewRecords(change, db.dat, TrackListRecord::kSize, first, cards.size(), [&](std::size_t i, uint8_t* out) {
@@ -236,7 +292,7 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards)
     list.row_count = static_cast<int16_t>(rows.size());
     std::copy(rows.begin(), rows.end(), list.rows.begin());
     EncodeTrackList(list, std::span<uint8_t, TrackListRecord::kSize>(out, TrackListRecord::kSize));
-  });
+  }, [&](std::size_t i) { return cards[i].tracks.empty(); });
   // One merge: an old entry goes before new ones with an equal key, as if each new card had
   // been saved after it.
   change.ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& out) {

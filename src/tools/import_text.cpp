@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -155,6 +156,22 @@ void ImportText::FlushLineEnds() {
   }
 }
 
+void ImportText::EmitPlain(std::string_view bytes) {
+  // Runs without CR are taken whole once the first line has ended.
+  while (!bytes.empty()) {
+    if (pending_cr_ == 0 && first_line_seen_) {
+      const std::size_t run = std::min(bytes.size(), bytes.find('\r'));
+      const std::string_view taken = bytes.substr(0, run);
+      out_->append(taken);
+      line_ += static_cast<int>(std::count(taken.begin(), taken.end(), '\n'));
+      bytes.remove_prefix(run);
+      if (bytes.empty()) return;
+    }
+    Emit(bytes.front());
+    bytes.remove_prefix(1);
+  }
+}
+
 void ImportText::EmitCodePoint(char32_t cp) {
   if (cp < 0x80) {
     Emit(static_cast<char>(cp));
@@ -199,13 +216,16 @@ void ImportText::DecodeUtf8(bool at_end) {
   for (; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
-      Emit(static_cast<char>(b));
-      ++i;
+      std::size_t end = i + 1;
+      while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+      EmitPlain(s.substr(i, end - i));
+      i = end;
       continue;
     }
     if (encoding_ == Encoding::kUndecided) Decide(s.substr(i));
     if (encoding_ == Encoding::kCp1252) {
-      for (; i < s.size(); ++i) Emit(s[i]);
+      EmitPlain(s.substr(i));
+      i = s.size();
       break;
     }
     const int n = SequenceAt(s, i);
@@ -284,7 +304,7 @@ bool ImportText::Fill(std::string& out) {
   if (encoding_ == Encoding::kUtf16Le || encoding_ == Encoding::kUtf16Be) {
     DecodeUtf16(at_end_);
   } else if (encoding_ == Encoding::kCp1252) {
-    for (char c : raw_) Emit(c);
+    EmitPlain(raw_);
     raw_.clear();
   } else {
     DecodeUtf8(at_end_);

@@ -45,6 +45,7 @@ class ImportText {
   std::size_t Pull();
   void Decide(std::string_view sample);
   void Emit(char c);
+  void EmitPlain(std::string_view bytes);
   void FlushLineEnds();
   void EmitCodePoint(char32_t cp);
   void BadByte();

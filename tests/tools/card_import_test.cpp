@@ -21,17 +21,6 @@ using testing::ReadBytes;
 
 class CardImportTest : public testing::TempDirTest {};
 
-// The eight exported fields of every card, in index order.
-std::vector<std::array<std::string, 8>> ExportedFields(const CardDatabase& db) {
-  std::vector<std::array<std::string, 8>> all;
-  ForEachCard(db, ReadLastIndex(db), {.cards = true}, [&](const ScanItem& item) {
-    std::array<std::string, 8> fields;
-    for (std::size_t f = 0; f < 8; ++f) fields[f] = item.card()[static_cast<CardField>(f)];
-    all.push_back(fields);
-  });
-  return all;
-}
-
 // A collection of `count` cards in title order with every exported field filled, umlauts,
 // commas and semicolons in the texts, some at full capacity.
 CardDatabase WriteCollection(const std::string& mus, int count) {
