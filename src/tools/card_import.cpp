@@ -60,7 +60,9 @@ class KeySet {
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.length == kEmpty) {
-        slot = {hash, text_.size(), static_cast<uint32_t>(key.size())};
+        slot.hash = hash;
+        slot.offset = text_.size();
+        slot.length = key.size();
         text_.append(key);
         ++count_;
         return true;
@@ -70,11 +72,11 @@ class KeySet {
   }
 
  private:
-  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
+  static constexpr uint32_t kEmpty = 0xFFFF;  // keys are at most 101 characters
   struct Slot {
     uint64_t hash = 0;
-    std::size_t offset = 0;
-    uint32_t length = kEmpty;
+    uint64_t offset : 48 = 0;
+    uint64_t length : 16 = kEmpty;
   };
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);
@@ -93,7 +95,7 @@ class KeySet {
 
 }  // namespace
 
-ImportReading ReadImport(const ByteReader& read) {
+ImportReading ReadImport(const ByteReader& read, int64_t size_hint) {
   ImportText text(read);
   LineReader lines(text);
   std::string header_line;
@@ -110,6 +112,9 @@ ImportReading ReadImport(const ByteReader& read) {
                       "Sammlungsexporte.");
   }
   ImportReading reading;
+  // Rows of the exports are some 60 bytes long; room for a few more saves copying them all
+  // while the list grows (pages of room never used are never touched).
+  reading.cards.reserve(static_cast<std::size_t>(std::clamp<int64_t>(size_hint / 40, 0, 1 << 22)));
   reading.format = choice->format;
   reading.unused_columns = std::move(choice->unused_columns);
   CardMaker maker(reading);
@@ -154,7 +159,7 @@ ImportReading ReadImportFile(const std::string& path) {
     ThrowErrno(EISDIR);
   }
   try {
-    ImportReading reading = ReadImport(ReadDescriptor(fd));
+    ImportReading reading = ReadImport(ReadDescriptor(fd), S_ISREG(st.st_mode) ? st.st_size : 0);
     ::close(fd);
     return reading;
   } catch (...) {

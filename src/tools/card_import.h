@@ -53,7 +53,8 @@ struct ImportReading {
 // warned), code page 1252 (also after a UTF-8 byte order mark) or UTF-16 with its mark;
 // lines may end in CR LF, LF, CR or CR CR LF. ImportError for an unknown header, IoError when
 // the input cannot be read.
-ImportReading ReadImport(const ByteReader& read);
+// `size_hint` is the input's length when it is known (room for its cards is taken at once).
+ImportReading ReadImport(const ByteReader& read, int64_t size_hint = 0);
 // The same for bytes in memory.
 ImportReading ParseImport(std::string_view bytes);
 // The same for a file, read to its end whatever its size says (a pipe, a FIFO, /dev/stdin, a
