@@ -18,18 +18,22 @@ unsigned char LowerCp1252(unsigned char c) {
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == 0xA0; }
 
 void AppendFolded(std::string& out, std::string_view text) {
-  bool blank = false;
   const std::size_t start = out.size();
+  out.resize(start + text.size());  // the folded text is never longer
+  char* const first = out.data() + start;
+  char* to = first;
+  bool blank = false;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (IsBlank(c)) {
       blank = true;
       continue;
     }
-    if (blank && out.size() > start) out += ' ';
+    if (blank && to != first) *to++ = ' ';
     blank = false;
-    out += static_cast<char>(LowerCp1252(c));
+    *to++ = static_cast<char>(LowerCp1252(c));
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 }  // namespace
@@ -43,11 +47,15 @@ std::string FoldForComparison(std::string_view text) {
 
 std::string DuplicateKey(std::string_view titel, std::string_view herausgeber) {
   std::string key;
-  key.reserve(titel.size() + herausgeber.size() + 1);
+  DuplicateKeyInto(key, titel, herausgeber);
+  return key;
+}
+
+void DuplicateKeyInto(std::string& key, std::string_view titel, std::string_view herausgeber) {
+  key.clear();
   AppendFolded(key, titel);
   key += '\x01';  // no text holds it, so "a b" | "c" and "a" | "b c" stay apart
   AppendFolded(key, herausgeber);
-  return key;
 }
 
 }  // namespace musik

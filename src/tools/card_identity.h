@@ -17,5 +17,7 @@ std::string FoldForComparison(std::string_view text);
 // The comparison key of a card: its folded Titel and folded Herausgeber. Two cards with the
 // same key are duplicates.
 std::string DuplicateKey(std::string_view titel, std::string_view herausgeber);
+// The same into `key` (its room is reused: no allocation per card in a long walk).
+void DuplicateKeyInto(std::string& key, std::string_view titel, std::string_view herausgeber);
 
 }  // namespace musik

@@ -52,11 +52,14 @@ class KeySet {
     std::size_t capacity = 16;
     while (capacity < 2 * expected) capacity *= 2;
     slots_.assign(capacity, Slot{});
+    text_.reserve(expected * 32);
   }
-  // Adds the key; false when it was there already.
-  bool Insert(std::string_view key) {
+  static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  // Asks the processor to fetch the slot of a hash that Insert will soon look at.
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+  // Adds the key with its Hash; false when it was there already.
+  bool Insert(std::string_view key, uint64_t hash) {
     if (2 * (count_ + 1) > slots_.size()) Grow();
-    const uint64_t hash = std::hash<std::string_view>{}(key);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.length == kEmpty) {
@@ -174,17 +177,32 @@ std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<Impor
   const int32_t last = FileExists(db.tag) ? ReadLastIndex(db) : -1;
   KeySet keys(cards.size() + static_cast<std::size_t>(last + 1));
   if (last >= 0) {
+    std::string key;
     ForEachCardInRecordOrder(db, last, {.cards = true}, [&](const ScanItem& item) {
       const CardView card = item.card();
-      keys.Insert(DuplicateKey(card[CardField::Titel], card[CardField::Herausgeber]));
+      DuplicateKeyInto(key, card[CardField::Titel], card[CardField::Herausgeber]);
+      keys.Insert(key, KeySet::Hash(key));
       CollectReleaseIds(card[CardField::Bemerkung], ids);
     });
   }
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    const CardRecord& card = cards[i].card;
-    const bool known = !keys.Insert(DuplicateKey(card[CardField::Titel], card[CardField::Herausgeber]));
-    const bool known_id = !cards[i].release_id.empty() && !ids.insert(cards[i].release_id).second;
-    duplicate[i] = known || known_id;
+  // In groups, whose slots are fetched while the keys are made.
+  constexpr std::size_t kGroup = 16;
+  std::array<std::string, kGroup> group;
+  std::array<uint64_t, kGroup> hashes{};
+  for (std::size_t start = 0; start < cards.size(); start += kGroup) {
+    const std::size_t n = std::min(kGroup, cards.size() - start);
+    for (std::size_t k = 0; k < n; ++k) {
+      const CardRecord& card = cards[start + k].card;
+      DuplicateKeyInto(group[k], card[CardField::Titel], card[CardField::Herausgeber]);
+      hashes[k] = KeySet::Hash(group[k]);
+      keys.Prefetch(hashes[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t i = start + k;
+      const bool known = !keys.Insert(group[k], hashes[k]);
+      const bool known_id = !cards[i].release_id.empty() && !ids.insert(cards[i].release_id).second;
+      duplicate[i] = known || known_id;
+    }
   }
   return duplicate;
 }
@@ -270,6 +288,36 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
   });
 }
 
+// The numbers 0..count-1 in the order of their keys, equal keys in the order of the numbers.
+// The first sixteen bytes of each key, read as two big-endian numbers, decide most
+// comparisons without going to the key.
+template <class Key>
+std::vector<std::size_t> KeyOrder(std::size_t count, const Key& key) {
+  struct Item {
+    uint64_t high;
+    uint64_t low;
+    std::size_t index;
+  };
+  std::vector<Item> items(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view k = key(i);
+    uint64_t prefix[2] = {0, 0};
+    for (std::size_t b = 0; b < 16; ++b) {
+      prefix[b / 8] = (prefix[b / 8] << 8) | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
+    }
+    items[i] = {prefix[0], prefix[1], i};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    const int c = CompareKeys(key(a.index), key(b.index));
+    return c != 0 ? c < 0 : a.index < b.index;
+  });
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = items[i].index;
+  return order;
+}
+
 }  // namespace
 
 void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards) {
@@ -280,10 +328,8 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards)
   const int32_t first = exists ? NextFreeRecordNumberIn(db, image) : 0;
 
   // The new entries in key order, equal keys in the order of the input.
-  std::vector<std::size_t> order(cards.size());
-  std::iota(order.begin(), order.end(), 0);
   const auto key = [&](std::size_t i) -> std::string_view { return cards[i].card[CardField::Titel]; };
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return CompareKeys(key(a), key(b)) < 0; });
+  const std::vector<std::size_t> order = KeyOrder(cards.size(), key);
 
   StoreChange change(db);
   StageNewRecords(change, db.mus, CardRecord::kSize, first, cards.size(), [&](std::size_t i, uint8_t* out) {

@@ -21,12 +21,23 @@ char DetectSeparator(std::string_view header) {
 }
 
 bool SplitFields(std::string_view text, char separator, QuoteRules rules, std::vector<std::string>& fields) {
-  fields.clear();
+  // The strings of an earlier row are reused with their room.
+  std::size_t count = 0;
+  const auto next_field = [&]() -> std::string& {
+    if (count == fields.size()) fields.emplace_back();
+    std::string& f = fields[count++];
+    f.clear();
+    return f;
+  };
+  const auto done = [&](bool closed) {
+    fields.resize(count);
+    return closed;
+  };
   const std::size_t n = text.size();
   const auto ends_field = [&](std::size_t k) { return k >= n || text[k] == separator; };
   std::size_t i = 0;
   for (;;) {
-    std::string& field = fields.emplace_back();
+    std::string& field = next_field();
     if (rules != QuoteRules::kNone && i < n && text[i] == '"') {
       ++i;
       bool closed = false;
@@ -43,11 +54,11 @@ bool SplitFields(std::string_view text, char separator, QuoteRules rules, std::v
         field += '"';
         if (rules == QuoteRules::kCsv && text[i] == '"') ++i;  // two quotes are one
       }
-      if (!closed) return false;
+      if (!closed) return done(false);
     }
     const std::size_t end = std::min(n, text.find(separator, i));
     field.append(text.substr(i, end - i));
-    if (end >= n) return true;
+    if (end >= n) return done(true);
     i = end + 1;
   }
 }

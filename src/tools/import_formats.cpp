@@ -108,6 +108,11 @@ ImportedCard& CardMaker::Begin(int line) {
 }
 
 void CardMaker::Set(ImportedCard& c, CardField field, std::string_view text) {
+  const std::size_t capacity = CardFieldLayout(field).capacity;
+  if (text.size() <= capacity && text.find('\n') == std::string_view::npos) {
+    c.card[field].assign(text);
+    return;
+  }
   std::string value(text);
   if (value.find('\n') != std::string::npos) {
     std::string joined;
@@ -117,7 +122,6 @@ void CardMaker::Set(ImportedCard& c, CardField field, std::string_view text) {
     }
     value = std::move(joined);
   }
-  const std::size_t capacity = CardFieldLayout(field).capacity;
   if (value.size() > capacity) {
     Warn(c.line, std::string(kCardFieldNames[static_cast<std::size_t>(field)]) + " auf " + std::to_string(capacity) +
                      " Zeichen gek\u00fcrzt");
