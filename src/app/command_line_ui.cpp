@@ -49,7 +49,7 @@ constexpr char kHelp[] =
     "  import EINGABE DATEI.MUS [--vorschau] [--ohne-doppelte]\n"
     "                            fügt jede Zeile einer Textdatei als neue Karte ein; legt\n"
     "                            die Kartei an, wenn es sie nicht gibt. EINGABE \"-\" liest\n"
-    "                            die Standardeingabe. Die Kopfzeile sagt das Format:\n"
+    "                            die Standardeingabe. Das Format zeigt die Kopfzeile:\n"
     "                              der eigene Export: Titel,Herausgeber,Klassifizierung,\n"
     "                                Bew,Jahr,Art,Preis,Dauer (TAB, Komma oder Semikolon)\n"
     "                              der Sammlungsexport der Online-Plattendatenbank:\n"

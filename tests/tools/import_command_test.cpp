@@ -153,5 +153,15 @@ TEST_F(ImportCommandTest, InputsThatAreNoImportFileAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(Path("a.MUS")));
 }
 
+// The help names the three formats by their headers.
+TEST_F(ImportCommandTest, TheHelpNamesTheThreeFormatsByTheirHeaders) {
+  const Outcome help = RunMusik({"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char* header : {"Titel,Herausgeber,Klassifizierung,", "Catalog#,Artist,Title,...", "Album,Medium,Artist,...",
+                             "Album,Medium,K\u00fcnstler,...", "--ohne-doppelte", "EINGABE \"-\""}) {
+    EXPECT_NE(help.out.find(header), std::string::npos) << header;
+  }
+}
+
 }  // namespace
 }  // namespace musik
