@@ -23,7 +23,10 @@ std::string CardLine(const ImportedCard& c) {
 // The lines after the first of the summary: what was changed or left out on the way.
 void PrintNotes(const ImportReading& reading, const ImportOutput& output) {
   if (reading.replaced_characters > 0) output.print(std::to_string(reading.replaced_characters) + " Zeichen ersetzt.");
-  if (reading.empty_rows > 0) output.print(std::to_string(reading.empty_rows) + " leere Zeilen \u00fcbersprungen.");
+  if (reading.empty_rows > 0) {
+    output.print(std::to_string(reading.empty_rows) + (reading.empty_rows == 1 ? " leere Zeile" : " leere Zeilen") +
+                 " \u00fcbersprungen.");
+  }
   if (!reading.unused_columns.empty()) {
     std::string names;
     for (const std::string& n : reading.unused_columns) names += (names.empty() ? "" : ", ") + n;
