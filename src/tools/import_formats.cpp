@@ -103,8 +103,9 @@ std::string DurationText(long seconds) {
 void CardMaker::Warn(int line, const std::string& text) { warnings.emplace_back(line, text); }
 
 ImportedCard& CardMaker::Begin(int line) {
-  out_.cards.push_back({.line = line, .card = {}, .tracks = {}, .release_id = {}});
-  return out_.cards.back();
+  ImportedCard& c = out_.cards.emplace_back();
+  c.line = line;
+  return c;
 }
 
 void CardMaker::Set(ImportedCard& c, CardField field, std::string_view text) {
