@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,16 @@ class KeySet {
   std::size_t count_ = 0;
 };
 
+// Asks the system to back a large block with large pages: a million cards then fault in a
+// few hundred times instead of a hundred thousand.
+void AskForLargePages(void* block, std::size_t bytes) {
+  constexpr std::uintptr_t kLarge = 2 << 20;
+  if (bytes < 4 * kLarge) return;
+  const auto start = (reinterpret_cast<std::uintptr_t>(block) + kLarge - 1) / kLarge * kLarge;
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kLarge * kLarge;
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // a hint only
+}
+
 }  // namespace
 
 ImportReading ReadImport(const ByteReader& read, int64_t size_hint) {
@@ -118,6 +129,7 @@ ImportReading ReadImport(const ByteReader& read, int64_t size_hint) {
   // Rows of the exports are some 60 bytes long; room for a few more saves copying them all
   // while the list grows (pages of room never used are never touched).
   reading.cards.reserve(static_cast<std::size_t>(std::clamp<int64_t>(size_hint / 40, 0, 1 << 22)));
+  AskForLargePages(reading.cards.data(), reading.cards.capacity() * sizeof(ImportedCard));
   reading.format = choice->format;
   reading.unused_columns = std::move(choice->unused_columns);
   CardMaker maker(reading);
