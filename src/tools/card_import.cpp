@@ -378,8 +378,9 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards)
         block.insert(block.end(), old, old + kEntry);
         ++i;
       } else {
-        EncodeIndexEntry({CutText(key(order[j]), IndexEntry::kKeyCapacity), first + static_cast<int32_t>(order[j])},
-                         entry);
+        // The entry's bytes as EncodeIndexEntry writes them, without a string of its own.
+        PutText(entry.data(), IndexEntry::kKeyCapacity, key(order[j]));
+        PutInt32(entry.data() + IndexEntry::kRecordNumberOffset, first + static_cast<int32_t>(order[j]));
         block.insert(block.end(), entry.begin(), entry.end());
         ++j;
       }
