@@ -140,6 +140,28 @@ TEST(ImportReadingTest, EmptyRowsAreSkippedAndCounted) {
   EXPECT_EQ(reading.empty_rows, 5);
 }
 
+// A record-database export with the carriers users have: the Art, the year, the rating word,
+// and the whole Format and the release key in the Bemerkung.
+TEST(ImportReadingTest, TheRecordDatabaseFormatsBecomeTheArt) {
+  const ImportReading reading = ReadImportFile(FixturePath("record-database-formats.csv"));
+  ASSERT_EQ(reading.format, ImportFormat::kRecordDatabase);
+  ASSERT_EQ(reading.cards.size(), 8u);
+  const char* const arts[] = {"CD", "CD", "LP", "LP", "LP", "MC", "CD", ""};
+  const char* const years[] = {"2015", "2015", "1969", "", "1977", "", "1990", "1990"};
+  const char* const ratings[] = {"hervorragend", "sehr gut", "gut", "mittelm\xE4\xDFig", "schwach", "", "", ""};
+  for (std::size_t i = 0; i < 8; ++i) {
+    const CardRecord& card = reading.cards[i].card;
+    EXPECT_EQ(card[CardField::Art], arts[i]) << i;
+    EXPECT_EQ(card[CardField::Jahr], years[i]) << i;
+    EXPECT_EQ(card[CardField::Bewertung], ratings[i]) << i;
+    EXPECT_EQ(reading.cards[i].release_id, std::to_string(101 + i));
+    EXPECT_TRUE(card[CardField::Bemerkung].ends_with("; release_id " + std::to_string(101 + i))) << i;
+  }
+  EXPECT_EQ(reading.cards[2].card[CardField::Bemerkung].substr(0, 22), "7\", Single, Pap; Label");
+  EXPECT_EQ(reading.cards[4].card[CardField::Titel], "F\xFCnf");
+  EXPECT_TRUE(reading.warnings.empty());
+}
+
 // The collection manager's own export (English, 18 columns, UTF-8, a note over two lines).
 TEST(ImportReadingTest, TheCollectionManagersExportKeepsWhatTheUserKept) {
   const ImportReading reading = ReadImportFile(FixturePath("collection-manager-en.csv"));
