@@ -24,6 +24,7 @@
 #include "store/record_file.h"
 #include "store/store_change.h"
 #include "tools/card_import.h"
+#include "tools/import_command.h"
 #include "tools/database_check.h"
 #include "tools/database_repair.h"
 #include "tools/utf8_export.h"
@@ -51,19 +52,35 @@ constexpr char kHelp[] =
     "                            Problem, \"ok\" wenn sie in Ordnung ist; was in .MUS und\n"
     "                            .DAT hinter dem letzten Satz des Index liegt, wird nicht\n"
     "                            gelesen, nur als Hinweis genannt\n"
-    "  repair DATEI.MUS          behebt, was check findet; der alte Index und der alte\n"
-    "                            LastIndex bleiben als DATEI.IDX.bak und DATEI.TAG.bak\n"
+    "  repair DATEI.MUS [--protokoll-beiseite]\n"
+    "                            behebt, was check findet; der alte Index und der alte\n"
+    "                            LastIndex bleiben als DATEI.IDX.bak und DATEI.TAG.bak.\n"
+    "                            Mit --protokoll-beiseite kommen die vier Dateien und das\n"
+    "                            Änderungsprotokoll zuerst als Kopie in einen Ordner\n"
+    "                            DATEI.beiseite-JJJJ-MM-TT-hhmmss daneben, und die Kartei\n"
+    "                            wird ohne das Protokoll geprüft und behoben\n"
     "  export DATEI.MUS -o AUSGABE [--trenner tab|komma|semikolon]\n"
     "                            [--anfuehrungszeichen] [--utf8]\n"
     "                            schreibt die Exportdatei des Dialogs (-o - auf die\n"
     "                            Standardausgabe); mit --utf8 in UTF-8 mit LF als\n"
     "                            Zeilenende und Anführungszeichen nach RFC 4180 für\n"
     "                            andere Programme\n"
-    "  import EINGABE DATEI.MUS [--vorschau]\n"
-    "                            fügt jede Zeile einer Textdatei (eigener Export oder die\n"
-    "                            Sammlungsexporte zweier anderer Programme) als neue Karte\n"
-    "                            ein; legt die Kartei an, wenn es sie nicht gibt. Mit\n"
-    "                            --vorschau nur anzeigen, was hinzukäme (Doppelte markiert)\n"
+    "  import EINGABE DATEI.MUS [--vorschau] [--ohne-doppelte]\n"
+    "                            fügt jede Zeile einer Textdatei als neue Karte ein; legt\n"
+    "                            die Kartei an, wenn es sie nicht gibt. EINGABE \"-\" liest\n"
+    "                            die Standardeingabe. Das Format zeigt die Kopfzeile:\n"
+    "                              der eigene Export: Titel,Herausgeber,Klassifizierung,\n"
+    "                                Bew,Jahr,Art,Preis,Dauer (TAB, Komma oder Semikolon)\n"
+    "                              der Sammlungsexport der Online-Plattendatenbank:\n"
+    "                                Catalog#,Artist,Title,...\n"
+    "                              die CSV-Datei des Sammlungsverwalters:\n"
+    "                                Album,Medium,Artist,... oder Album,Medium,Künstler,...\n"
+    "                            UTF-8, UTF-16 oder Windows-1252. Doppelt ist eine Karte mit\n"
+    "                            gleichem Titel und Herausgeber (Groß-/Kleinschreibung und\n"
+    "                            Leerzeichen zählen nicht) oder gleicher release_id.\n"
+    "                            --vorschau zeigt nur, was hinzukäme (Doppelte markiert);\n"
+    "                            --ohne-doppelte lässt die Doppelten aus. Warnungen stehen\n"
+    "                            auf der Standardfehlerausgabe\n"
     "  statistik DATEI.MUS [--csv]\n"
     "                            Karten, Titel, Spielzeit, Preise und die Karten nach Art,\n"
     "                            Klassifizierung, Bewertung, Jahrzehnt und Herausgeber; mit\n"
@@ -206,34 +223,16 @@ int Export(const musik::CardDatabase& db, const QCommandLineParser& parser) {
   return kExitOk;
 }
 
-std::string CardLine(const musik::ImportedCard& c) {
-  return "Zeile " + std::to_string(c.line) + ": " + musik::Cp1252ToUtf8(c.card[musik::CardField::Titel]) + " | " +
-         musik::Cp1252ToUtf8(c.card[musik::CardField::Herausgeber]);
-}
-
-int Import(const QString& input, const musik::CardDatabase& db, bool preview) {
-  musik::ImportReading reading;
-  try {
-    reading = musik::ReadImportFile(PathFromQString(input));
-  } catch (const musik::IoError& e) {
-    PrintError(Text(input) + ": " + musik::IoErrorMessage(e.code()));
-    return kExitUsage;
-  }
-  for (const std::string& warning : reading.warnings) Print("Warnung: " + warning);
-  if (preview) {
-    const std::vector<bool> duplicate = musik::FindDuplicates(db, reading.cards);
-    std::size_t duplicates = 0;
-    for (std::size_t i = 0; i < reading.cards.size(); ++i) {
-      Print(std::string(duplicate[i] ? "doppelt: " : "neu:     ") + CardLine(reading.cards[i]));
-      duplicates += duplicate[i] ? 1 : 0;
-    }
-    Print(std::to_string(reading.cards.size()) + " Karten kämen hinzu, davon " + std::to_string(duplicates) +
-          " doppelt; nichts geschrieben.");
-    return kExitOk;
-  }
-  musik::ImportCards(db, reading.cards);
-  Print(std::to_string(reading.cards.size()) + " Karten hinzugefügt.");
-  return kExitOk;
+int Import(const QString& input, const musik::CardDatabase& db, const QCommandLineParser& parser) {
+  const musik::ImportRequest request{.input = PathFromQString(input),
+                                     .db = db,
+                                     .preview = parser.isSet(QStringLiteral("vorschau")),
+                                     .skip_duplicates = parser.isSet(QStringLiteral("ohne-doppelte"))};
+  const auto warn = [](const std::string& line) {
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  };
+  return musik::RunImport(request, {.print = Print, .warn = warn, .fail = PrintError});
 }
 
 // The commands that only read a database (info, export, an import's preview) see it settled,
@@ -268,7 +267,7 @@ const std::map<QString, QSet<QString>> kCommandOptions = {
     {"check", {}},
     {"repair", {"protokoll-beiseite"}},
     {"export", {"o", "trenner", "anfuehrungszeichen", "utf8"}},
-    {"import", {"vorschau"}},
+    {"import", {"vorschau", "ohne-doppelte"}},
     {"statistik", {"csv"}},
 };
 
@@ -321,7 +320,7 @@ int RunCommand(const QCommandLineParser& parser) {
     if (command == QStringLiteral("repair") || command == QStringLiteral("import")) musik::SettleSafetyFiles();
     if (command == QStringLiteral("repair")) return Repair(*db, parser.isSet(QStringLiteral("protokoll-beiseite")));
     if (command == QStringLiteral("export")) return Export(*db, parser);
-    return Import(positional[1], *db, parser.isSet(QStringLiteral("vorschau")));
+    return Import(positional[1], *db, parser);
   } catch (const musik::DatabaseBusy&) {
     PrintError(Text(database_argument) + ": " + musik::kDatabaseBusyNotice);
     return kExitProblems;
@@ -373,6 +372,7 @@ int RunCommandLine(int argc, char** argv) {
       {"vorschau", "nur anzeigen"},
       {"protokoll-beiseite", "Änderungsprotokoll beiseitelegen"},
       {"csv", "als CSV"},
+      {"ohne-doppelte", "doppelte Karten auslassen"},
   });
   if (!parser.parse(QCoreApplication::arguments())) {
     if (!parser.unknownOptionNames().isEmpty()) {
