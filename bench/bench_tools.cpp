@@ -1,15 +1,27 @@
 // The command-line tools on generated collections, with the files in the page cache: the check
-// of 200,000 cards, and the import of 100,000 rows into a new database (parsing, the merge,
-// the one change with its flushes to disk).
+// of 200,000 cards, the import of 100,000 rows into a new database (parsing, the merge, the
+// one change with its flushes to disk), the UTF-8 export of 200,000 cards for other programs,
+// and the whole process "musik import" of 1,000,000 rows against the whole process "musik
+// export" of the same cards (goal: at most 4 times).
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "collection.h"
 #include "export/export_writer.h"
+#include "store/index.h"
 #include "tools/card_import.h"
 #include "tools/database_check.h"
+#include "tools/utf8_export.h"
 
 namespace {
 
@@ -44,5 +56,102 @@ void BM_ImportRows(benchmark::State& state) {
   for (const std::string& path : {target.mus, target.idx, target.tag, target.dat}) std::filesystem::remove(path);
 }
 BENCHMARK(BM_ImportRows)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportUtf8(benchmark::State& state) {
+  const musik::CardDatabase db = musik::bench::EnsureCollection(static_cast<int>(state.range(0)));
+  const std::string out = db.mus + ".utf8.csv";
+  for (auto _ : state) musik::ExportDatabaseAsUtf8(db, out, {',', true});
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_ExportUtf8)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The program beside the benchmarks' folder (build/musik for build/bench/bench_tools).
+std::string Program() {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "musik").string();
+}
+
+// The seconds a run of the program with the arguments takes, its output discarded.
+double TimedRun(const std::vector<std::string>& args) {
+  const std::string program = Program();
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A collection of `rows` cards with every exported field filled (umlauts and a comma in the
+// price), made once under the benchmark folder by the import itself; its track lists are
+// empty, which the export does not read.
+musik::CardDatabase RowsCollection(int rows) {
+  const char* env = std::getenv("MUSIK_BENCH_DIR");
+  const std::filesystem::path dir =
+      std::filesystem::path(env && *env ? env : "/tmp/musik-bench") / ("rows" + std::to_string(rows));
+  const musik::CardDatabase db = musik::DatabasePathsFor((dir / "quelle.MUS").string());
+  if (std::filesystem::exists(db.tag) && musik::ReadLastIndex(db) == rows - 1) return db;
+  std::filesystem::create_directories(dir);
+  for (const std::string& path : {db.mus, db.idx, db.tag, db.dat}) std::filesystem::remove(path);
+  static const char* const kWords[] = {"Sonate", "Blues", "\xC4rger", "Abend", "Nacht", "Sommer", "Lieder",
+                                       "Konzert", "Rock", "Balladen", "Live", "Gold", "S\xFC\xDF", "Tango"};
+  std::vector<musik::ImportedCard> cards(static_cast<std::size_t>(rows));
+  uint32_t seed = 4711;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (musik::ImportedCard& c : cards) {
+    c.card[musik::CardField::Titel] = std::string(kWords[next() % 14]) + " " + kWords[next() % 14] + " " +
+                                      std::to_string(next() % 10000000);
+    c.card[musik::CardField::Herausgeber] = std::string(kWords[next() % 14]) + " Records";
+    c.card[musik::CardField::Klassifizierung] = kWords[next() % 14];
+    c.card[musik::CardField::Bewertung] = "gut";
+    c.card[musik::CardField::Jahr] = std::to_string(1950 + next() % 70);
+    c.card[musik::CardField::Art] = "CD";
+    c.card[musik::CardField::Preis] = "19,90";
+    c.card[musik::CardField::Gesamtdauer] = "45:00";
+  }
+  musik::ImportCards(db, cards);
+  return db;
+}
+
+// Both commands as a user runs them, with the files in the page cache: the export of the
+// collection to a file, then the import of that file into a new database. The ratio is taken
+// from the fastest round of each.
+void BM_ImportAgainstExport(benchmark::State& state) {
+  const musik::CardDatabase source = RowsCollection(static_cast<int>(state.range(0)));
+  const std::string input = source.mus + ".asc";
+  const musik::CardDatabase target =
+      musik::DatabasePathsFor((std::filesystem::path(input).parent_path() / "ziel.MUS").string());
+  double best_export = std::numeric_limits<double>::max();
+  double best_import = std::numeric_limits<double>::max();
+  for (auto _ : state) {
+    const double exported = TimedRun({"export", source.mus, "-o", input});
+    for (const std::string& path : {target.mus, target.idx, target.tag, target.dat}) std::filesystem::remove(path);
+    const double imported = TimedRun({"import", input, target.mus});
+    if (exported < 0 || imported < 0) {
+      state.SkipWithError("a command failed");
+      break;
+    }
+    state.SetIterationTime(imported);
+    best_export = std::min(best_export, exported);
+    best_import = std::min(best_import, imported);
+  }
+  for (const std::string& path : {target.mus, target.idx, target.tag, target.dat}) std::filesystem::remove(path);
+  state.counters["export_s"] = best_export;
+  state.counters["import_s"] = best_import;
+  state.counters["import_to_export"] = best_import / best_export;
+}
+BENCHMARK(BM_ImportAgainstExport)
+    ->Arg(musik::bench::CardsOr(1000000))
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include <QSet>
 #include <QStringList>
 
+#include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #include "window/german_qt_texts_ui.h"
 #include "window/text_ui.h"
@@ -20,13 +24,19 @@
 #include "store/record_file.h"
 #include "store/store_change.h"
 #include "tools/card_import.h"
+#include "tools/import_command.h"
 #include "tools/database_check.h"
 #include "tools/database_repair.h"
 #include "tools/utf8_export.h"
 
 namespace {
 
-constexpr char kVersionLine[] = "musik (Klangora Musik für Windows) 2.0";
+constexpr char kVersionLine[] = "musik 2.0 (Klangora Musik)";
+// The licence the program states (its about box and its AppStream metainfo).
+constexpr char kLicenceLine[] = "Lizenz: proprietär. Copyright © Orvalis. Alle Rechte vorbehalten.";
+// How messages name standard output, written to with "-o -".
+constexpr char kStandardOutput[] = "Standardausgabe";
+constexpr char kOutOfMemory[] = "Nicht genug Speicher";
 
 constexpr char kHelp[] =
     "Aufruf: musik [DATEI.MUS]\n"
@@ -39,25 +49,45 @@ constexpr char kHelp[] =
     "  info DATEI.MUS            Pfad, Karten, markierte Karten, unerreichbare Sätze und\n"
     "                            die Größen der vier Dateien\n"
     "  check DATEI.MUS           prüft die Kartei, ohne etwas zu ändern: eine Zeile je\n"
-    "                            Problem, \"ok\" wenn sie in Ordnung ist\n"
-    "  repair DATEI.MUS          behebt, was check findet; der alte Index und der alte\n"
-    "                            LastIndex bleiben als DATEI.IDX.bak und DATEI.TAG.bak\n"
+    "                            Problem, \"ok\" wenn sie in Ordnung ist; was in .MUS und\n"
+    "                            .DAT hinter dem letzten Satz des Index liegt, wird nicht\n"
+    "                            gelesen, nur als Hinweis genannt\n"
+    "  repair DATEI.MUS [--protokoll-beiseite]\n"
+    "                            behebt, was check findet; der alte Index und der alte\n"
+    "                            LastIndex bleiben als DATEI.IDX.bak und DATEI.TAG.bak.\n"
+    "                            Mit --protokoll-beiseite kommen die vier Dateien und das\n"
+    "                            Änderungsprotokoll zuerst als Kopie in einen Ordner\n"
+    "                            DATEI.beiseite-JJJJ-MM-TT-hhmmss daneben, und die Kartei\n"
+    "                            wird ohne das Protokoll geprüft und behoben\n"
     "  export DATEI.MUS -o AUSGABE [--trenner tab|komma|semikolon]\n"
     "                            [--anfuehrungszeichen] [--utf8]\n"
-    "                            schreibt die Exportdatei des Dialogs; mit --utf8 in UTF-8\n"
-    "                            mit LF als Zeilenende für andere Programme\n"
-    "  import EINGABE DATEI.MUS [--vorschau]\n"
-    "                            fügt jede Zeile einer Textdatei (eigener Export oder die\n"
-    "                            Sammlungsexporte zweier anderer Programme) als neue Karte\n"
-    "                            ein; legt die Kartei an, wenn es sie nicht gibt. Mit\n"
-    "                            --vorschau nur anzeigen, was hinzukäme (Doppelte markiert)\n"
+    "                            schreibt die Exportdatei des Dialogs (-o - auf die\n"
+    "                            Standardausgabe); mit --utf8 in UTF-8 mit LF als\n"
+    "                            Zeilenende und Anführungszeichen nach RFC 4180 für\n"
+    "                            andere Programme\n"
+    "  import EINGABE DATEI.MUS [--vorschau] [--ohne-doppelte]\n"
+    "                            fügt jede Zeile einer Textdatei als neue Karte ein; legt\n"
+    "                            die Kartei an, wenn es sie nicht gibt. EINGABE \"-\" liest\n"
+    "                            die Standardeingabe. Das Format zeigt die Kopfzeile:\n"
+    "                              der eigene Export: Titel,Herausgeber,Klassifizierung,\n"
+    "                                Bew,Jahr,Art,Preis,Dauer (TAB, Komma oder Semikolon)\n"
+    "                              der Sammlungsexport der Online-Plattendatenbank:\n"
+    "                                Catalog#,Artist,Title,...\n"
+    "                              die CSV-Datei des Sammlungsverwalters:\n"
+    "                                Album,Medium,Artist,... oder Album,Medium,Künstler,...\n"
+    "                            UTF-8, UTF-16 oder Windows-1252. Doppelt ist eine Karte mit\n"
+    "                            gleichem Titel und Herausgeber (Groß-/Kleinschreibung und\n"
+    "                            Leerzeichen zählen nicht) oder gleicher release_id.\n"
+    "                            --vorschau zeigt nur, was hinzukäme (Doppelte markiert);\n"
+    "                            --ohne-doppelte lässt die Doppelten aus. Warnungen stehen\n"
+    "                            auf der Standardfehlerausgabe\n"
     "  statistik DATEI.MUS [--csv]\n"
     "                            Karten, Titel, Spielzeit, Preise und die Karten nach Art,\n"
     "                            Klassifizierung, Bewertung, Jahrzehnt und Herausgeber; mit\n"
     "                            --csv als Zeilen \"Abschnitt;Bezeichnung;Wert\"\n"
     "\n"
     "Optionen:\n"
-    "  -h, --help                zeigt diese Hilfe\n"
+    "  -h, --help                zeigt diese Hilfe (ebenso musik help)\n"
     "  --version                 zeigt die Version\n"
     "  --desktop                 für den Start vom Startmenü: das Fenster arbeitet im\n"
     "                            Ordner $XDG_CONFIG_HOME/klangora-musik (ohne die\n"
@@ -68,10 +98,19 @@ constexpr char kHelp[] =
 
 const QStringList kCommands = {"info", "check", "repair", "export", "import", "statistik"};
 
-void Print(const std::string& utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fputc('\n', stdout);
+// Every write to standard output is checked: a full disk or a closed pipe behind it ends the
+// command with the error, as a file would.
+bool output_failed = false;
+
+void PrintText(const std::string& utf8) {
+  errno = 0;
+  if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) != utf8.size()) {
+    output_failed = true;
+    musik::ThrowErrno(errno ? errno : EIO, kStandardOutput);
+  }
 }
+
+void Print(const std::string& utf8) { PrintText(utf8 + "\n"); }
 
 void PrintError(const std::string& utf8) {
   const std::string line = "musik: " + utf8 + "\n";
@@ -93,6 +132,14 @@ std::optional<musik::CardDatabase> DatabaseArgument(const QString& argument) {
   return musik::DatabasePathsFor(PathFromQString(argument));
 }
 
+// The bytes of the .MUS and .DAT that the index names no record in: not read, reported.
+void PrintSurplus(const musik::CardDatabase& db, const musik::Surplus& surplus, const std::string& start) {
+  const std::pair<const std::string*, int64_t> files[] = {{&db.mus, surplus.cards}, {&db.dat, surplus.tracks}};
+  for (const auto& [path, bytes] : files) {
+    if (bytes > 0) Print(start + *path + ": " + std::to_string(bytes) + " Bytes hinter dem letzten Satz des Index, nicht gelesen");
+  }
+}
+
 int Info(const musik::CardDatabase& db) {
   const musik::DatabaseInfo info = musik::ReadDatabaseInfo(db);
   Print("Datei: " + std::filesystem::absolute(db.mus).string());
@@ -101,17 +148,16 @@ int Info(const musik::CardDatabase& db) {
   Print("Unerreichbare Sätze: " + std::to_string(info.unreachable_records));
   const char* const names[4] = {".MUS", ".IDX", ".TAG", ".DAT"};
   for (int i = 0; i < 4; ++i) Print(std::string("Größe ") + names[i] + ": " + std::to_string(info.sizes[i]) + " Bytes");
+  PrintSurplus(db, info.surplus, "Überhang ");
   return kExitOk;
 }
 
 int Check(const musik::CardDatabase& db) {
   const musik::Diagnosis diagnosis = musik::DiagnoseDatabase(db);
-  if (diagnosis.problems.empty()) {
-    Print("ok");
-    return kExitOk;
-  }
+  if (diagnosis.problems.empty()) Print("ok");
   for (const musik::DatabaseProblem& p : diagnosis.problems) Print(musik::ProblemLine(p));
-  return kExitProblems;
+  PrintSurplus(db, diagnosis.surplus, "Hinweis: ");
+  return diagnosis.problems.empty() ? kExitOk : kExitProblems;
 }
 
 // With --protokoll-beiseite the journal is set aside first (its copy in a folder beside the
@@ -122,7 +168,27 @@ int Repair(const musik::CardDatabase& db, bool journal_aside) {
   const std::vector<std::string> done = musik::RepairDatabase(db);
   if (done.empty() && aside.empty()) Print("ok, nichts zu reparieren");
   for (const std::string& line : done) Print(line);
+  PrintSurplus(db, musik::MeasureSurplus(db), "Hinweis: ");
   return kExitOk;
+}
+
+// The output of an export as messages name it.
+std::string OutputName(const QString& argument) {
+  return argument == QStringLiteral("-") ? kStandardOutput : PathFromQString(argument);
+}
+
+// Whether an error is about the output `target` of an export: the file itself, the file its
+// link names, or the temporary file beside it.
+bool AboutOutput(const musik::IoError& e, const std::string& target) {
+  if (e.path().empty()) return false;
+  if (e.path() == target) return true;
+  try {
+    const std::string real = musik::RealPath(target);
+    return e.path() == real || e.path().rfind(real + musik::kTempMarker, 0) == 0 ||
+           e.path().rfind(target + musik::kTempMarker, 0) == 0;
+  } catch (const musik::IoError&) {
+    return false;
+  }
 }
 
 int Export(const musik::CardDatabase& db, const QCommandLineParser& parser) {
@@ -135,50 +201,38 @@ int Export(const musik::CardDatabase& db, const QCommandLineParser& parser) {
     format.separator = it->second;
   }
   format.quoted = parser.isSet(QStringLiteral("anfuehrungszeichen"));
-  const std::string target = PathFromQString(parser.value(QStringLiteral("o")));
-  // A target that may not be replaced is named in the message, not the database.
+  const QString output = parser.value(QStringLiteral("o"));
+  // "-" is standard output, which is written into as it stands, never replaced.
+  const std::string target = output == QStringLiteral("-") ? "/dev/stdout" : PathFromQString(output);
+  // Errors about the output name the output, not the database: one that may not be written is
+  // named before anything is read.
   try {
-    musik::ReplacementTarget(target);
-  } catch (const musik::IoError& e) {
-    PrintError(target + ": " + e.what());
-    return kExitUsage;
-  }
-  if (parser.isSet(QStringLiteral("utf8"))) {
-    musik::ExportDatabaseAsUtf8(db, target, format);
-  } else {
-    musik::ExportDatabase(db, target, format);
-  }
-  return kExitOk;
-}
-
-std::string CardLine(const musik::ImportedCard& c) {
-  return "Zeile " + std::to_string(c.line) + ": " + musik::Cp1252ToUtf8(c.card[musik::CardField::Titel]) + " | " +
-         musik::Cp1252ToUtf8(c.card[musik::CardField::Herausgeber]);
-}
-
-int Import(const QString& input, const musik::CardDatabase& db, bool preview) {
-  musik::ImportReading reading;
-  try {
-    reading = musik::ReadImportFile(PathFromQString(input));
-  } catch (const musik::IoError& e) {
-    PrintError(Text(input) + ": " + musik::IoErrorMessage(e.code()));
-    return kExitUsage;
-  }
-  for (const std::string& warning : reading.warnings) Print("Warnung: " + warning);
-  if (preview) {
-    const std::vector<bool> duplicate = musik::FindDuplicates(db, reading.cards);
-    std::size_t duplicates = 0;
-    for (std::size_t i = 0; i < reading.cards.size(); ++i) {
-      Print(std::string(duplicate[i] ? "doppelt: " : "neu:     ") + CardLine(reading.cards[i]));
-      duplicates += duplicate[i] ? 1 : 0;
+    musik::ReplacementFor(target);
+    if (musik::IsDatabaseFile(db, target)) throw musik::IoError(musik::kAccessDenied).About(target);
+    std::fflush(stdout);
+    if (parser.isSet(QStringLiteral("utf8"))) {
+      musik::ExportDatabaseAsUtf8(db, target, format);
+    } else {
+      musik::ExportDatabase(db, target, format);
     }
-    Print(std::to_string(reading.cards.size()) + " Karten kämen hinzu, davon " + std::to_string(duplicates) +
-          " doppelt; nichts geschrieben.");
-    return kExitOk;
+  } catch (const musik::IoError& e) {
+    if (!AboutOutput(e, target)) throw;
+    PrintError(OutputName(output) + ": " + e.what());
+    return kExitUsage;
   }
-  musik::ImportCards(db, reading.cards);
-  Print(std::to_string(reading.cards.size()) + " Karten hinzugefügt.");
   return kExitOk;
+}
+
+int Import(const QString& input, const musik::CardDatabase& db, const QCommandLineParser& parser) {
+  const musik::ImportRequest request{.input = PathFromQString(input),
+                                     .db = db,
+                                     .preview = parser.isSet(QStringLiteral("vorschau")),
+                                     .skip_duplicates = parser.isSet(QStringLiteral("ohne-doppelte"))};
+  const auto warn = [](const std::string& line) {
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  };
+  return musik::RunImport(request, {.print = Print, .warn = warn, .fail = PrintError});
 }
 
 // The commands that only read a database (info, export, an import's preview) see it settled,
@@ -190,13 +244,30 @@ void SettleBeforeReading(const QString& command, const QCommandLineParser& parse
   }
 }
 
+// The file an error of a command on the database `db` is about, as the user named it: the one
+// the failing call named (a file of the database by the name given on the command line, also
+// for its temporary files), else the database.
+std::string FileOfError(const musik::IoError& e, const musik::CardDatabase& db, const std::string& database) {
+  if (e.path().empty()) return database;
+  if (e.path() == kStandardOutput) return e.path();
+  for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) {
+    if (e.path() == *path || e.path().rfind(*path + musik::kTempMarker, 0) == 0) return *path;
+    try {
+      const std::string real = musik::RealPath(*path);
+      if (e.path() == real || e.path().rfind(real + musik::kTempMarker, 0) == 0) return *path;
+    } catch (const musik::IoError&) {
+    }
+  }
+  return e.path();
+}
+
 // The options each command takes besides --help.
 const std::map<QString, QSet<QString>> kCommandOptions = {
     {"info", {}},
     {"check", {}},
     {"repair", {"protokoll-beiseite"}},
     {"export", {"o", "trenner", "anfuehrungszeichen", "utf8"}},
-    {"import", {"vorschau"}},
+    {"import", {"vorschau", "ohne-doppelte"}},
     {"statistik", {"csv"}},
 };
 
@@ -205,19 +276,27 @@ int RunCommand(const QCommandLineParser& parser) {
   const bool help = parser.isSet(QStringLiteral("help"));
   if (positional.isEmpty()) {
     if (help) {
-      std::fputs(kHelp, stdout);
+      PrintText(kHelp);
       return kExitOk;
     }
     if (parser.isSet(QStringLiteral("version"))) {
       Print(kVersionLine);
+      Print(kLicenceLine);
       return kExitOk;
     }
     return UsageError("kein Befehl angegeben");
   }
   const QString command = positional.front();
-  if (!kCommands.contains(command)) return UsageError("unbekannter Befehl " + Text(command));
-  if (help) {
-    std::fputs(kHelp, stdout);
+  // A single name that is neither a command nor a database is not opened in the window.
+  if (positional.size() == 1 && !kCommands.contains(command) && command != QStringLiteral("help") &&
+      parser.optionNames().isEmpty()) {
+    return UsageError("der Name einer Kartei endet auf .MUS: " + Text(command));
+  }
+  if (!kCommands.contains(command) && command != QStringLiteral("help")) {
+    return UsageError("unbekannter Befehl " + Text(command));
+  }
+  if (help || command == QStringLiteral("help")) {
+    PrintText(kHelp);
     return kExitOk;
   }
   for (const QString& name : parser.optionNames()) {
@@ -241,7 +320,7 @@ int RunCommand(const QCommandLineParser& parser) {
     if (command == QStringLiteral("repair") || command == QStringLiteral("import")) musik::SettleSafetyFiles();
     if (command == QStringLiteral("repair")) return Repair(*db, parser.isSet(QStringLiteral("protokoll-beiseite")));
     if (command == QStringLiteral("export")) return Export(*db, parser);
-    return Import(positional[1], *db, parser.isSet(QStringLiteral("vorschau")));
+    return Import(positional[1], *db, parser);
   } catch (const musik::DatabaseBusy&) {
     PrintError(Text(database_argument) + ": " + musik::kDatabaseBusyNotice);
     return kExitProblems;
@@ -252,7 +331,14 @@ int RunCommand(const QCommandLineParser& parser) {
     PrintError(Text(positional[1]) + ": " + e.what());
     return kExitProblems;
   } catch (const musik::IoError& e) {
-    PrintError(Text(database_argument) + ": " + e.what());
+    PrintError(FileOfError(e, *db, Text(database_argument)) + ": " + e.what());
+    return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    // Whatever was taken is given back on the way here, the database's lock too.
+    PrintError(Text(database_argument) + ": " + kOutOfMemory);
+    return kExitUsage;
+  } catch (const std::length_error&) {
+    PrintError(Text(database_argument) + ": " + kOutOfMemory);
     return kExitUsage;
   }
 }
@@ -263,7 +349,10 @@ bool StartsWindow(int argc, char** argv, std::string& database) {
   if (argc <= 1) return true;
   if (argc > 2) return false;
   const QString argument = QString::fromLocal8Bit(argv[1]);
-  if (argument.startsWith('-') || kCommands.contains(argument)) return false;
+  if (argument.startsWith('-') || kCommands.contains(argument) || argument == QStringLiteral("help")) return false;
+  // Any other name than a database's is refused by the command line, before a window or a
+  // lock file is made.
+  if (!argument.endsWith(QStringLiteral(".MUS"), Qt::CaseInsensitive)) return false;
   database = argv[1];
   return true;
 }
@@ -283,6 +372,7 @@ int RunCommandLine(int argc, char** argv) {
       {"vorschau", "nur anzeigen"},
       {"protokoll-beiseite", "Änderungsprotokoll beiseitelegen"},
       {"csv", "als CSV"},
+      {"ohne-doppelte", "doppelte Karten auslassen"},
   });
   if (!parser.parse(QCoreApplication::arguments())) {
     if (!parser.unknownOptionNames().isEmpty()) {
@@ -291,5 +381,21 @@ int RunCommandLine(int argc, char** argv) {
     }
     return UsageError(Text(parser.errorText()));
   }
-  return RunCommand(parser);
+  // A closed pipe behind standard output is reported as an error of the write, not by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  int code = kExitUsage;
+  try {
+    code = RunCommand(parser);
+  } catch (const musik::IoError& e) {  // standard output, outside a command's own files
+    PrintError(e.path().empty() ? e.what() : e.path() + ": " + e.what());
+  } catch (const std::bad_alloc&) {
+    PrintError(kOutOfMemory);
+  }
+  errno = 0;
+  if (output_failed) return kExitUsage;  // reported already
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintError(std::string(kStandardOutput) + ": " + musik::IoErrorMessage(musik::IoCodeFromErrno(errno ? errno : EIO)));
+    return kExitUsage;
+  }
+  return code;
 }

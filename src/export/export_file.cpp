@@ -55,23 +55,37 @@ bool IsCollectionFile(const std::string& target) {
 // The temporary file is made by the store, with the permissions of the file it replaces (or
 // the usual ones of a new file) and the store's temporary name, and written through its checked
 // record file.
-ExportFile::ExportFile(const std::string& target)
-    : target_(ReplacementTarget(target)),
-      // Replacing a card database's file with text would break that database.
-      temp_(IsCollectionFile(target_) ? throw IoError(kAccessDenied) : WriteTempBeside(target_, 1, [](RecordFile&) {})) {
-  try {
-    file_ = std::make_unique<RecordFile>(temp_, 1, RecordFile::Mode::Update);
-  } catch (...) {
-    ::unlink(temp_.c_str());
-    throw;
+ExportFile::ExportFile(const std::string& target) {
+  const Replacement replacement = ReplacementFor(target);
+  target_ = replacement.path;
+  // Replacing a card database's file with text would break that database.
+  if (IsCollectionFile(target_)) ThrowAbout(kAccessDenied, target);
+  if (replacement.in_place) {
+    file_ = OpenInPlace(replacement, 1);
+  } else {
+    RemoveLeftoverTemps(target_);
+    temp_ = WriteTempBeside(target_, 1, [](RecordFile&) {});
+    hold_ = HoldTemp(temp_);
+    try {
+      file_ = std::make_unique<RecordFile>(temp_, 1, RecordFile::Mode::Update);
+    } catch (...) {
+      LetGo();
+      throw;
+    }
   }
   buffer_.reserve(kBlockSize + 4096);
+}
+
+void ExportFile::LetGo() {
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (hold_ >= 0) ::close(hold_);
+  hold_ = -1;
 }
 
 ExportFile::~ExportFile() {
   if (!file_) return;
   file_.reset();
-  ::unlink(temp_.c_str());
+  LetGo();
 }
 
 void ExportFile::WriteBuffer() {
@@ -90,12 +104,15 @@ void ExportFile::Commit() {
   file_->Sync();
   file_->Close();
   file_.reset();
+  if (temp_.empty()) return;  // written into directly
   try {
     RenameFile(temp_, target_);
   } catch (...) {
-    ::unlink(temp_.c_str());
+    LetGo();
     throw;
   }
+  temp_.clear();
+  LetGo();
   SyncFolderOf(target_);
 }
 

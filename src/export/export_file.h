@@ -23,7 +23,11 @@ class ExportFile {
   // Creates the temporary file in the target's folder; a link is followed to the file it names,
   // which is the one replaced. A folder that does not exist or cannot be written, a
   // write-protected target, or a file of a card database (IsCollectionFile, "Dateizugriff
-  // verweigert"), fails here, before anything is written.
+  // verweigert"), fails here, before anything is written. Temporary files that earlier runs
+  // left beside the target (a killed export) go first, unless a running export still holds
+  // them. A target that is not a regular file (a device, a FIFO, the terminal, an open
+  // descriptor such as /dev/stdout) is written into directly instead (ReplacementFor); a
+  // folder is "Dateizugriff verweigert".
   explicit ExportFile(const std::string& target);
   // A file that was not committed is removed; the target is left as it was.
   ~ExportFile();
@@ -43,8 +47,10 @@ class ExportFile {
 
  private:
   void WriteBuffer();
+  void LetGo();
   std::string target_;
-  std::string temp_;
+  std::string temp_;  // empty for a target written into directly
+  int hold_ = -1;     // holds the temporary file against another run's clean-up (HoldTemp)
   std::unique_ptr<RecordFile> file_;
   int64_t written_ = 0;
   std::string buffer_;

@@ -30,18 +30,20 @@ Printer& PrintCommands::ThePrinter() {
 // After a printout: a job written to a file names the file in a notice and the status line; a
 // job without a line says that there was nothing; a printer that failed after its test, or a
 // job that could not be handed on, gets the printer notice.
-void PrintCommands::FinishJob(bool printed) {
-  const Printer::JobOutcome outcome = ThePrinter().TakeOutcome();
+void ReportPrintJob(CardWindow& window, Printer& printer, bool printed) {
+  const Printer::JobOutcome outcome = printer.TakeOutcome();
   if (!printed || outcome.failed) {
-    window_.ShowNotice(kPrinterError);
+    window.ShowNotice(kPrinterError);
   } else if (outcome.empty) {
-    window_.ShowNotice(QStringLiteral("Es gibt nichts zu drucken."));
+    window.ShowNotice(QStringLiteral("Es gibt nichts zu drucken."));
   } else if (!outcome.saved_file.isEmpty()) {
     const QString saved = QStringLiteral("Ausdruck gespeichert: ") + outcome.saved_file;
-    window_.ShowStatusText(saved);
-    window_.ShowNotice(saved);
+    window.ShowStatusText(saved);
+    window.ShowNotice(saved);
   }
 }
+
+void PrintCommands::FinishJob(bool printed) { ReportPrintJob(window_, ThePrinter(), printed); }
 
 void PrintCommands::PrintCardRun(const QString& question, musik::CardFilter filter) {
   const bool with_tracks = window_.AskQuestion(question);

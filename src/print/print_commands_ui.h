@@ -22,6 +22,11 @@ struct CardDatabase;
 enum class CardFilter;
 }
 
+// Tells how a print job ended, as every printout does: "Druckerfehler!" when it failed (or
+// `printed` is false), "Es gibt nichts zu drucken." when it printed nothing, and the file a job
+// was saved to (the PDF fallback) in the status line and a notice.
+void ReportPrintJob(CardWindow& window, Printer& printer, bool printed);
+
 class PrintCommands {
  public:
   // The current printer starts as the system's default printer (QtPrinter), looked up at the

@@ -25,6 +25,7 @@
 
 #include "window/platform_ui.h"
 #include "window/text_ui.h"
+#include "store/io_error.h"
 #include "store/record_file.h"
 
 namespace {
@@ -327,10 +328,13 @@ bool QtPrinter::BeginJob() {
   } else {
     // A folder chosen by the user must exist. A link is followed to the file it names, which the job replaces; a write-protected file is
     // refused ("Dateizugriff verweigert") before anything is printed.
-    replaced_file_ = PathToQString(musik::ReplacementTarget(PathFromQString(target_file_)));
+    // A device or a FIFO is never renamed over: the job is written into it when it is done.
+    const musik::Replacement replacement = musik::ReplacementFor(PathFromQString(target_file_));
+    replaced_file_ = PathToQString(replacement.path);
+    in_place_ = replacement.in_place;
     const QFileInfo target(replaced_file_);
-    job_file_ = target.dir().filePath(
-        QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
+    job_file_ = (in_place_ ? QDir(QDir::tempPath()) : target.dir())
+                    .filePath(QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
   }
   // The job file's suffix keeps the output format: a printer writes its print file there
   // instead of sending it.
@@ -363,6 +367,9 @@ void QtPrinter::EndJob(bool keep) {
     outcome_.failed = true;
   } else if (target_file_.isEmpty()) {
     outcome_.failed = !SubmitToCups(*printer_, job_file_);
+  } else if (in_place_) {
+    outcome_.failed = !CopyIntoTarget();
+    if (!outcome_.failed) outcome_.saved_file = target_file_;
   } else {
     std::error_code error;
     std::filesystem::rename(PathFromQString(job_file_), PathFromQString(replaced_file_), error);
@@ -373,6 +380,21 @@ void QtPrinter::EndJob(bool keep) {
     outcome_.failed = true;
   }
   QFile::remove(job_file_);
+}
+
+bool QtPrinter::CopyIntoTarget() {
+  QFile job(job_file_);
+  if (!job.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = job.readAll();
+  try {
+    const auto target = musik::OpenInPlace(musik::ReplacementFor(PathFromQString(target_file_)), 1);
+    target->WriteBlock(0, static_cast<std::size_t>(bytes.size()),
+                       std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    target->Close();
+  } catch (const musik::IoError&) {
+    return false;
+  }
+  return true;
 }
 
 // The finished job takes the first free numbered name of this second; a file of that name,

@@ -77,6 +77,8 @@ class QtPrinter : public Printer {
   void EndJob(bool keep);
   // Gives the finished job file its numbered name; false when it cannot.
   bool KeepNumbered();
+  // Copies the finished job file into the target that is written into directly; false on failure.
+  bool CopyIntoTarget();
 
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;  // while a job runs
@@ -86,6 +88,7 @@ class QtPrinter : public Printer {
   QString job_file_;     // where the running job is written
   QString target_file_;  // the file the job is for; empty for a printer
   QString replaced_file_;  // the file a job for a file replaces: the target, or the file its link names
+  bool in_place_ = false;  // the target is no regular file (a device, a FIFO): written into directly
   QString pdf_folder_;     // the folder of the numbered PDF files, when the job goes there
   bool numbered_ = false;  // the running job goes to a numbered PDF file
   bool wrote_ = false;     // the running job has put something on its pages

@@ -9,6 +9,7 @@
 #include "window/text_ui.h"
 #include "cardfile/card_file.h"
 #include "maintenance/card_maintenance.h"
+#include "print/print_commands_ui.h"
 #include "print/printer_ui.h"
 #include "statistics/statistics_dialog_ui.h"
 #include "store/card_database.h"
@@ -20,9 +21,6 @@ constexpr int kStatisticsHelpContext = 410;
 // The row "Markierte Karten" of the totals (statistics_report.h).
 constexpr int kMarkedRow = 1;
 
-// The printer notice of every printout.
-const QString kPrinterError = QStringLiteral(
-    "Druckerfehler!\nBitte kontrollieren Sie Ihren Drucker und starten Sie die Funktion dann erneut.");
 
 }  // namespace
 
@@ -94,20 +92,12 @@ void StatisticsCommands::PrintStatistics() {
   Printer& printer = printer_();
   QPainter* painter = printer.BeginPainting();
   if (painter == nullptr) {
-    window_.ShowNotice(kPrinterError);
+    ReportPrintJob(window_, printer, false);
     return;
   }
   window_.SetBusy(true);
   Dialog()->Render(*painter);
   printer.EndPainting(true);
   window_.SetBusy(false);
-  // As after every printout: a job saved to a file names the file, a failed one gets the notice.
-  const Printer::JobOutcome outcome = printer.TakeOutcome();
-  if (outcome.failed) {
-    window_.ShowNotice(kPrinterError);
-  } else if (!outcome.saved_file.isEmpty()) {
-    const QString saved = QStringLiteral("Ausdruck gespeichert: ") + outcome.saved_file;
-    window_.ShowStatusText(saved);
-    window_.ShowNotice(saved);
-  }
+  ReportPrintJob(window_, printer, true);
 }

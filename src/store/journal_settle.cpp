@@ -209,6 +209,8 @@ void SettleDatabase(const CardDatabase& db) {
   SettleClaimOn(db);
   UndoInterruptedChange(db);
   for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) RemoveLeftoversBeside(*path);
+  // The repair's copies of the old index and LastIndex are written anew beside them, too.
+  for (const std::string* path : {&db.idx, &db.tag}) RemoveLeftoversBeside(*path + ".bak");
 }
 
 std::string PendingChange(const CardDatabase& db) {

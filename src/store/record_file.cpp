@@ -1,6 +1,8 @@
 #include "store/record_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -58,6 +61,22 @@ void WriteFully(int fd, const uint8_t* p, std::size_t len, off_t offset, const s
   }
 }
 
+// Writes len bytes in order from where the descriptor stands (a pipe, a terminal, a device).
+void WriteInOrder(int fd, const uint8_t* p, std::size_t len, const std::string& path) {
+  BeforeFileChange();
+  BeforeWriteCall();
+  std::size_t done = 0;
+  while (done < len) {
+    const ssize_t put = ::write(fd, p + done, len - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path);
+    }
+    if (put == 0) ThrowAbout(kDiskFull, path);
+    done += static_cast<std::size_t>(put);
+  }
+}
+
 }  // namespace
 
 void SyncFolderOf(const std::string& path) {
@@ -77,6 +96,9 @@ RecordFile::RecordFile(const std::string& path, std::size_t record_size, Mode mo
   fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   if (fd_ < 0) ThrowErrno(errno, path);
 }
+
+RecordFile::RecordFile(int fd, const std::string& name, std::size_t record_size)
+    : path_(name), record_size_(record_size), fd_(fd), stream_(true) {}
 
 RecordFile::~RecordFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -100,6 +122,13 @@ void RecordFile::Write(int64_t n, std::span<const uint8_t> record) { WriteBlock(
 void RecordFile::WriteBlock(int64_t first, std::size_t count, std::span<const uint8_t> records) {
   if (first < 0) ThrowAbout(kReadPastEof, path_);
   const auto at = static_cast<int64_t>(first * record_size_);
+  if (stream_) {
+    // Nothing can be sought: the records must come in order.
+    if (at != written_end_) ThrowAbout(kAccessDenied, path_);
+    WriteInOrder(fd_, records.data(), count * record_size_, path_);
+    written_end_ += static_cast<int64_t>(count * record_size_);
+    return;
+  }
   WriteFully(fd_, records.data(), count * record_size_, static_cast<off_t>(at), path_);
   if (at > written_end_) gaps_ = true;
   written_end_ = std::max(written_end_, at + static_cast<int64_t>(count * record_size_));
@@ -125,7 +154,10 @@ int64_t RecordFile::RecordCount() const {
 }
 
 void RecordFile::Sync() {
-  if (fsync(fd_) != 0) ThrowErrno(errno, path_);
+  // A pipe, a terminal or a device has nothing to flush.
+  if (fsync(fd_) != 0 && !(stream_ && (errno == EINVAL || errno == EROFS || errno == ENOTSUP))) {
+    ThrowErrno(errno, path_);
+  }
 }
 
 void RecordFile::StartWriteOut() { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
@@ -180,21 +212,34 @@ bool WriteProtected(const std::string& path) {
   return (st.st_mode & (in_group ? S_IWGRP : S_IWOTH)) == 0;
 }
 
+namespace {
+
+// The path that the symbolic link `file` names, relative to the link's folder; nothing when
+// `file` is not a link.
+std::optional<std::string> LinkTarget(const std::string& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+  std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
+  const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
+  if (n < 0) ThrowErrno(errno);
+  link.resize(static_cast<std::size_t>(n));
+  const std::size_t slash = file.rfind('/');
+  return (!link.empty() && link.front() == '/') || slash == std::string::npos ? link : file.substr(0, slash + 1) + link;
+}
+
+// A chain of links is followed this far; a loop ends in the system's own error.
+constexpr int kMostLinks = 40;
+
+}  // namespace
+
 std::string RealPath(const std::string& path) {
   if (path.empty()) throw IoError(kFileNotFound);
   std::string file = path;
-  // A chain of links, each relative to the folder of the link that names it; a loop ends in
-  // the system's own error.
   for (int hops = 0;; ++hops) {
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    if (hops == 40) ThrowErrno(ELOOP);
-    std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
-    const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
-    if (n < 0) ThrowErrno(errno);
-    link.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = file.rfind('/');
-    file = (!link.empty() && link.front() == '/') || slash == std::string::npos ? link : file.substr(0, slash + 1) + link;
+    const std::optional<std::string> next = LinkTarget(file);
+    if (!next) break;
+    if (hops == kMostLinks) ThrowErrno(ELOOP);
+    file = *next;
   }
   // The folder by its own real path, so that every name of a file gives the same path.
   std::error_code ec;
@@ -210,14 +255,130 @@ std::string HardLinkNotice(const std::string& path) {
          "alten Inhalt.";
 }
 
-std::string ReplacementTarget(const std::string& target) {
+namespace {
+
+// The descriptor of this process that a path names by itself (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N ...), -1 for any other path.
+int DescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  const std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
+                                  "/proc/" + std::to_string(::getpid()) + "/fd/"};
+  for (const std::string& prefix : prefixes) {
+    if (path.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string number = path.substr(prefix.size());
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(number);
+  }
+  return -1;
+}
+
+// The open descriptor of this process that `target` names, itself or through links; -1 for none.
+int DescriptorThrough(const std::string& target) {
+  std::string file = target;
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
+    std::error_code ec;
+    const std::string plain = std::filesystem::absolute(file, ec).lexically_normal().string();
+    if (const int fd = DescriptorNamed(ec ? file : plain); fd >= 0) {
+      struct stat st {};
+      return ::fstat(fd, &st) == 0 ? fd : -1;
+    }
+    const std::optional<std::string> next = LinkTarget(file);
+    if (!next) return -1;
+    file = *next;
+  }
+  return -1;
+}
+
+// A folder cannot take a file's content, and a disk written as a file would lose everything on it.
+void RefuseFolderOrDisk(const struct stat& st, const std::string& target) {
+  if (S_ISDIR(st.st_mode) || S_ISBLK(st.st_mode)) ThrowAbout(kAccessDenied, target);
+}
+
+}  // namespace
+
+Replacement ReplacementFor(const std::string& target) {
+  if (target.empty()) throw IoError(kFileNotFound);
+  if (const int fd = DescriptorThrough(target); fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) ThrowErrno(errno, target);
+    RefuseFolderOrDisk(st, target);
+    return {.path = target, .in_place = true, .descriptor = fd};
+  }
   const std::string path = RealPath(target);
   if (WriteProtected(path)) ThrowAbout(kAccessDenied, target);
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
-    throw IoError(kAccessDenied, HardLinkNotice(path)).About(target);
+  if (::stat(path.c_str(), &st) != 0) return {.path = path};
+  RefuseFolderOrDisk(st, target);
+  if (!S_ISREG(st.st_mode)) return {.path = path, .in_place = true};
+  if (st.st_nlink > 1) throw IoError(kAccessDenied, HardLinkNotice(path)).About(target);
+  return {.path = path};
+}
+
+std::string ReplacementTarget(const std::string& target) {
+  const Replacement replacement = ReplacementFor(target);
+  // This writer can only rename: a file that must be written into directly is refused.
+  if (replacement.in_place) ThrowAbout(kAccessDenied, target);
+  return replacement.path;
+}
+
+std::unique_ptr<RecordFile> OpenInPlace(const Replacement& replacement, std::size_t record_size) {
+  BeforeWriteAccess(replacement.path);
+  const int fd = replacement.descriptor >= 0
+                     ? ::fcntl(replacement.descriptor, F_DUPFD_CLOEXEC, 3)
+                     : ::open(replacement.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, replacement.path);
+  // Only a file of another kind is written into: one put there meanwhile is not.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISBLK(st.st_mode) ||
+      (replacement.descriptor < 0 && S_ISREG(st.st_mode))) {
+    ::close(fd);
+    ThrowAbout(kAccessDenied, replacement.path);
   }
-  return path;
+  return std::make_unique<RecordFile>(fd, replacement.path, record_size);
+}
+
+int HoldTemp(const std::string& temp) {
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void RemoveLeftoverTemps(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempMarker;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> found;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    // The six characters of mkostemp (the spare, the lock, the journal and the claim have
+    // names of other lengths).
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+      found.push_back(folder + "/" + name);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& path : found) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {};
+    struct stat named {};
+    // Held by a writer that still runs: its lock refuses ours.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      BeforeFileChange();
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
 }
 
 std::string CreateTempBeside(const std::string& target) {
@@ -293,7 +454,15 @@ std::string WriteTempBeside(const std::string& target, std::size_t record_size,
 }
 
 void ReplaceFile(const std::string& target, std::size_t record_size, const std::function<void(RecordFile&)>& fill) {
-  const std::string file = ReplacementTarget(target);
+  const Replacement replacement = ReplacementFor(target);
+  if (replacement.in_place) {
+    const std::unique_ptr<RecordFile> direct = OpenInPlace(replacement, record_size);
+    fill(*direct);
+    direct->Sync();
+    direct->Close();
+    return;
+  }
+  const std::string& file = replacement.path;
   const std::string temp = WriteTempBeside(file, record_size, fill);
   try {
     RenameFile(temp, file);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ class RecordFile {
   };
 
   RecordFile(const std::string& path, std::size_t record_size, Mode mode);
+  // Writes into the open descriptor `fd` (taken over) in order, from where it stands, as into a
+  // pipe, a terminal or a device: for a file written into directly, not replaced. `name` is
+  // the file that errors name.
+  RecordFile(int fd, const std::string& name, std::size_t record_size);
   ~RecordFile();  // closes without reporting; call Close() to have the close checked
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -55,6 +60,7 @@ class RecordFile {
   int fd_ = -1;
   int64_t written_end_ = 0;
   bool gaps_ = false;
+  bool stream_ = false;  // written in order with write(), never sought
 };
 
 // Room for the blocks of a file read and written at any offset. The kernel copies between the
@@ -139,7 +145,34 @@ std::string HardLinkNotice(const std::string& path);
 // has other hard names (hard links), which the rename would leave with the old content, the
 // error with HardLinkNotice; both before anything is written. Every file written under a
 // temporary name and renamed over its target goes through here first.
+//
+// A target that exists and is not a regular file (a device, a FIFO, a socket, the terminal, or
+// an open descriptor of this program named as /dev/stdout, /dev/fd/N or /proc/self/fd/N) is
+// never renamed over: ReplacementTarget refuses it ("Dateizugriff verweigert"), and the writers
+// that can write into it directly take ReplacementFor instead. A folder and a block device
+// (a disk) are refused by both.
 std::string ReplacementTarget(const std::string& target);
+
+// Where a file written anew goes: the regular file (or none yet) that is replaced, or a file
+// that is written into directly.
+struct Replacement {
+  std::string path;      // ReplacementTarget's file, or the file written into
+  bool in_place = false;  // written into directly, never renamed over
+  int descriptor = -1;   // in place: the open descriptor of this program that the target names
+};
+Replacement ReplacementFor(const std::string& target);
+// Opens a file written into directly (Replacement::in_place) for writing in order: a copy of
+// the descriptor it names, or the file itself, neither created nor truncated.
+std::unique_ptr<RecordFile> OpenInPlace(const Replacement& replacement, std::size_t record_size);
+
+// Removes the temporary files that earlier runs left beside `target` ("<name>.~XXXXXX", a
+// writer killed before it renamed its file over the target), except those that a running
+// writer still holds (HoldTemp). Best effort: what cannot be removed stays.
+void RemoveLeftoverTemps(const std::string& target);
+// Holds the temporary file `temp` while it is written, so that RemoveLeftoverTemps of another
+// run leaves it alone; returns the descriptor that holds it (-1 when it cannot be held), which
+// the writer closes when the file is renamed or removed.
+int HoldTemp(const std::string& temp);
 
 // The spare of a file that is written anew again and again (the index, on every new card and
 // deletion): the file's replaced old content, kept under this name while the program holds
@@ -160,7 +193,8 @@ std::string WriteTempBeside(const std::string& target, std::size_t record_size,
 // Writes the file `target` anew: `fill` writes the new content into a temporary record
 // file beside the target (ReplacementTarget), which is flushed to disk and then renamed over it. The
 // old file stays intact until the new one is complete; on failure the temporary file is
-// removed and the error is rethrown.
+// removed and the error is rethrown. A target to be written into directly (ReplacementFor: a
+// device, a FIFO, the terminal) gets the content in order, where `fill` writes it.
 void ReplaceFile(const std::string& target, std::size_t record_size, const std::function<void(RecordFile&)>& fill);
 
 }  // namespace musik

@@ -5,8 +5,13 @@
 #include <cctype>
 #include <numeric>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "scan/scan.h"
 #include "store/cp1252.h"
@@ -14,307 +19,202 @@
 #include "store/io_error.h"
 #include "store/record_file.h"
 #include "store/store_change.h"
-#include "tools/field_names.h"
+#include "tools/card_identity.h"
 #include "tools/delimited_text.h"
+#include "tools/import_formats.h"
 
 namespace musik {
 namespace {
 
-// The column names of the own export, in the order of its fields.
-constexpr std::string_view kOwnColumns[] = {"Titel", "Herausgeber", "Klassifizierung", "Bew",
-                                            "Jahr",  "Art",         "Preis",           "Dauer"};
-constexpr CardField kOwnFields[] = {CardField::Titel, CardField::Herausgeber, CardField::Klassifizierung,
-                                    CardField::Bewertung, CardField::Jahr, CardField::Art, CardField::Preis,
-                                    CardField::Gesamtdauer};
+// A header line ends within this many characters, or the input is no import file.
+constexpr std::size_t kHeaderLimit = 64 * 1024;
 
-// Collects the cards and the warnings of one input.
-class CardMaker {
+bool IsEmptyRow(const DelimitedRow& row, char separator) {
+  return std::all_of(row.fields.begin(), row.fields.end(), [&](const std::string& f) {
+    return std::all_of(f.begin(), f.end(), [&](char c) { return c == separator || c == ' ' || c == '\t'; });
+  });
+}
+
+// The release ids named in a Bemerkung ("release_id 123").
+void CollectReleaseIds(std::string_view note, std::unordered_set<std::string>& ids) {
+  constexpr std::string_view kLabel = "release_id ";
+  for (std::size_t at = note.find(kLabel); at != std::string_view::npos; at = note.find(kLabel, at + 1)) {
+    std::size_t end = at + kLabel.size();
+    while (end < note.size() && note[end] >= '0' && note[end] <= '9') ++end;
+    if (end > at + kLabel.size()) ids.emplace(note.substr(at + kLabel.size(), end - at - kLabel.size()));
+  }
+}
+
+// A set of keys in one block of text, found by their hashes (open addressing): a million
+// keys cost two allocations instead of a million.
+class KeySet {
  public:
-  explicit CardMaker(ImportReading& out) : out_(out) {}
-
-  void Warn(int line, const std::string& text) {
-    out_.warnings.push_back("Zeile " + std::to_string(line) + ": " + text);
+  explicit KeySet(std::size_t expected) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * expected) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    text_.reserve(expected * 32);
   }
-  ImportedCard& Begin(int line) {
-    out_.cards.push_back({.line = line, .card = {}, .tracks = {}});
-    return out_.cards.back();
-  }
-  // Stores a field cut to its capacity, with a warning when it was longer.
-  void Set(ImportedCard& c, CardField field, std::string_view text) {
-    const std::size_t capacity = CardFieldLayout(field).capacity;
-    if (text.size() > capacity) {
-      Warn(c.line, std::string(kCardFieldNames[static_cast<std::size_t>(field)]) + " auf " + std::to_string(capacity) +
-                       " Zeichen gekürzt");
-    }
-    c.card[field] = CutText(text, capacity);
-  }
-  void AddTrack(ImportedCard& c, std::string_view title, std::string_view performer, std::string_view time) {
-    if (c.tracks.size() == TrackListRecord::kMaxRows) {
-      if (!dropped_tracks_warned_) Warn(c.line, "nur die ersten 100 Titel übernommen");
-      dropped_tracks_warned_ = true;
-      return;
-    }
-    dropped_tracks_warned_ = false;
-    const int r = static_cast<int>(c.tracks.size()) + 1;
-    const auto cut = [&](std::string_view text, std::size_t capacity, const char* name) {
-      if (text.size() > capacity) {
-        Warn(c.line, "Titelverzeichnis Zeile " + std::to_string(r) + ", " + name + " auf " + std::to_string(capacity) +
-                         " Zeichen gekürzt");
+  static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  // Asks the processor to fetch the slot of a hash that Insert will soon look at.
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+  // Adds the key with its Hash; false when it was there already.
+  bool Insert(std::string_view key, uint64_t hash) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.length == kEmpty) {
+        slot.hash = hash;
+        slot.offset = text_.size();
+        slot.length = key.size();
+        text_.append(key);
+        ++count_;
+        return true;
       }
-      return CutText(text, capacity);
-    };
-    c.tracks.push_back({cut(title, TrackListRecord::kTitleCapacity, "Titel"),
-                        cut(performer, TrackListRecord::kPerformerCapacity, "Interpret"),
-                        cut(time, TrackListRecord::kTimeCapacity, "Zeit")});
+      if (slot.hash == hash && std::string_view(text_).substr(slot.offset, slot.length) == key) return false;
+    }
   }
 
  private:
-  ImportReading& out_;
-  bool dropped_tracks_warned_ = false;
+  static constexpr uint32_t kEmpty = 0xFFFF;  // keys are at most 101 characters
+  struct Slot {
+    uint64_t hash = 0;
+    uint64_t offset : 48 = 0;
+    uint64_t length : 16 = kEmpty;
+  };
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.length == kEmpty) continue;
+      std::size_t i = slot.hash & (slots_.size() - 1);
+      while (slots_[i].length != kEmpty) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::string text_;
+  std::size_t count_ = 0;
 };
 
-// The column of each name of the header, or nullopt.
-class Columns {
- public:
-  explicit Columns(const std::vector<std::string>& header) : header_(header) {}
-  std::optional<std::size_t> Find(std::initializer_list<std::string_view> names) const {
-    for (std::string_view name : names) {
-      for (std::size_t i = 0; i < header_.size(); ++i) {
-        if (header_[i] == name) return i;
-      }
-    }
-    return std::nullopt;
-  }
-  bool Has(std::string_view name) const { return Find({name}).has_value(); }
-
- private:
-  const std::vector<std::string>& header_;
-};
-
-std::string_view FieldOf(const DelimitedRow& row, std::optional<std::size_t> column) {
-  if (!column || *column >= row.fields.size()) return {};
-  return row.fields[*column];
-}
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Texts joined by "; ", the empty ones left out.
-std::string JoinNonEmpty(std::initializer_list<std::string> parts) {
-  std::string joined;
-  for (const std::string& p : parts) {
-    if (p.empty()) continue;
-    if (!joined.empty()) joined += "; ";
-    joined += p;
-  }
-  return joined;
-}
-
-std::string Labelled(const char* label, std::string_view text) {
-  return text.empty() ? std::string() : label + std::string(text);
-}
-
-void ReadOwnExport(const std::vector<DelimitedRow>& rows, CardMaker& maker) {
-  for (std::size_t k = 1; k < rows.size(); ++k) {
-    const DelimitedRow& row = rows[k];
-    ImportedCard& c = maker.Begin(row.line);
-    if (row.fields.size() != std::size(kOwnFields)) {
-      maker.Warn(row.line, std::to_string(row.fields.size()) + " statt 8 Feldern" +
-                               (row.fields.size() > 8 ? ", die überzähligen werden nicht übernommen" : ""));
-    }
-    for (std::size_t f = 0; f < std::size(kOwnFields) && f < row.fields.size(); ++f) {
-      maker.Set(c, kOwnFields[f], row.fields[f]);
-    }
-  }
-}
-
-// An artist of the online record database without its " (N)" that tells equal names apart
-// and without the "*" that marks a variant of the name.
-std::string_view PlainArtist(std::string_view artist) {
-  for (bool changed = true; changed;) {
-    changed = false;
-    artist = Trimmed(artist);
-    if (!artist.empty() && artist.back() == '*') {
-      artist.remove_suffix(1);
-      changed = true;
-    }
-    const std::size_t open = artist.rfind(" (");
-    if (open != std::string_view::npos && artist.back() == ')' &&
-        AllDigits(artist.substr(open + 2, artist.size() - open - 3))) {
-      artist = artist.substr(0, open);
-      changed = true;
-    }
-  }
-  return artist;
-}
-
-// "CD", "LP" or "MC" when the format names one of them ("2xCD, Album", "Vinyl, LP",
-// "Cassette"), else the format as given.
-std::string CarrierOf(std::string_view format) {
-  std::size_t start = 0;
-  while (start <= format.size()) {
-    std::size_t end = format.find(',', start);
-    if (end == std::string_view::npos) end = format.size();
-    std::string_view token = Trimmed(format.substr(start, end - start));
-    const std::size_t x = token.find('x');
-    if (x != std::string_view::npos && AllDigits(token.substr(0, x))) token.remove_prefix(x + 1);
-    if (token == "CD" || token == "CDr") return "CD";
-    if (token == "LP") return "LP";
-    if (token == "Cassette" || token == "MC") return "MC";
-    start = end + 1;
-  }
-  return std::string(format);
-}
-
-void ReadRecordDatabase(const std::vector<DelimitedRow>& rows, CardMaker& maker) {
-  const Columns columns(rows[0].fields);
-  const auto title = columns.Find({"Title"});
-  const auto artist = columns.Find({"Artist"});
-  const auto rating = columns.Find({"Rating"});
-  const auto released = columns.Find({"Released"});
-  const auto format = columns.Find({"Format"});
-  const auto label = columns.Find({"Label"});
-  const auto catalog = columns.Find({"Catalog#"});
-  const auto media = columns.Find({"Collection Media Condition"});
-  const auto sleeve = columns.Find({"Collection Sleeve Condition"});
-  const auto notes = columns.Find({"Collection Notes"});
-  for (std::size_t k = 1; k < rows.size(); ++k) {
-    const DelimitedRow& row = rows[k];
-    ImportedCard& c = maker.Begin(row.line);
-    maker.Set(c, CardField::Titel, FieldOf(row, title));
-    maker.Set(c, CardField::Herausgeber, PlainArtist(FieldOf(row, artist)));
-    maker.Set(c, CardField::Bewertung, FieldOf(row, rating));
-    const std::string_view year = FieldOf(row, released).substr(0, 4);
-    if (year.size() == 4 && AllDigits(year)) maker.Set(c, CardField::Jahr, year);
-    maker.Set(c, CardField::Art, CarrierOf(FieldOf(row, format)));
-    maker.Set(c, CardField::Bemerkung,
-              JoinNonEmpty({std::string(FieldOf(row, label)), Labelled("Kat.-Nr. ", FieldOf(row, catalog)),
-                            Labelled("Medium: ", FieldOf(row, media)), Labelled("H\xFC" "lle: ", FieldOf(row, sleeve)),
-                            std::string(FieldOf(row, notes))}));
-  }
-}
-
-// The track table of the collection manager: rows joined by "|", columns by ":", the time
-// the trailing "m:ss" (the last two columns when both are digits); then the title and the
-// performer.
-void ReadTrackTable(std::string_view table, ImportedCard& c, CardMaker& maker) {
-  if (Trimmed(table).empty()) return;
-  std::size_t start = 0;
-  while (start <= table.size()) {
-    std::size_t end = table.find('|', start);
-    if (end == std::string_view::npos) end = table.size();
-    std::vector<std::string_view> parts;
-    const std::string_view row = table.substr(start, end - start);
-    for (std::size_t s = 0; s <= row.size();) {
-      std::size_t e = row.find(':', s);
-      if (e == std::string_view::npos) e = row.size();
-      parts.push_back(Trimmed(row.substr(s, e - s)));
-      s = e + 1;
-    }
-    std::string time;
-    if (parts.size() >= 3 && AllDigits(parts[parts.size() - 2]) && AllDigits(parts.back())) {
-      time = std::string(parts[parts.size() - 2]) + ":" + std::string(parts.back());
-      parts.resize(parts.size() - 2);
-    }
-    std::string performer;
-    for (std::size_t k = 1; k < parts.size(); ++k) performer += (k > 1 ? ":" : "") + std::string(parts[k]);
-    if (!Trimmed(row).empty()) maker.AddTrack(c, parts[0], performer, time);
-    start = end + 1;
-  }
-}
-
-void ReadCollectionManager(const std::vector<DelimitedRow>& rows, CardMaker& maker) {
-  const Columns columns(rows[0].fields);
-  const bool german = columns.Has("K\xFCnstler");
-  const auto album = columns.Find({"Album"});
-  const auto artist = columns.Find({german ? "K\xFCnstler" : "Artist"});
-  const auto label = columns.Find({german ? "Herausgeber" : "Label"});
-  const auto year = columns.Find({german ? "Jahr" : "Year"});
-  const auto genre = columns.Find({german ? "Gattung" : "Genre"});
-  const auto tracks = columns.Find({german ? "Titel" : "Tracks"});
-  const auto rating = columns.Find({german ? "Bewertung" : "Rating"});
-  const auto price = columns.Find({german ? "Kaufpreis" : "Purchase Price"});
-  const auto comments = columns.Find({german ? "Kommentare" : "Comments"});
-  for (std::size_t k = 1; k < rows.size(); ++k) {
-    const DelimitedRow& row = rows[k];
-    ImportedCard& c = maker.Begin(row.line);
-    maker.Set(c, CardField::Titel, FieldOf(row, album));
-    maker.Set(c, CardField::Herausgeber, FieldOf(row, artist));
-    maker.Set(c, CardField::Klassifizierung, FieldOf(row, genre));
-    maker.Set(c, CardField::Bewertung, FieldOf(row, rating));
-    maker.Set(c, CardField::Jahr, FieldOf(row, year));
-    maker.Set(c, CardField::Preis, FieldOf(row, price));
-    maker.Set(c, CardField::Bemerkung,
-              JoinNonEmpty({Labelled("Label: ", FieldOf(row, label)), std::string(FieldOf(row, comments))}));
-    ReadTrackTable(FieldOf(row, tracks), c, maker);
-  }
-}
-
-std::optional<ImportFormat> FormatOf(const std::vector<std::string>& header) {
-  const Columns columns(header);
-  if (std::equal(header.begin(), header.end(), std::begin(kOwnColumns), std::end(kOwnColumns))) {
-    return ImportFormat::kOwnExport;
-  }
-  if (columns.Has("Catalog#") && columns.Has("Artist") && columns.Has("Title") && columns.Has("release_id")) {
-    return ImportFormat::kRecordDatabase;
-  }
-  if (columns.Has("Album") && (columns.Has("Artist") || columns.Has("K\xFCnstler"))) {
-    return ImportFormat::kCollectionManager;
-  }
-  return std::nullopt;
+// Asks the system to back a large block with large pages: a million cards then fault in a
+// few hundred times instead of a hundred thousand.
+void AskForLargePages(void* block, std::size_t bytes) {
+  constexpr std::uintptr_t kLarge = 2 << 20;
+  if (bytes < 4 * kLarge) return;
+  const auto start = (reinterpret_cast<std::uintptr_t>(block) + kLarge - 1) / kLarge * kLarge;
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kLarge * kLarge;
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // a hint only
 }
 
 }  // namespace
 
-ImportReading ParseImport(std::string_view bytes) {
-  const std::string text = ToCp1252(bytes);
-  const std::string_view header_line = std::string_view(text).substr(0, text.find('\n'));
-  const char separator = DetectSeparator(header_line);
-  // The header alone tells the format; the own export never doubles a quote.
-  const std::vector<DelimitedRow> head = SplitRows(header_line, separator, true);
-  const std::optional<ImportFormat> format = head.empty() ? std::nullopt : FormatOf(head[0].fields);
-  if (!format) {
+ImportReading ReadImport(const ByteReader& read, int64_t size_hint) {
+  ImportText text(read);
+  LineReader lines(text);
+  std::string header_line;
+  std::vector<std::string> header;
+  char separator = '\t';
+  std::optional<FormatChoice> choice;
+  if (lines.Header(header_line, kHeaderLimit)) {
+    separator = DetectSeparator(header_line);
+    SplitFields(header_line, separator, QuoteRules::kCsv, header);
+    choice = ChooseFormat(header, separator, header_line.starts_with('"'), text.first_line_end_is_lf());
+  }
+  if (!choice) {
     throw ImportError("Unbekanntes Format: die Kopfzeile passt weder zum eigenen Export noch zu einem der beiden "
                       "Sammlungsexporte.");
   }
-  const std::vector<DelimitedRow> rows = SplitRows(text, separator, *format != ImportFormat::kOwnExport);
   ImportReading reading;
-  reading.format = *format;
-  reading.cards.reserve(rows.size());
+  // Rows of the exports are some 60 bytes long; room for a few more saves copying them all
+  // while the list grows (pages of room never used are never touched).
+  reading.cards.reserve(static_cast<std::size_t>(std::clamp<int64_t>(size_hint / 40, 0, 1 << 22)));
+  AskForLargePages(reading.cards.data(), reading.cards.capacity() * sizeof(ImportedCard));
+  reading.format = choice->format;
+  reading.unused_columns = std::move(choice->unused_columns);
   CardMaker maker(reading);
-  switch (*format) {
-    case ImportFormat::kOwnExport: ReadOwnExport(rows, maker); break;
-    case ImportFormat::kRecordDatabase: ReadRecordDatabase(rows, maker); break;
-    case ImportFormat::kCollectionManager: ReadCollectionManager(rows, maker); break;
+  const bool split = choice->mapper->SplitsRows();
+  DelimitedRow row;
+  for (;;) {
+    if (split) {
+      if (!lines.NextRow(row, separator, QuoteRules::kCsv)) break;
+    } else {
+      row.fields.resize(1);
+      if (!lines.Next(row.fields[0], row.line, row.cut)) break;
+    }
+    if (IsEmptyRow(row, separator)) {
+      ++reading.empty_rows;
+      continue;
+    }
+    if (row.cut) {
+      maker.Warn(row.line, "Zeile l\u00e4nger als " + std::to_string(LineReader::kMaxLine) +
+                               " Zeichen, der Rest nicht \u00fcbernommen");
+    }
+    choice->mapper->Map(row, maker);
   }
+  for (int line : text.bad_byte_lines()) maker.Warn(line, "Bytes, die kein UTF-8 sind, durch \"?\" ersetzt");
+  std::stable_sort(maker.warnings.begin(), maker.warnings.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  reading.warnings.reserve(maker.warnings.size());
+  for (const auto& [line, warning] : maker.warnings) {
+    reading.warnings.push_back("Zeile " + std::to_string(line) + ": " + warning);
+  }
+  reading.replaced_characters = text.replaced();
   return reading;
 }
 
+ImportReading ParseImport(std::string_view bytes) { return ReadImport(ReadString(bytes)); }
+
 ImportReading ReadImportFile(const std::string& path) {
-  RecordFile file(path, 1, RecordFile::Mode::Read);
-  std::string bytes(static_cast<std::size_t>(file.RecordCount()), '\0');
-  file.ReadBlock(0, bytes.size(), std::span<uint8_t>(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
-  file.Close();
-  return ParseImport(bytes);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    ThrowErrno(EISDIR);
+  }
+  try {
+    ImportReading reading = ReadImport(ReadDescriptor(fd), S_ISREG(st.st_mode) ? st.st_size : 0);
+    ::close(fd);
+    return reading;
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
 }
 
 std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<ImportedCard>& cards) {
   std::vector<bool> duplicate(cards.size(), false);
-  if (!FileExists(db.tag)) return duplicate;
-  std::set<std::pair<std::string, std::string>> present;
-  ForEachCardInRecordOrder(db, ReadLastIndex(db), {.cards = true}, [&](const ScanItem& item) {
-    const CardView card = item.card();
-    present.emplace(card[CardField::Titel], card[CardField::Herausgeber]);
-  });
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    duplicate[i] = present.count({cards[i].card[CardField::Titel], cards[i].card[CardField::Herausgeber]}) > 0;
+  std::unordered_set<std::string> ids;
+  const int32_t last = FileExists(db.tag) ? ReadLastIndex(db) : -1;
+  KeySet keys(cards.size() + static_cast<std::size_t>(last + 1));
+  if (last >= 0) {
+    std::string key;
+    ForEachCardInRecordOrder(db, last, {.cards = true}, [&](const ScanItem& item) {
+      const CardView card = item.card();
+      DuplicateKeyInto(key, card[CardField::Titel], card[CardField::Herausgeber]);
+      keys.Insert(key, KeySet::Hash(key));
+      CollectReleaseIds(card[CardField::Bemerkung], ids);
+    });
+  }
+  // In groups, whose slots are fetched while the keys are made.
+  constexpr std::size_t kGroup = 16;
+  std::array<std::string, kGroup> group;
+  std::array<uint64_t, kGroup> hashes{};
+  for (std::size_t start = 0; start < cards.size(); start += kGroup) {
+    const std::size_t n = std::min(kGroup, cards.size() - start);
+    for (std::size_t k = 0; k < n; ++k) {
+      const CardRecord& card = cards[start + k].card;
+      DuplicateKeyInto(group[k], card[CardField::Titel], card[CardField::Herausgeber]);
+      hashes[k] = KeySet::Hash(group[k]);
+      keys.Prefetch(hashes[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t i = start + k;
+      const bool known = !keys.Insert(group[k], hashes[k]);
+      const bool known_id = !cards[i].release_id.empty() && !ids.insert(cards[i].release_id).second;
+      duplicate[i] = known || known_id;
+    }
   }
   return duplicate;
 }
@@ -345,9 +245,11 @@ void WriteLeavingZeroPages(RecordFile& out, int64_t offset, std::span<const uint
 // megabytes they are written in place (extending the file); a larger block goes into a new
 // file written beside the old one (its records before and after the block copied), so that
 // the change never holds more than one block in memory.
-template <class Encode>
+// `zeros(i)` tells that record i is all zeros (an empty track list), which a large block then
+// neither encodes nor scans.
+template <class Encode, class Zeros>
 void StageNewRecords(StoreChange& change, const std::string& path, std::size_t record_size, int64_t first,
-                     std::size_t count, const Encode& encode) {
+                     std::size_t count, const Encode& encode, const Zeros& zeros) {
   constexpr std::size_t kInPlaceBytes = 16 << 20;
   constexpr std::size_t kBlockRecords = 1024;
   if (count * record_size <= kInPlaceBytes) {
@@ -377,6 +279,12 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
     copy(0, first);
     for (std::size_t i = 0; i < count;) {
       const std::size_t n = std::min(kBlockRecords, count - i);
+      bool all_zeros = true;
+      for (std::size_t k = 0; k < n && all_zeros; ++k) all_zeros = zeros(i + k);
+      if (all_zeros) {
+        i += n;  // a hole, which reads as zeros
+        continue;
+      }
       for (std::size_t k = 0; k < n; ++k) encode(i + k, block.data() + k * record_size);
       WriteLeavingZeroPages(out, (first + static_cast<int64_t>(i)) * size, std::span(block).first(n * record_size));
       i += n;
@@ -392,6 +300,36 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
   });
 }
 
+// The numbers 0..count-1 in the order of their keys, equal keys in the order of the numbers.
+// The first sixteen bytes of each key, read as two big-endian numbers, decide most
+// comparisons without going to the key.
+template <class Key>
+std::vector<std::size_t> KeyOrder(std::size_t count, const Key& key) {
+  struct Item {
+    uint64_t high;
+    uint64_t low;
+    std::size_t index;
+  };
+  std::vector<Item> items(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view k = key(i);
+    uint64_t prefix[2] = {0, 0};
+    for (std::size_t b = 0; b < 16; ++b) {
+      prefix[b / 8] = (prefix[b / 8] << 8) | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
+    }
+    items[i] = {prefix[0], prefix[1], i};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    const int c = CompareKeys(key(a.index), key(b.index));
+    return c != 0 ? c < 0 : a.index < b.index;
+  });
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = items[i].index;
+  return order;
+}
+
 }  // namespace
 
 void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards) {
@@ -402,15 +340,13 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards)
   const int32_t first = exists ? NextFreeRecordNumberIn(db, image) : 0;
 
   // The new entries in key order, equal keys in the order of the input.
-  std::vector<std::size_t> order(cards.size());
-  std::iota(order.begin(), order.end(), 0);
   const auto key = [&](std::size_t i) -> std::string_view { return cards[i].card[CardField::Titel]; };
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return CompareKeys(key(a), key(b)) < 0; });
+  const std::vector<std::size_t> order = KeyOrder(cards.size(), key);
 
   StoreChange change(db);
   StageNewRecords(change, db.mus, CardRecord::kSize, first, cards.size(), [&](std::size_t i, uint8_t* out) {
     EncodeCard(cards[i].card, std::span<uint8_t, CardRecord::kSize>(out, CardRecord::kSize));
-  });
+  }, [](std::size_t) { return false; });
   // One record reused for every track list: only the rows set for the last card are cleared.
   TrackListRecord list;
   StageNewRecords(change, db.dat, TrackListRecord::kSize, first, cards.size(), [&](std::size_t i, uint8_t* out) {
@@ -419,7 +355,7 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards)
     list.row_count = static_cast<int16_t>(rows.size());
     std::copy(rows.begin(), rows.end(), list.rows.begin());
     EncodeTrackList(list, std::span<uint8_t, TrackListRecord::kSize>(out, TrackListRecord::kSize));
-  });
+  }, [&](std::size_t i) { return cards[i].tracks.empty(); });
   // One merge: an old entry goes before new ones with an equal key, as if each new card had
   // been saved after it.
   change.ReplaceFile(db.idx, IndexEntry::kSize, [&](RecordFile& out) {
@@ -442,8 +378,9 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards)
         block.insert(block.end(), old, old + kEntry);
         ++i;
       } else {
-        EncodeIndexEntry({CutText(key(order[j]), IndexEntry::kKeyCapacity), first + static_cast<int32_t>(order[j])},
-                         entry);
+        // The entry's bytes as EncodeIndexEntry writes them, without a string of its own.
+        PutText(entry.data(), IndexEntry::kKeyCapacity, key(order[j]));
+        PutInt32(entry.data() + IndexEntry::kRecordNumberOffset, first + static_cast<int32_t>(order[j]));
         block.insert(block.end(), entry.begin(), entry.end());
         ++j;
       }

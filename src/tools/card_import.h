@@ -10,6 +10,7 @@
 
 #include "store/card_database.h"
 #include "store/records.h"
+#include "tools/import_text.h"
 
 namespace musik {
 
@@ -32,24 +33,38 @@ struct ImportedCard {
   int line = 0;  // the line of the input the row starts on (the header is line 1)
   CardRecord card;
   std::vector<Track> tracks;  // rows 1.. of the track list, at most 100
+  std::string release_id;     // the online record database's key of the release, if any
 };
 
 struct ImportReading {
   ImportFormat format = ImportFormat::kOwnExport;
   std::vector<ImportedCard> cards;
-  // One line (UTF-8) per field that had to be cut, and per row that did not fit the header.
+  // "Zeile n: ..." (UTF-8) in the order of the lines: a field that had to be cut, a row that
+  // did not fit the header, bytes that were not UTF-8.
   std::vector<std::string> warnings;
+  long replaced_characters = 0;             // characters the code page lacks, transliterated or '?'
+  long empty_rows = 0;                      // rows of nothing but separators and blanks, skipped
+  std::vector<std::string> unused_columns;  // the header's columns no field takes (UTF-8)
 };
 
-// Reads the rows of an input file's bytes. The separator (TAB, semicolon or comma) is the one
-// the header line holds most of; a field in double quotes may hold the separator and line
-// breaks; text that is valid UTF-8 is taken as UTF-8, anything else as code page 1252.
+// Reads an input: the header line first (it tells the format and the separator: TAB,
+// semicolon or comma, whichever it holds most of), then the rows one by one, so that only the
+// cards are held. The text may be UTF-8 (a few bytes that are not are replaced by '?' and
+// warned), code page 1252 (also after a UTF-8 byte order mark) or UTF-16 with its mark;
+// lines may end in CR LF, LF, CR or CR CR LF. ImportError for an unknown header, IoError when
+// the input cannot be read.
+// `size_hint` is the input's length when it is known (room for its cards is taken at once).
+ImportReading ReadImport(const ByteReader& read, int64_t size_hint = 0);
+// The same for bytes in memory.
 ImportReading ParseImport(std::string_view bytes);
-// The same for a file (IoError when it cannot be read).
+// The same for a file, read to its end whatever its size says (a pipe, a FIFO, /dev/stdin, a
+// /proc file).
 ImportReading ReadImportFile(const std::string& path);
 
-// For each card: whether a card with the same Titel and Herausgeber already stands in the
-// database (none when the database has no files yet).
+// For each card: whether it is a duplicate, that is whether its Titel and Herausgeber
+// (compared by DuplicateKey) equal those of a card in the database or of an earlier card of
+// the list, or its release_id stands in a card's Bemerkung ("release_id N") or is an earlier
+// card's. A database without files has no cards.
 std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<ImportedCard>& cards);
 
 // Adds the cards as new cards, as card entry would one after the other: unmarked, record

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <numeric>
 #include <string_view>
+#include <unordered_map>
 
-#include "maintenance/card_maintenance.h"
 #include "scan/mapped_file.h"
 #include "store/cp1252.h"
 #include "store/index.h"
@@ -36,6 +36,13 @@ std::vector<uint8_t> ReadAll(const std::string& path, int64_t size) {
   return bytes;
 }
 
+// The bytes of the card and track files after the record `highest` (-1: none is named).
+Surplus SurplusAfter(int64_t highest, int64_t card_bytes, int64_t track_bytes) {
+  const int64_t end = highest + 1;
+  return {.cards = std::max<int64_t>(0, card_bytes - end * static_cast<int64_t>(kCardSize)),
+          .tracks = std::max<int64_t>(0, track_bytes - end * static_cast<int64_t>(kTracksSize))};
+}
+
 // A key as the message shows it, in UTF-8.
 std::string Quoted(std::string_view key) { return "\u201E" + Cp1252ToUtf8(key) + "\u201C"; }
 
@@ -55,13 +62,13 @@ class RecordSource {
       raw.Close();
     }
   }
-  // Before track list n is checked: fetching the records a few ahead keeps the walk from
-  // waiting for memory. Two steps: the row count first, then the rows it says are used.
-  void PrefetchTrackRows(int64_t n) const {
+  // Before a track list is checked: fetching the records a few ahead keeps the walk from
+  // waiting for memory. Two steps: the row count of `far` first, then the rows that the row
+  // count of `ahead`, fetched earlier, says are used.
+  void PrefetchTrackRows(int64_t far, int64_t ahead) const {
     if (!file_.mapped()) return;
-    file_.Prefetch(n + 2 * kAhead, 0);
-    const int64_t ahead = n + kAhead;
-    if (ahead >= whole_) return;
+    file_.Prefetch(far, 0);
+    if (ahead < 0 || ahead >= whole_) return;
     const uint8_t* record = file_.mapped_records() + static_cast<std::size_t>(ahead) * kTracksSize;
     const auto rows = static_cast<std::size_t>(ClampRowCount(GetInt16(record)));
     for (std::size_t offset = 0; offset <= rows * 26; offset += 64) {
@@ -74,9 +81,9 @@ class RecordSource {
   }
   const uint8_t* Record(int64_t n) { return n < whole_ ? file_.Record(n) : tail_.data(); }
   void CheckIntact() const { file_.CheckIntact(); }
+  static constexpr std::size_t kAhead = 12;
 
  private:
-  static constexpr int64_t kAhead = 12;
   MappedRecordFile file_;
   int64_t whole_;
   std::vector<uint8_t> tail_;
@@ -107,9 +114,9 @@ class Checker {
   int64_t card_records_ = 0;   // after completing a partial record
   int64_t track_records_ = 0;  // the same
   std::vector<std::size_t> kept_;  // positions of the valid entries, in index order
-  // For each .MUS record the position of the first entry naming it, -1 for none. Walking it
-  // visits the named records front to back.
-  std::vector<int32_t> first_at_;
+  // The records the valid entries name, ascending: the walks over the cards and track lists
+  // read these and nothing else, so that they take the time of the index, not of the files.
+  std::vector<int32_t> named_;
   bool index_changed_ = false;
 };
 
@@ -130,13 +137,16 @@ Diagnosis Checker::Run() {
   const std::string* paths[4] = {&db_.mus, &db_.idx, &db_.tag, &db_.dat};
   for (int i = 0; i < 4; ++i) sizes_[i] = FileSize(*paths[i]);
   CheckFileLengths();
-  index_ = ReadAll(db_.idx, sizes_[1] - sizes_[1] % static_cast<int64_t>(kEntrySize));
-  const std::size_t whole_entries = index_.size() / kEntrySize;
-  SelectEntries(CheckLastIndex(whole_entries));
+  // Only the entries that count are read: the stale ones after LastIndex are not the index.
+  const auto whole_entries = static_cast<std::size_t>(sizes_[1] / static_cast<int64_t>(kEntrySize));
+  const std::size_t candidates = CheckLastIndex(whole_entries);
+  index_ = ReadAll(db_.idx, static_cast<int64_t>(candidates * kEntrySize));
+  SelectEntries(candidates);
   CheckOrder();
   CheckCards();
   CheckTracks();
 
+  result_.surplus = SurplusAfter(named_.empty() ? -1 : named_.back(), sizes_[0], sizes_[3]);
   const auto kept_last = static_cast<int32_t>(kept_.size()) - 1;
   if (kept_last != plan_.last_index || sizes_[2] % 4 != 0 || sizes_[2] < 4) {
     plan_.rewrite_last_index = true;
@@ -217,11 +227,67 @@ std::size_t Checker::CheckLastIndex(std::size_t whole_entries) {
 }
 
 void Checker::SelectEntries(std::size_t candidates) {
-  first_at_.assign(static_cast<std::size_t>(card_records_), -1);
-  kept_.reserve(candidates);
+  const auto record_at = [&](std::size_t p) {
+    return GetInt32(index_.data() + p * kEntrySize + IndexEntry::kRecordNumberOffset);
+  };
+  const auto in_range = [&](int32_t record) { return record >= 0 && record < card_records_; };
+  int64_t highest = -1;
+  for (std::size_t p = 0; p < candidates; ++p) {
+    if (const int32_t record = record_at(p); in_range(record)) highest = std::max<int64_t>(highest, record);
+  }
+  // The records named, ascending, and for each position that repeats a record number the
+  // position of its first entry. Where the records lie close together, as they do, one bit for
+  // each record up to the highest finds them in one pass; where they are spread wide (a few
+  // entries in a huge file) the entries are sorted by record number instead, so that the
+  // memory goes with the index, not with the files.
+  std::vector<std::pair<uint32_t, uint32_t>> repeats;
+  if (highest < static_cast<int64_t>(64 * candidates) + (int64_t{1} << 20)) {
+    std::vector<uint64_t> seen(static_cast<std::size_t>(highest + 64) / 64);
+    std::vector<uint32_t> repeated;
+    for (std::size_t p = 0; p < candidates; ++p) {
+      const int32_t record = record_at(p);
+      if (!in_range(record)) continue;
+      uint64_t& word = seen[static_cast<std::size_t>(record) / 64];
+      const uint64_t bit = uint64_t{1} << (record % 64);
+      if ((word & bit) != 0) repeated.push_back(static_cast<uint32_t>(p));
+      word |= bit;
+    }
+    for (std::size_t w = 0; w < seen.size(); ++w) {
+      for (uint64_t bits = seen[w]; bits != 0; bits &= bits - 1) {
+        named_.push_back(static_cast<int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+      }
+    }
+    if (!repeated.empty()) {
+      std::unordered_map<int32_t, uint32_t> first_of;
+      for (const uint32_t p : repeated) first_of.emplace(record_at(p), UINT32_MAX);
+      for (std::size_t p = 0; p < candidates; ++p) {
+        const auto it = first_of.find(record_at(p));
+        if (it != first_of.end() && it->second == UINT32_MAX) it->second = static_cast<uint32_t>(p);
+      }
+      for (const uint32_t p : repeated) repeats.emplace_back(p, first_of[record_at(p)]);
+    }
+  } else {
+    std::vector<std::pair<int32_t, uint32_t>> by_record;
+    for (std::size_t p = 0; p < candidates; ++p) {
+      if (const int32_t record = record_at(p); in_range(record)) by_record.emplace_back(record, static_cast<uint32_t>(p));
+    }
+    std::sort(by_record.begin(), by_record.end());
+    uint32_t first = 0;
+    for (std::size_t k = 0; k < by_record.size(); ++k) {
+      if (k > 0 && by_record[k].first == by_record[k - 1].first) {
+        repeats.emplace_back(by_record[k].second, first);
+      } else {
+        first = by_record[k].second;
+        named_.push_back(by_record[k].first);
+      }
+    }
+  }
+  std::sort(repeats.begin(), repeats.end());
+  auto repeat = repeats.begin();
+  kept_.reserve(named_.size());
   for (std::size_t p = 0; p < candidates; ++p) {
     const uint8_t* entry = index_.data() + p * kEntrySize;
-    const int32_t record = GetInt32(entry + IndexEntry::kRecordNumberOffset);
+    const int32_t record = record_at(p);
     const std::string where = "Position " + std::to_string(p);
     if (entry[0] > IndexEntry::kKeyCapacity) {
       Add(DatabaseProblem::Kind::kLengthByte, db_.idx, where + ", Schlüssel",
@@ -235,15 +301,14 @@ void Checker::SelectEntries(std::size_t candidates) {
       index_changed_ = true;
       continue;
     }
-    int32_t& first = first_at_[static_cast<std::size_t>(record)];
-    if (first >= 0) {
+    if (repeat != repeats.end() && repeat->first == p) {
       Add(DatabaseProblem::Kind::kDuplicateRecord, db_.idx, where,
-          "Satznummer " + std::to_string(record) + " steht schon an Position " + std::to_string(first),
+          "Satznummer " + std::to_string(record) + " steht schon an Position " + std::to_string(repeat->second),
           "entfernt den Eintrag");
       index_changed_ = true;
+      ++repeat;
       continue;
     }
-    first = static_cast<int32_t>(p);
     kept_.push_back(p);
   }
 }
@@ -271,8 +336,7 @@ void Checker::CheckOrder() {
 
 void Checker::CheckCards() {
   RecordSource cards(db_.mus, kCardSize, sizes_[0]);
-  for (int64_t n = 0; n < card_records_; ++n) {
-    if (first_at_[static_cast<std::size_t>(n)] < 0) continue;
+  for (const int32_t n : named_) {
     const uint8_t* record = cards.Record(n);
     std::vector<uint8_t> fixed;
     for (std::size_t f = 0; f < kCardFieldCount; ++f) {
@@ -300,9 +364,10 @@ void Checker::CheckTracks() {
   static constexpr Column kColumns[] = {{"Titel", TrackTitleOffset, TrackListRecord::kTitleCapacity},
                                         {"Interpret", TrackPerformerOffset, TrackListRecord::kPerformerCapacity},
                                         {"Zeit", TrackTimeOffset, TrackListRecord::kTimeCapacity}};
-  for (int64_t n = 0; n < card_records_; ++n) {
-    tracks.PrefetchTrackRows(n);
-    if (first_at_[static_cast<std::size_t>(n)] < 0) continue;
+  for (std::size_t k = 0; k < named_.size(); ++k) {
+    const int64_t n = named_[k];
+    const auto ahead = [&](std::size_t steps) { return k + steps < named_.size() ? named_[k + steps] : -1; };
+    tracks.PrefetchTrackRows(ahead(2 * RecordSource::kAhead), ahead(RecordSource::kAhead));
     if (n >= track_records_) {
       Add(DatabaseProblem::Kind::kPastEndOfTracks, db_.dat, "Satz " + std::to_string(n),
           "kein Titelverzeichnis (die .DAT hat " + Records(track_records_) + ")",
@@ -358,18 +423,35 @@ DatabaseInfo ReadDatabaseInfo(const CardDatabase& db) {
   for (int i = 0; i < 4; ++i) info.sizes[i] = FileSize(*paths[i]);
   const IndexImage image = ReadIndexImage(db);
   info.cards = image.last_index + 1;
-  info.marked = CountMarkedCards(db, image.last_index);
   const int64_t records = info.sizes[0] / static_cast<int64_t>(kCardSize);
-  std::vector<bool> named(static_cast<std::size_t>(records), false);
-  int64_t reachable = 0;
+  // The records the entries name, each once, ascending: what is read, and what counts as
+  // reachable, without a table over all records of the files.
+  std::vector<int32_t> named;
+  named.reserve(image.records.size() / kEntrySize);
   for (std::size_t p = 0; p < image.records.size() / kEntrySize; ++p) {
     const int32_t n = GetInt32(image.records.data() + p * kEntrySize + IndexEntry::kRecordNumberOffset);
-    if (n < 0 || n >= records || named[static_cast<std::size_t>(n)]) continue;
-    named[static_cast<std::size_t>(n)] = true;
-    ++reachable;
+    if (n >= 0 && n < records) named.push_back(n);
   }
-  info.unreachable_records = records - reachable;
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  info.unreachable_records = records - static_cast<int64_t>(named.size());
+  // The marked flags of the named cards, then the positions whose card is marked.
+  std::vector<int32_t> marked;
+  if (!named.empty()) {
+    MappedRecordFile cards(db.mus, kCardSize);
+    for (const int32_t n : named) {
+      if (GetInt16(cards.Record(n)) == 1) marked.push_back(n);
+    }
+    cards.CheckIntact();
+  }
+  for (std::size_t p = 0; p < image.records.size() / kEntrySize; ++p) {
+    const int32_t n = GetInt32(image.records.data() + p * kEntrySize + IndexEntry::kRecordNumberOffset);
+    if (std::binary_search(marked.begin(), marked.end(), n)) ++info.marked;
+  }
+  info.surplus = SurplusAfter(named.empty() ? -1 : named.back(), info.sizes[0], info.sizes[3]);
   return info;
 }
+
+Surplus MeasureSurplus(const CardDatabase& db) { return ReadDatabaseInfo(db).surplus; }
 
 }  // namespace musik

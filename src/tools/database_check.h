@@ -55,16 +55,26 @@ struct RepairPlan {
   }
 };
 
+// The bytes of the .MUS and the .DAT after the last record that an entry of the index names:
+// deleted cards, or a file grown by damage. They are neither read nor checked.
+struct Surplus {
+  int64_t cards = 0;
+  int64_t tracks = 0;
+};
+
 struct Diagnosis {
   std::vector<DatabaseProblem> problems;
   RepairPlan plan;
+  Surplus surplus;
 };
 
 // Reads the four files (and looks for a journal) without changing anything, and finds every
 // fault of the kinds above. The valid entries are those at positions 0..LastIndex (every whole
 // entry of the file when the .TAG is out of range) whose record number names a record of the
 // .MUS, without the later ones of a record number met before; the .MUS records and the track
-// rows they name are checked. A missing file is "Datei nicht gefunden".
+// rows they name are checked, and nothing else of those two files is read: memory and time go
+// with the index, not with the files (the rest is measured as the Surplus). A missing file is
+// "Datei nicht gefunden", naming it.
 Diagnosis DiagnoseDatabase(const CardDatabase& db);
 
 // The figures `info` prints.
@@ -73,7 +83,11 @@ struct DatabaseInfo {
   int32_t marked = 0;
   int64_t unreachable_records = 0;   // .MUS records that no valid entry names
   int64_t sizes[4] = {0, 0, 0, 0};   // bytes of the .MUS, .IDX, .TAG and .DAT
+  Surplus surplus;
 };
+// Reads the index and the marked flags of the cards it names, nothing else of the files.
 DatabaseInfo ReadDatabaseInfo(const CardDatabase& db);
+// The surplus of the files, as ReadDatabaseInfo finds it.
+Surplus MeasureSurplus(const CardDatabase& db);
 
 }  // namespace musik

@@ -1,42 +1,8 @@
 #include "tools/delimited_text.h"
 
-#include "store/cp1252.h"
+#include <cstring>
 
 namespace musik {
-namespace {
-
-// True when `text` is well-formed UTF-8 with at least one sequence beyond ASCII.
-bool IsUtf8BeyondAscii(std::string_view text) {
-  bool beyond = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    if (c >= 0xC2 && c <= 0xDF) length = 2;
-    else if (c >= 0xE0 && c <= 0xEF) length = 3;
-    else if (c >= 0xF0 && c <= 0xF4) length = 4;
-    else return false;
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    beyond = true;
-    i += length;
-  }
-  return beyond;
-}
-
-}  // namespace
-
-std::string ToCp1252(std::string_view bytes) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (bytes.substr(0, 3) == kByteOrderMark) return Utf8ToCp1252(bytes.substr(3));
-  if (IsUtf8BeyondAscii(bytes)) return Utf8ToCp1252(bytes);
-  return std::string(bytes);
-}
 
 char DetectSeparator(std::string_view header) {
   int counts[3] = {0, 0, 0};
@@ -54,62 +20,121 @@ char DetectSeparator(std::string_view header) {
   return kSeparators[best];
 }
 
-std::vector<DelimitedRow> SplitRows(std::string_view text, char separator, bool doubled_quotes) {
-  std::vector<DelimitedRow> rows;
-  DelimitedRow row;
-  std::string field;
-  int line = 1;
-  std::size_t i = 0;
+bool SplitFields(std::string_view text, char separator, QuoteRules rules, std::vector<std::string>& fields) {
+  // The strings of an earlier row are reused with their room.
+  std::size_t count = 0;
+  const auto next_field = [&]() -> std::string& {
+    if (count == fields.size()) fields.emplace_back();
+    std::string& f = fields[count++];
+    f.clear();
+    return f;
+  };
+  const auto done = [&](bool closed) {
+    fields.resize(count);
+    return closed;
+  };
   const std::size_t n = text.size();
-  const auto at_field_end = [&](std::size_t k) {
-    return k >= n || text[k] == separator || text[k] == '\n' || (text[k] == '\r' && (k + 1 >= n || text[k + 1] == '\n'));
-  };
-  const auto end_row = [&] {
-    const bool blank = row.fields.size() == 1 && row.fields[0].empty();
-    if (!blank) rows.push_back(std::move(row));
-    row = DelimitedRow{};
-  };
-  row.line = line;
-  while (i <= n) {
-    // One field starting at i.
-    field.clear();
-    if (i < n && text[i] == '"') {
+  const auto ends_field = [&](std::size_t k) { return k >= n || text[k] == separator; };
+  std::size_t i = 0;
+  for (;;) {
+    std::string& field = next_field();
+    if (rules != QuoteRules::kNone && i < n && text[i] == '"') {
       ++i;
+      bool closed = false;
       while (i < n) {
-        if (text[i] == '"') {
-          if (doubled_quotes && i + 1 < n && text[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          if (at_field_end(i + 1)) {
-            ++i;
-            break;
-          }
+        const char c = text[i++];
+        if (c != '"') {
+          field += c;
+          continue;
         }
-        if (text[i] == '\n') ++line;
-        field += text[i++];
+        if (ends_field(i)) {
+          closed = true;
+          break;
+        }
+        field += '"';
+        if (rules == QuoteRules::kCsv && text[i] == '"') ++i;  // two quotes are one
       }
-    } else {
-      while (!at_field_end(i)) field += text[i++];
+      if (!closed) return done(false);
     }
-    row.fields.push_back(field);
-    if (i >= n) {
-      end_row();
-      break;
-    }
-    if (text[i] == separator) {
-      ++i;
-      continue;
-    }
-    // A line end: CR LF or LF.
-    i += text[i] == '\r' ? 2 : 1;
-    ++line;
-    end_row();
-    row.line = line;
-    if (i >= n) break;
+    const std::size_t end = std::min(n, text.find(separator, i));
+    field.append(text.substr(i, end - i));
+    if (end >= n) return done(true);
+    i = end + 1;
   }
-  return rows;
+}
+
+bool LineReader::More() {
+  if (ended_) return false;
+  if (at_ > 0) {
+    buffer_.erase(0, at_);
+    at_ = 0;
+  }
+  const std::size_t before = buffer_.size();
+  while (buffer_.size() == before) {
+    if (!text_.Fill(buffer_)) {
+      ended_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LineReader::Header(std::string& line, std::size_t limit) {
+  for (;;) {
+    const std::size_t nl = buffer_.find('\n', at_);
+    if (nl != std::string::npos && nl - at_ <= limit) {
+      line.assign(buffer_, at_, nl - at_);
+      at_ = nl + 1;
+      ++line_;
+      return true;
+    }
+    if (buffer_.size() - at_ > limit) return false;
+    if (!More()) {
+      if (buffer_.size() == at_) return false;
+      line.assign(buffer_, at_, std::string::npos);
+      at_ = buffer_.size();
+      return true;
+    }
+  }
+}
+
+bool LineReader::Next(std::string& line, int& line_number, bool& cut) {
+  line.clear();
+  cut = false;
+  if (at_ >= buffer_.size() && !More()) return false;
+  line_number = line_;
+  for (;;) {
+    const char* start = buffer_.data() + at_;
+    const std::size_t left = buffer_.size() - at_;
+    const void* nl = std::memchr(start, '\n', left);
+    const std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : left;
+    const std::size_t room = kMaxLine - std::min(kMaxLine, line.size());
+    line.append(start, std::min(take, room));
+    cut = cut || take > room;
+    at_ += take;
+    if (nl) {
+      ++at_;
+      ++line_;
+      return true;
+    }
+    if (!More()) return true;
+  }
+}
+
+bool LineReader::NextRow(DelimitedRow& row, char separator, QuoteRules rules) {
+  std::string text;
+  bool cut = false;
+  if (!Next(text, row.line, cut)) return false;
+  row.cut = cut;
+  while (!SplitFields(text, separator, rules, row.fields)) {
+    std::string more;
+    int line = 0;
+    if (text.size() >= kMaxLine || !Next(more, line, cut)) break;  // an unclosed quote: the rest as it is
+    row.cut = row.cut || cut;
+    text += '\n';
+    text += more;
+  }
+  return true;
 }
 
 }  // namespace musik

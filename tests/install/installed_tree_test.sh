@@ -45,8 +45,15 @@ done
 # The install ran update-desktop-database: the program opens card files.
 grep -qx "application/x-klangora-musik=$id.desktop;" "$share/applications/mimeinfo.cache" ||
   fail "the desktop database does not list the program for card files"
-PATH=$prefix/bin:$PATH gio mime application/x-klangora-musik | grep -q "^Default application .*: $id.desktop$" ||
-  fail "the desktop does not open card files with the program"
+# gio reads the desktop files anew in each process; under a loaded machine its first look may
+# miss the folder just written, so it is asked up to three times.
+default_app() { PATH=$prefix/bin:$PATH gio mime application/x-klangora-musik 2>&1; }
+for try in 1 2 3; do
+  said=$(default_app)
+  grep -q "^Default application .*: $id.desktop$" <<<"$said" && break
+  [ "$try" = 3 ] && fail "the desktop does not open card files with the program: $said"
+  sleep 0.5
+done
 
 metainfo=$share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "no metainfo"

@@ -18,6 +18,7 @@
 #include "print/printer_ui.h"
 #include "store/io_error.h"
 #include "support/db_builder.h"
+#include "support/fifo_reader.h"
 #include "support/form_fixture_ui.h"
 #include "support/modal_ui.h"
 #include "support/pdf_words_ui.h"
@@ -238,6 +239,21 @@ TEST_F(QtPrinterTest, ThePdfFileFollowsALinkAndAWriteProtectedOneIsKept) {
     std::filesystem::permissions(Path("echt.pdf"), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
   }
+}
+
+// A PDF file named as a FIFO is written into it when the job is done: the reader gets the
+// PDF, and the FIFO stays a FIFO.
+TEST_F(QtPrinterTest, APdfJobIntoAFifoIsWrittenIntoIt) {
+  const std::string fifo = Path("leitung.pdf");
+  testing::FifoReader reader(fifo);
+  ASSERT_TRUE(reader.ready());
+  printer.printer().setOutputFileName(QString::fromStdString(fifo));
+  ASSERT_TRUE(printer.TextDevice().Open());
+  printer.TextDevice().WriteLine("Adagio");
+  printer.TextDevice().Close();
+  const std::string got = reader.Finish();
+  EXPECT_EQ(got.rfind("%PDF", 0), 0u);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(QtPrinterTest, APrinterThatIsNotThereCannotBeOpened) {

@@ -3,16 +3,24 @@
 #include "store/record_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "export/export_writer.h"
 #include "store/io_error.h"
 #include "store/store_change.h"
+#include "support/crash_point.h"
 #include "support/db_builder.h"
+#include "support/fifo_reader.h"
 #include "support/temp_dir.h"
+#include "tools/utf8_export.h"
 
 namespace musik {
 namespace {
@@ -96,6 +104,103 @@ TEST_F(RecordFileTest, AWriteProtectedFileIsRefusedAndStaysAsItWas) {
       EXPECT_EQ(Names(), names) << w.name << ": nothing left beside it";
     }
   }
+}
+
+// A target that is not a regular file is written into, never renamed over: a FIFO stays a
+// FIFO and its reader gets the content, a device node stays the device; a folder is refused.
+// The change of a database, which can only rename, refuses a FIFO and leaves it.
+TEST_F(RecordFileTest, ADeviceOrAFifoIsWrittenIntoAndStaysWhatItWas) {
+  const CardDatabase db = testing::BuildDatabase(Path("a.MUS"), {{.titel = "Adagio"}, {.titel = "Blues"}});
+  ExportDatabase(db, Path("vorlage.asc"), {';', true});
+  const std::string exported = testing::ReadFileText(Path("vorlage.asc"));
+  fs::remove(Path("vorlage.asc"));
+  struct InPlaceWriter {
+    const char* name;
+    std::function<void(const std::string& path)> write;
+    std::string content;  // what it writes; empty: it refuses
+  };
+  const std::vector<InPlaceWriter> writers = {
+      {"ReplaceFile",
+       [](const std::string& path) {
+         ReplaceFile(path, 1, [](RecordFile& f) { f.WriteBlock(0, 3, std::vector<uint8_t>{'a', 'b', 'c'}); });
+       },
+       "abc"},
+      {"ExportDatabase", [&](const std::string& path) { ExportDatabase(db, path, {';', true}); }, exported},
+      {"StoreChange::ReplaceFile",
+       [&](const std::string& path) {
+         StoreChange change(db);
+         change.ReplaceFile(path, 1, [](RecordFile& f) { f.WriteBlock(0, 1, std::vector<uint8_t>{'x'}); });
+         change.Commit();
+       },
+       ""},
+  };
+  const std::vector<std::string> names = Names();
+  for (const InPlaceWriter& w : writers) {
+    const std::string fifo = Path("leitung");
+    testing::FifoReader reader(fifo);
+    ASSERT_TRUE(reader.ready());
+    const int code = testing::IoCodeOf([&] { w.write(fifo); });
+    const std::string got = reader.Finish();
+    EXPECT_EQ(code, w.content.empty() ? kAccessDenied : 0) << w.name;
+    EXPECT_EQ(got, w.content) << w.name;
+    EXPECT_TRUE(fs::is_fifo(fifo)) << w.name;
+    fs::remove(fifo);
+
+    // A folder is refused and stays as it was.
+    fs::create_directory(Path("ordner"));
+    EXPECT_EQ(testing::IoCodeOf([&] { w.write(Path("ordner")); }), kAccessDenied) << w.name;
+    EXPECT_TRUE(fs::is_directory(Path("ordner"))) << w.name;
+    EXPECT_TRUE(fs::is_empty(Path("ordner"))) << w.name;
+    fs::remove(Path("ordner"));
+    EXPECT_EQ(Names(), names) << w.name << ": nothing left beside them";
+  }
+}
+
+// An export killed at any of its file changes leaves its temporary file, which the next export
+// to the same output removes; one that a running export holds stays.
+TEST_F(RecordFileTest, TheNextExportRemovesTheTemporaryFilesOfAKilledOne) {
+  const CardDatabase db = testing::BuildDatabase(Path("a.MUS"), {{.titel = "Adagio"}, {.titel = "Blues"}});
+  const std::string out = Path("out.txt");
+  for (const bool utf8 : {false, true}) {
+    const auto run = [&] { utf8 ? ExportDatabaseAsUtf8(db, out, {}) : ExportDatabase(db, out, {}); };
+    run();
+    const std::vector<uint8_t> whole = ReadBytes(out);
+    const std::vector<std::string> names = Names();
+    bool finished = false;
+    for (int k = 1; !finished && k < 50; ++k) {
+      finished = testing::RunWithCrashAt(k, run);
+      EXPECT_EQ(ReadBytes(out), whole) << "kill " << k;
+      run();
+      EXPECT_EQ(Names(), names) << "kill " << k << (utf8 ? ", UTF-8" : "");
+    }
+    EXPECT_TRUE(finished);
+  }
+  // A temporary file that another export holds is not another run's leftover.
+  const std::string held = out + kTempMarker + "Ab12Cd";
+  testing::WriteBytes(held, {1});
+  const int hold = HoldTemp(held);
+  ASSERT_GE(hold, 0);
+  ExportDatabase(db, out, {});
+  EXPECT_TRUE(fs::exists(held));
+  ::close(hold);
+  ExportDatabase(db, out, {});
+  EXPECT_FALSE(fs::exists(held));
+}
+
+// A device node of one's own (the null device, made with mknod, which needs root) stays the
+// device.
+TEST_F(RecordFileTest, ADeviceNodeStaysTheDevice) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+  const CardDatabase db = testing::BuildDatabase(Path("a.MUS"), {{.titel = "Adagio"}});
+  const std::string node = Path("nichts");
+  ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ReplaceFile(node, 1, [](RecordFile& f) { f.WriteBlock(0, 3, std::vector<uint8_t>{'a', 'b', 'c'}); });
+  ExportDatabase(db, node, {'\t', false});
+  struct stat st {};
+  ASSERT_EQ(::stat(node.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(st.st_rdev, makedev(1, 3));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.DAT", "a.IDX", "a.MUS", "a.TAG", "nichts"}));
 }
 
 // An error of the file layer names the file it is about, so that a message can name it.

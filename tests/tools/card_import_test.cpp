@@ -21,17 +21,6 @@ using testing::ReadBytes;
 
 class CardImportTest : public testing::TempDirTest {};
 
-// The eight exported fields of every card, in index order.
-std::vector<std::array<std::string, 8>> ExportedFields(const CardDatabase& db) {
-  std::vector<std::array<std::string, 8>> all;
-  ForEachCard(db, ReadLastIndex(db), {.cards = true}, [&](const ScanItem& item) {
-    std::array<std::string, 8> fields;
-    for (std::size_t f = 0; f < 8; ++f) fields[f] = item.card()[static_cast<CardField>(f)];
-    all.push_back(fields);
-  });
-  return all;
-}
-
 // A collection of `count` cards in title order with every exported field filled, umlauts,
 // commas and semicolons in the texts, some at full capacity.
 CardDatabase WriteCollection(const std::string& mus, int count) {
@@ -71,30 +60,83 @@ CardDatabase WriteCollection(const std::string& mus, int count) {
   return db;
 }
 
-// Export of 20,000 cards and import into a new database: the same eight fields on every card
-// in the same title order, for plain, quoted and UTF-8 exports.
-TEST_F(CardImportTest, AnExportImportsBackIntoTheSameCards) {
+// The bytes of an export in one variant.
+std::vector<uint8_t> Exported(const CardDatabase& db, const ExportFormat& format, bool utf8, const std::string& out) {
+  if (utf8) {
+    ExportDatabaseAsUtf8(db, out, format);
+  } else {
+    ExportDatabase(db, out, format);
+  }
+  return ReadBytes(out);
+}
+
+// Export of 20,000 cards and awkward ones (titles that begin, end or consist of a quote,
+// blanks at the ends, a price with a comma) and import into a new database: the export of
+// the copy has the same bytes, in every variant that can be read back (an unquoted comma or
+// semicolon export of texts that hold commas and semicolons cannot).
+TEST_F(CardImportTest, AnExportImportsBackIntoTheSameBytes) {
   const CardDatabase db = WriteCollection(Path("gross.MUS"), 20000);
-  const auto expected = ExportedFields(db);
+  const std::pair<std::string, std::string> awkward[] = {
+      {"\"Live\" in Berlin", "Tonhaus"}, {"\"Heroes\"", "Bowie"}, {"\"", "\""},
+      {"a\"", "\"b"},                   {" Blanks ", "  zwei  "},   {"x\"y", "z\""}};
+  std::vector<ImportedCard> extra;
+  for (const auto& [titel, herausgeber] : awkward) {
+    ImportedCard c;
+    c.card[CardField::Titel] = titel;
+    c.card[CardField::Herausgeber] = herausgeber;
+    c.card[CardField::Preis] = "12,99";
+    extra.push_back(c);
+  }
+  ImportCards(db, extra);
   struct Variant {
     ExportFormat format;
     bool utf8;
   };
-  // Unquoted exports split at every separator, so the plain one uses TAB, which no text holds.
-  for (const Variant& v : {Variant{{'\t', false}, false}, Variant{{',', true}, false}, Variant{{';', true}, true}}) {
-    const std::string out = Path("export.asc");
-    if (v.utf8) {
-      ExportDatabaseAsUtf8(db, out, v.format);
-    } else {
-      ExportDatabase(db, out, v.format);
-    }
-    const ImportReading reading = ReadImportFile(out);
+  const Variant variants[] = {{{'\t', false}, false}, {{'\t', true}, false}, {{',', true}, false},
+                              {{';', true}, false},    {{'\t', true}, true},  {{',', true}, true}};
+  int k = 0;
+  for (const Variant& v : variants) {
+    const std::vector<uint8_t> expected = Exported(db, v.format, v.utf8, Path("export.asc"));
+    const ImportReading reading = ReadImportFile(Path("export.asc"));
     EXPECT_EQ(reading.format, ImportFormat::kOwnExport);
     EXPECT_TRUE(reading.warnings.empty()) << reading.warnings.front();
-    const CardDatabase copy = DatabasePathsFor(Path(std::string("kopie") + v.format.separator + ".MUS"));
+    const CardDatabase copy = DatabasePathsFor(Path("kopie" + std::to_string(k++) + ".MUS"));
     ImportCards(copy, reading.cards);
-    EXPECT_EQ(ExportedFields(copy), expected) << "Trenner " << v.format.separator;
+    EXPECT_TRUE(Exported(copy, v.format, v.utf8, Path("wieder.asc")) == expected)
+        << "Trenner " << v.format.separator << (v.format.quoted ? " mit" : " ohne") << " Anf\u00fchrungszeichen"
+        << (v.utf8 ? ", UTF-8" : "");
   }
+}
+
+// The export dialog never doubles a quote: in its quoted variant two quotes are two, while a
+// file for other programs (LF alone) doubles them.
+TEST_F(CardImportTest, QuotesAreReadAsTheirWriterPutThem) {
+  const std::string header = "\"Titel\";\"Herausgeber\";\"Klassifizierung\";\"Bew\";\"Jahr\";\"Art\";\"Preis\";\"Dauer\"";
+  const std::string row = "\"\"\"\";\"x\"\"y\";\"\";\"\";\"\";\"\";\"\";\"\"";
+  const ImportReading dialog = ParseImport(header + "\r\n" + row + "\r\n");
+  const ImportReading csv = ParseImport(header + "\n" + row + "\n");
+  ASSERT_EQ(dialog.cards.size(), 1u);
+  ASSERT_EQ(csv.cards.size(), 1u);
+  EXPECT_EQ(dialog.cards[0].card[CardField::Titel], "\"\"");
+  EXPECT_EQ(dialog.cards[0].card[CardField::Herausgeber], "x\"\"y");
+  EXPECT_EQ(csv.cards[0].card[CardField::Titel], "\"");
+  EXPECT_EQ(csv.cards[0].card[CardField::Herausgeber], "x\"y");
+}
+
+// Without quotes a comma in a field is a separator: the row is warned once and keeps all
+// its fields in their order, the price joined again.
+TEST_F(CardImportTest, AnUnquotedCommaExportWarnsAndDropsNothing) {
+  const ImportReading reading = ParseImport(
+      "Titel,Herausgeber,Klassifizierung,Bew,Jahr,Art,Preis,Dauer\r\n"
+      "Blues,Tonhaus,Jazz,gut,1990,CD,12,99,45:00\r\n"
+      "Planet Punk, Live,Die \xC4rzte,,,,,,\r\n");
+  ASSERT_EQ(reading.cards.size(), 2u);
+  EXPECT_EQ(reading.warnings, (std::vector<std::string>{"Zeile 2: 9 statt 8 Felder; Komma im Feld?",
+                                                        "Zeile 3: 9 statt 8 Felder; Komma im Feld?"}));
+  EXPECT_EQ(reading.cards[0].card[CardField::Preis], "12,99");
+  EXPECT_EQ(reading.cards[0].card[CardField::Gesamtdauer], "45:00");
+  EXPECT_EQ(reading.cards[1].card[CardField::Titel], "Planet Punk, Live");
+  EXPECT_EQ(reading.cards[1].card[CardField::Herausgeber], "Die \xC4rzte");
 }
 
 TEST_F(CardImportTest, TheRecordDatabaseExportMapsToTheCardFields) {
@@ -112,18 +154,22 @@ TEST_F(CardImportTest, TheRecordDatabaseExportMapsToTheCardFields) {
   const CardRecord& punk = reading.cards[0].card;
   EXPECT_EQ(punk[CardField::Titel], "Planet Punk, Live");
   EXPECT_EQ(punk[CardField::Herausgeber], "Die \xC4rzte");
-  EXPECT_EQ(punk[CardField::Bewertung], "4");
+  EXPECT_EQ(punk[CardField::Bewertung], "sehr gut");
   EXPECT_EQ(punk[CardField::Jahr], "1995");
   EXPECT_EQ(punk[CardField::Art], "CD");
   EXPECT_EQ(punk[CardField::Bemerkung],
-            "Metronome; Kat.-Nr. 7243 8 55; Medium: Mint (M); H\xFClle: Near Mint (NM or M-); Mit \"Poster\"");
+            "Mit \"Poster\"; 2xCD, Album; Label: Metronome; Kat.-Nr. 7243 8 55; Medium: Mint (M); "
+            "H\xFClle: Near Mint (NM or M-); Erfasst: 2020-01-02 10:00:00; release_id 123");
+  EXPECT_EQ(reading.cards[0].release_id, "123");
+  EXPECT_EQ(reading.unused_columns, (std::vector<std::string>{"CollectionFolder"}));
   const CardRecord& sommer = reading.cards[1].card;
   EXPECT_EQ(sommer[CardField::Herausgeber], "Tonhaus");
   EXPECT_EQ(sommer[CardField::Jahr], "");
   EXPECT_EQ(sommer[CardField::Art], "LP");
-  EXPECT_EQ(sommer[CardField::Bemerkung], "Tonhaus; Kat.-Nr. SL-1");
+  EXPECT_EQ(sommer[CardField::Bemerkung],
+            "Vinyl, LP, Album; Label: Tonhaus; Kat.-Nr. SL-1; Erfasst: 2020-01-03 11:00:00; release_id 456");
   EXPECT_EQ(reading.cards[2].card[CardField::Art], "MC");
-  EXPECT_EQ(reading.cards[3].card[CardField::Art], "Box Set");
+  EXPECT_EQ(reading.cards[3].card[CardField::Art], "");
   EXPECT_EQ(reading.cards[3].card[CardField::Jahr], "1977");
   EXPECT_EQ(reading.cards[3].line, 5);
 }
@@ -148,9 +194,10 @@ TEST_F(CardImportTest, TheCollectionManagerExportMapsTitleArtistGenreAndTracks) 
     EXPECT_EQ(c.card[CardField::Herausgeber], "The Beatles");
     EXPECT_EQ(c.card[CardField::Klassifizierung], "Rock");
     EXPECT_EQ(c.card[CardField::Jahr], "1969");
-    EXPECT_EQ(c.card[CardField::Bewertung], "5");
+    EXPECT_EQ(c.card[CardField::Bewertung], "hervorragend");
+    EXPECT_EQ(c.card[CardField::Gesamtdauer], "7:23");
     EXPECT_EQ(c.card[CardField::Preis], "12,99");
-    EXPECT_EQ(c.card[CardField::Bemerkung], "Label: Apple; remastered");
+    EXPECT_EQ(c.card[CardField::Bemerkung], "remastered; Label: Apple");
     EXPECT_EQ(c.tracks, (std::vector<Track>{{"Come Together", "", "4:20"},
                                             {"Something", "George Harrison", "3:03"},
                                             {"Her Majesty", "", ""}}));

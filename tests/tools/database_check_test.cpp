@@ -1,6 +1,9 @@
 #include "tools/database_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "store/journal_codec.h"
+#include "store/record_file.h"
 #include "store/records.h"
 #include "store/store_change.h"
 #include "support/crash_point.h"
@@ -185,6 +189,60 @@ TEST_F(DatabaseCheckTest, InfoCountsCardsMarkedAndUnreachableRecords) {
   EXPECT_EQ(info.sizes[1], 2 * 55);
   EXPECT_EQ(info.sizes[2], 4);
   EXPECT_EQ(info.sizes[3], 3 * 5802);
+}
+
+// A repair killed at any of its file changes leaves no temporary file once the database is
+// opened again ("a.IDX.bak.~XXXXXX" too), and nothing of the database is lost.
+TEST_F(DatabaseCheckTest, ARepairKilledLeavesNoTemporaryFileAfterTheNextOpen) {
+  bool finished = false;
+  for (int k = 1; !finished && k < 100; ++k) {
+    for (const auto& e : std::filesystem::directory_iterator(dir())) std::filesystem::remove_all(e.path());
+    const CardDatabase db = Build();
+    Patch(db.idx, 2 * 55 + 51, Int32(0));  // a duplicate: the index and LastIndex are written anew
+    finished = testing::RunWithCrashAt(k, [&] { RepairDatabase(db); });
+    { const DatabaseLock open(db); }
+    for (const auto& e : std::filesystem::directory_iterator(dir())) {
+      EXPECT_EQ(e.path().filename().string().find(kTempMarker), std::string::npos) << "kill " << k << ": " << e.path();
+    }
+    EXPECT_EQ(Reachable(db), (std::set<int32_t>{0, 2})) << "kill " << k;
+  }
+  EXPECT_TRUE(finished);
+}
+
+// The check and the info read what the index names, not the whole files: a .MUS of 1 TB
+// (sparse) is checked under a limit of 1 GB of address space, and the bytes after the last
+// named record are reported as the surplus.
+TEST_F(DatabaseCheckTest, AHugeSparseCardFileIsCheckedInTheMemoryOfItsIndex) {
+  const CardDatabase db = Build();
+  const int64_t huge = int64_t{388} * 2'800'000'000;
+  std::filesystem::resize_file(db.mus, static_cast<std::uintmax_t>(huge));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit limit{1 << 30, 1 << 30};
+    ::setrlimit(RLIMIT_AS, &limit);
+    try {
+      const Diagnosis found = DiagnoseDatabase(db);
+      const DatabaseInfo info = ReadDatabaseInfo(db);
+      const bool right = found.problems.empty() && found.surplus.cards == huge - 3 * 388 &&
+                         found.surplus.tracks == 0 && info.cards == 3 && info.marked == 0 &&
+                         info.unreachable_records == huge / 388 - 3 && info.surplus.cards == huge - 3 * 388;
+      // Entries far apart: a record near the end of the file, named twice.
+      Patch(db.idx, 55 + 51, Int32(2'000'000'000));
+      Patch(db.idx, 2 * 55 + 51, Int32(2'000'000'000));
+      const Diagnosis far = DiagnoseDatabase(db);
+      const bool found_far = far.problems.size() == 2 && far.problems[0].kind == Kind::kDuplicateRecord &&
+                             far.problems[0].what == "Satznummer 2000000000 steht schon an Position 1" &&
+                             far.problems[1].kind == Kind::kPastEndOfTracks &&
+                             far.surplus.cards == huge - int64_t{2'000'000'001} * 388;
+      ::_exit(right ? (found_far ? 0 : 3) : 1);
+    } catch (...) {
+      ::_exit(2);
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong figures, 2: an exception, 3: the far entries misjudged";
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+// "musik import" run as a process: standard input, pipes and FIFOs, warnings on standard
+// error, skipping duplicates, inputs that are no import file.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/index.h"
+#include "support/temp_dir.h"
+
+namespace musik {
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+// Runs the program with the arguments; `input` is written into its standard input, a pipe.
+Outcome RunMusik(const std::vector<std::string>& args, const std::string& input = "") {
+  int in[2], out[2], err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    std::vector<char*> argv = {const_cast<char*>(MUSIK_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(MUSIK_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < input.size();) {
+      const ssize_t n = ::write(in[1], input.data() + at, input.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    ::close(in[1]);
+  });
+  Outcome o;
+  std::thread errors([&] { o.err = ReadAll(err[0]); });
+  o.out = ReadAll(out[0]);
+  errors.join();
+  writer.join();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
+const std::string kExport =
+    "Titel\tHerausgeber\tKlassifizierung\tBew\tJahr\tArt\tPreis\tDauer\r\n"
+    "Adagio\tTonhaus\t\t\t\t\t\t\r\n"
+    "Blues\tTonhaus\t\t\t\t\t\t\r\n"
+    "Zugabe\tKlangwerk\t\t\t\t\t\t\r\n";
+
+class ImportCommandTest : public testing::TempDirTest {};
+
+// Standard input as "-" and as /dev/stdin, a FIFO with a writer, and <(...) alike are read to
+// their end.
+TEST_F(ImportCommandTest, PipesAndFifosAreReadToTheirEnd) {
+  const Outcome dash = RunMusik({"import", "-", Path("a.MUS")}, kExport);
+  EXPECT_EQ(dash.code, 0) << dash.err;
+  EXPECT_EQ(dash.out, "3 Karten hinzugef\u00fcgt.\n");
+  const Outcome dev = RunMusik({"import", "/dev/stdin", Path("b.MUS")}, kExport);
+  EXPECT_EQ(dev.code, 0) << dev.err;
+  EXPECT_EQ(ReadLastIndex(DatabasePathsFor(Path("b.MUS"))), 2);
+
+  const std::string fifo = Path("eingang.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    // In two pieces, so that a reader that stops at the first one loses cards.
+    ASSERT_EQ(::write(fd, kExport.data(), 80), 80);
+    ::usleep(50 * 1000);
+    ASSERT_EQ(::write(fd, kExport.data() + 80, kExport.size() - 80), static_cast<ssize_t>(kExport.size() - 80));
+    ::close(fd);
+  });
+  const Outcome fromFifo = RunMusik({"import", fifo, Path("c.MUS")});
+  writer.join();
+  EXPECT_EQ(fromFifo.code, 0) << fromFifo.err;
+  EXPECT_EQ(ReadLastIndex(DatabasePathsFor(Path("c.MUS"))), 2);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// Warnings go to standard error, so that standard output holds only the rows and the summary.
+TEST_F(ImportCommandTest, WarningsGoToStandardError) {
+  testing::WriteFileText(Path("lang.txt"),
+                         "Titel;Herausgeber;Klassifizierung;Bew;Jahr;Art;Preis;Dauer\r\n" + std::string(60, 'T') +
+                             ";Tonhaus;;;;;;\r\n");
+  const Outcome o = RunMusik({"import", Path("lang.txt"), Path("a.MUS"), "--vorschau"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out, "neu:     Zeile 2: " + std::string(50, 'T') + " | Tonhaus\n"
+                   "1 Karten k\u00e4men hinzu, davon 0 doppelt; nichts geschrieben.\n");
+  EXPECT_EQ(o.err, "Warnung: Zeile 2: Titel auf 50 Zeichen gek\u00fcrzt\n");
+}
+
+// The same file twice: with --ohne-doppelte the second import adds nothing; without it the
+// cards are added and counted as duplicates.
+TEST_F(ImportCommandTest, ASecondImportWithoutDuplicatesAddsNothing) {
+  testing::WriteFileText(Path("in.txt"), kExport + "BLUES\t  tonhaus \t\t\t\t\t\t\r\n");
+  const Outcome first = RunMusik({"import", Path("in.txt"), Path("a.MUS"), "--ohne-doppelte"});
+  EXPECT_EQ(first.out, "3 Karten hinzugef\u00fcgt, 1 doppelte \u00fcbersprungen.\n");
+  const Outcome preview = RunMusik({"import", Path("in.txt"), Path("a.MUS"), "--vorschau", "--ohne-doppelte"});
+  EXPECT_EQ(preview.out.substr(0, 40), "doppelt: Zeile 2: Adagio | Tonhaus\ndoppe");
+  const Outcome second = RunMusik({"import", Path("in.txt"), Path("a.MUS"), "--ohne-doppelte"});
+  EXPECT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(second.out, "0 Karten hinzugef\u00fcgt, 4 doppelte \u00fcbersprungen.\n");
+  EXPECT_EQ(ReadLastIndex(DatabasePathsFor(Path("a.MUS"))), 2);
+  const Outcome third = RunMusik({"import", Path("in.txt"), Path("a.MUS")});
+  EXPECT_EQ(third.out, "4 Karten hinzugef\u00fcgt, davon 4 doppelt.\n");
+  EXPECT_EQ(ReadLastIndex(DatabasePathsFor(Path("a.MUS"))), 6);
+}
+
+// A file that is no import file: a gigabyte of zeros (sparse, so the test writes nothing) is
+// refused after its first piece; a folder cannot be read. Nothing is created.
+TEST_F(ImportCommandTest, InputsThatAreNoImportFileAreRefused) {
+  const std::string zeros = Path("nullen.bin");
+  testing::WriteFileText(zeros, "");
+  std::filesystem::resize_file(zeros, 1ull << 30);
+  const Outcome o = RunMusik({"import", zeros, Path("a.MUS")});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "musik: " + zeros + ": Unbekanntes Format: die Kopfzeile passt weder zum eigenen Export noch zu "
+                                       "einem der beiden Sammlungsexporte.\n");
+  const Outcome folder = RunMusik({"import", Path(""), Path("a.MUS")});
+  EXPECT_EQ(folder.code, 2);
+  EXPECT_NE(folder.err.find("Dateizugriff verweigert"), std::string::npos) << folder.err;
+  const Outcome empty = RunMusik({"import", "-", Path("a.MUS")}, "");
+  EXPECT_EQ(empty.code, 1);
+  EXPECT_FALSE(std::filesystem::exists(Path("a.MUS")));
+}
+
+// The help names the three formats by their headers.
+TEST_F(ImportCommandTest, TheHelpNamesTheThreeFormatsByTheirHeaders) {
+  const Outcome help = RunMusik({"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char* header : {"Titel,Herausgeber,Klassifizierung,", "Catalog#,Artist,Title,...", "Album,Medium,Artist,...",
+                             "Album,Medium,K\u00fcnstler,...", "--ohne-doppelte", "EINGABE \"-\""}) {
+    EXPECT_NE(help.out.find(header), std::string::npos) << header;
+  }
+}
+
+}  // namespace
+}  // namespace musik
