@@ -188,10 +188,16 @@ void StatisticsDialog::FillChart(musik::StatisticsCount which, const std::vector
   series->attachAxis(categories);
   auto* values = new QValueAxis;
   // Room right of the longest bar for its number; whole cards on the axis.
-  values->setRange(0, std::max<qreal>(1, static_cast<qreal>(most) * 1.15));
   values->setLabelFormat(QStringLiteral("%.0f"));
-  values->setTickCount(most < 4 ? static_cast<int>(most) + 2 : 6);
-  if (most >= 4) values->applyNiceNumbers();  // steps of 1, 2 or 5 times a power of ten
+  if (most < 4) {
+    // A tick at every whole card up to one past the longest bar.
+    values->setRange(0, static_cast<qreal>(most) + 1);
+    values->setTickCount(static_cast<int>(most) + 2);
+  } else {
+    values->setRange(0, static_cast<qreal>(most) * 1.15);
+    values->setTickCount(6);
+    values->applyNiceNumbers();  // steps of 1, 2 or 5 times a power of ten
+  }
   values->setTitleText(QStringLiteral("Karten"));
   values->setLabelsFont(font());
   chart->addAxis(values, Qt::AlignBottom);

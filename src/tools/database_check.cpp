@@ -128,10 +128,12 @@ Diagnosis Checker::Run() {
       CheckJournal(db_);
       Add(DatabaseProblem::Kind::kJournal, journal, "", "Journal einer unterbrochenen Änderung",
           "macht die unterbrochene Änderung rückgängig");
-    } catch (const DamagedJournal&) {
+    } catch (const DamagedJournal& e) {
       // The repair cannot undo the change either: it refuses, as the open does.
-      Add(DatabaseProblem::Kind::kJournal, journal, "", "Journal beschädigt",
-          "nicht möglich, die Datenbank wird nicht geöffnet, damit keine Karte verloren geht");
+      Add(DatabaseProblem::Kind::kJournal, journal, "",
+          e.foreign() ? "Journal gehört nicht zu dieser Datenbank" : "Journal beschädigt",
+          "nicht möglich, die Datenbank wird nicht geöffnet, damit keine Karte verloren geht; "
+          "musik repair --protokoll-beiseite legt das Journal beiseite");
     }
   }
   const std::string* paths[4] = {&db_.mus, &db_.idx, &db_.tag, &db_.dat};

@@ -234,10 +234,12 @@ std::vector<std::string> RepairDatabase(const CardDatabase& db) {
   mend_records(db.dat, TrackListRecord::kSize, plan.tracks_records, plan.tracks_padding, plan.track_fixes,
                "Zeilenzahl und Längenbytes begrenzt");
   if (plan.tracks_extend_to > plan.tracks_records) {
-    // An empty track list is all zeros.
+    // An empty track list is all zeros: the file is lengthened by writing its new last byte,
+    // so the lists before it are a hole and take no memory, however far the index reaches.
     const int64_t added = plan.tracks_extend_to - plan.tracks_records;
-    const std::vector<uint8_t> empty(static_cast<std::size_t>(added) * TrackListRecord::kSize, 0);
-    change.WriteRecord(db.dat, TrackListRecord::kSize, plan.tracks_records, empty);
+    const uint8_t zero = 0;
+    change.WriteRecord(db.dat, 1, plan.tracks_extend_to * static_cast<int64_t>(TrackListRecord::kSize) - 1,
+                       std::span(&zero, 1));
     done.push_back(db.dat + ": um " + std::to_string(added) + " leere Titelverzeichnisse verlängert");
   }
   if (plan.rewrite_index) {

@@ -16,6 +16,7 @@
 #include "support/crash_point.h"
 #include "support/db_builder.h"
 #include "support/temp_dir.h"
+#include "tools/database_check.h"
 #include "tools/database_repair.h"
 
 namespace musik {
@@ -150,6 +151,13 @@ TEST_F(ForeignJournalTest, ANoteOutOfBoundsMakesTheJournalForeign) {
     journal::Seal(bytes);
     testing::WriteBytes(JournalPath(db), bytes);
     const Tree before = Files();
+    // The check names such a journal for what it is and changes nothing.
+    const std::vector<DatabaseProblem> problems = DiagnoseDatabase(db).problems;
+    ASSERT_FALSE(problems.empty()) << c.name;
+    EXPECT_EQ(problems.front().what, c.foreign ? "Journal geh\u00f6rt nicht zu dieser Datenbank"
+                                               : "Journal einer unterbrochenen \u00c4nderung")
+        << c.name;
+    EXPECT_EQ(Files(), before) << c.name;
     try {
       const DatabaseLock lock(db);
       EXPECT_FALSE(c.foreign) << c.name << ": undone";

@@ -1,6 +1,7 @@
 #include "tools/database_check.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,22 @@ std::vector<uint8_t> Int32(int32_t v) {
   std::vector<uint8_t> b(4);
   PutInt32(b.data(), v);
   return b;
+}
+// Reads or writes `bytes` at `offset` of a file without reading the rest (a sparse file stays
+// sparse).
+std::vector<uint8_t> ReadRangeOf(const std::string& path, int64_t offset, std::size_t size) {
+  std::vector<uint8_t> bytes(size);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const ssize_t got = fd < 0 ? -1 : ::pread(fd, bytes.data(), size, static_cast<off_t>(offset));
+  if (fd >= 0) ::close(fd);
+  bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return bytes;
+}
+void WriteAt(const std::string& path, int64_t offset, const std::vector<uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0) << path;
+  EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
 }
 void Resize(const std::string& path, std::size_t size) {
   std::vector<uint8_t> file = ReadBytes(path);
@@ -207,6 +224,35 @@ TEST_F(DatabaseCheckTest, ARepairKilledLeavesNoTemporaryFileAfterTheNextOpen) {
     EXPECT_EQ(Reachable(db), (std::set<int32_t>{0, 2})) << "kill " << k;
   }
   EXPECT_TRUE(finished);
+}
+
+// A repair that lengthens the .DAT up to a far record the index names writes the empty track
+// lists as a hole: under a limit of 1 GB of address space, 11 GB of lists are added.
+TEST_F(DatabaseCheckTest, ARepairLengthensTheTrackListsWithoutHoldingThem) {
+  const CardDatabase db = Build();
+  // The card "Zugabe" moved to a far record of a sparse card file; the .DAT ends long before.
+  const int64_t far = 2'000'000;
+  const std::vector<uint8_t> zugabe = ReadRangeOf(db.mus, 388, 388);
+  std::filesystem::resize_file(db.mus, static_cast<std::uintmax_t>((far + 1) * 388));
+  WriteAt(db.mus, far * 388, zugabe);
+  WriteAt(db.idx, 2 * 55 + 51, Int32(static_cast<int32_t>(far)));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit limit{1 << 30, 1 << 30};
+    ::setrlimit(RLIMIT_AS, &limit);
+    try {
+      RepairDatabase(db);
+      ::_exit(0);
+    } catch (...) {
+      ::_exit(2);
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: an exception";
+  EXPECT_EQ(std::filesystem::file_size(db.dat), static_cast<std::uintmax_t>((far + 1) * 5802));
+  EXPECT_EQ(ReadRangeOf(db.dat, far * 5802, 5802), std::vector<uint8_t>(5802, 0));
 }
 
 // The check and the info read what the index names, not the whole files: a .MUS of 1 TB
