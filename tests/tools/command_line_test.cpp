@@ -428,7 +428,8 @@ TEST_F(CommandLineTest, ADamagedJournalIsNamedAndKept) {
   const Outcome checked = RunProgram({"check", db.mus});
   EXPECT_EQ(checked.code, 1);
   EXPECT_EQ(checked.out, JournalPath(db) + ": Journal besch\u00e4digt \u2013 Reparatur nicht m\u00f6glich, die Datenbank "
-                                           "wird nicht ge\u00f6ffnet, damit keine Karte verloren geht\n");
+                                           "wird nicht ge\u00f6ffnet, damit keine Karte verloren geht; musik repair "
+                                           "--protokoll-beiseite legt das Journal beiseite\n");
   const Outcome repaired = RunProgram({"repair", db.mus});
   EXPECT_EQ(repaired.code, 1);
   EXPECT_EQ(repaired.err, "musik: Das \u00c4nderungsprotokoll \u201e" + JournalPath(db) +
