@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "scan/scan.h"
@@ -49,6 +50,13 @@ int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText whi
 // Returns the number of positions whose card passed.
 int32_t MarkByCard(const CardDatabase& db, int32_t last_index, const std::function<bool(const uint8_t*)>& test,
                    Progress* progress = nullptr);
+
+// Marks the cards stored at the record numbers given (of the .MUS file, in any order, a number
+// given twice marked once), written as MarkByField writes its hits: in record order, runs of
+// cards at a time, reporting to `progress` before each run; stopped (Cancelled), the runs
+// written until then stay. A record number outside the file is "Lesen nach Dateiende (EOF)"
+// before anything is written.
+void MarkRecords(const CardDatabase& db, std::span<const int32_t> records, Progress* progress = nullptr);
 
 // Marks every card whose track list holds the term in a row's title or performer, once
 // however many rows match, written as MarkByField writes. Returns the number of positions
