@@ -42,6 +42,7 @@ struct PositionKeys {
   std::string text;
   std::vector<Key> keys;
   std::vector<int32_t> records;
+  std::vector<int16_t> flags;
 
   std::string_view At(std::size_t p) const { return {text.data() + keys[p].offset, keys[p].length}; }
 };
@@ -50,6 +51,7 @@ PositionKeys ReadKeys(CardScan& scan, std::size_t positions) {
   PositionKeys read;
   read.keys.resize(positions);
   read.records.resize(positions);
+  read.flags.resize(positions);
   read.text.reserve(positions * 32);
   std::string key;
   scan.ForEachInRecordOrder([&](const ScanItem& item) {
@@ -58,6 +60,7 @@ PositionKeys ReadKeys(CardScan& scan, std::size_t positions) {
     const auto p = static_cast<std::size_t>(item.position());
     read.keys[p] = {HashKey(key), static_cast<uint32_t>(read.text.size()), static_cast<uint32_t>(key.size())};
     read.records[p] = item.record_number();
+    read.flags[p] = card.marked();
     read.text += key;
   });
   return read;
@@ -104,7 +107,10 @@ std::vector<DuplicateGroup> FindDuplicateCards(const CardDatabase& db, int32_t l
   std::vector<std::pair<int32_t, int32_t>> pairs = PairDuplicates(read);
   // Grouped by their first card, each group in title order.
   std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  const auto card_at = [&](int32_t p) { return DuplicateCard{p, read.records[static_cast<std::size_t>(p)]}; };
+  const auto card_at = [&](int32_t p) {
+    const auto at = static_cast<std::size_t>(p);
+    return DuplicateCard{p, read.records[at], read.flags[at]};
+  };
   std::vector<DuplicateGroup> groups;
   for (const auto& [first, duplicate] : pairs) {
     if (groups.empty() || groups.back().cards.front().position != first) groups.push_back({{card_at(first)}});
@@ -114,12 +120,21 @@ std::vector<DuplicateGroup> FindDuplicateCards(const CardDatabase& db, int32_t l
 }
 
 int32_t MarkDuplicateCards(const CardDatabase& db, int32_t last_index, Progress* progress) {
-  std::vector<int32_t> records;
+  std::vector<int32_t> to_clear;  // the first cards that are marked
+  std::vector<int32_t> to_mark;   // the duplicates that are not
+  int32_t duplicates = 0;
   for (const DuplicateGroup& group : FindDuplicateCards(db, last_index, progress)) {
-    for (std::size_t k = 1; k < group.cards.size(); ++k) records.push_back(group.cards[k].record_number);
+    if (group.cards.front().marked != kNotMarked) to_clear.push_back(group.cards.front().record_number);
+    for (std::size_t k = 1; k < group.cards.size(); ++k) {
+      if (group.cards[k].marked != kMarked) to_mark.push_back(group.cards[k].record_number);
+    }
+    duplicates += static_cast<int32_t>(group.cards.size()) - 1;
   }
-  if (!records.empty()) MarkRecords(db, records, progress);
-  return static_cast<int32_t>(records.size());
+  // The kept cards lose their marks before the duplicates gain theirs: a stop in between has
+  // marked no group whole.
+  if (!to_clear.empty()) ChangeRecordFlags(db, to_clear, MarkChange::kClear, progress);
+  if (!to_mark.empty()) ChangeRecordFlags(db, to_mark, MarkChange::kSet, progress);
+  return duplicates;
 }
 
 }  // namespace musik

@@ -10,10 +10,12 @@
 
 namespace musik {
 
-// A card of a group: its position in title order and the record that holds it.
+// A card of a group: its position in title order, the record that holds it and its flag as
+// it was read.
 struct DuplicateCard {
   int32_t position;
   int32_t record_number;
+  int16_t marked;
 };
 
 // Cards with one Titel and Herausgeber (DuplicateKey), in title order: the first is the card
@@ -29,10 +31,12 @@ struct DuplicateGroup {
 std::vector<DuplicateGroup> FindDuplicateCards(const CardDatabase& db, int32_t last_index,
                                                Progress* progress = nullptr);
 
-// Marks every card of the groups but the first of each (MarkRecords), so that deleting the
-// marked cards keeps one card of each; other cards keep their flag. Returns the number of
-// cards marked. Stopped (Cancelled) while the cards are read, nothing is written; while the
-// flags are written, the runs written until then stay.
+// Marks every card of the groups but the first of each, so that deleting the marked cards
+// keeps one card of each: the first card of a group that is marked loses its mark, and this
+// is written first; the cards of no group keep their flag. Only flags that change are written
+// (ChangeRecordFlags). Returns the number of duplicates, now all marked. Stopped (Cancelled)
+// while the cards are read, nothing is written; while the flags are written, the runs written
+// until then stay.
 int32_t MarkDuplicateCards(const CardDatabase& db, int32_t last_index, Progress* progress = nullptr);
 
 }  // namespace musik

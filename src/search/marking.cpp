@@ -255,11 +255,11 @@ int32_t MarkByCard(const CardDatabase& db, int32_t last_index, const std::functi
   return marked;
 }
 
-void MarkRecords(const CardDatabase& db, std::span<const int32_t> records, Progress* progress) {
+void ChangeRecordFlags(const CardDatabase& db, std::span<const int32_t> records, MarkChange change, Progress* progress) {
   RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
   NamedRecords named(mus.RecordCount());
   for (const int32_t record : records) named.Add(record);
-  RewriteFlags(mus, named, MarkChange::kSet, progress);
+  RewriteFlags(mus, named, change, progress);
   mus.Close();
 }
 

@@ -51,13 +51,6 @@ int32_t MarkByField(const CardDatabase& db, int32_t last_index, SearchedText whi
 int32_t MarkByCard(const CardDatabase& db, int32_t last_index, const std::function<bool(const uint8_t*)>& test,
                    Progress* progress = nullptr);
 
-// Marks the cards stored at the record numbers given (of the .MUS file, in any order, a number
-// given twice marked once), written as MarkByField writes its hits: in record order, runs of
-// cards at a time, reporting to `progress` before each run; stopped (Cancelled), the runs
-// written until then stay. A record number outside the file is "Lesen nach Dateiende (EOF)"
-// before anything is written.
-void MarkRecords(const CardDatabase& db, std::span<const int32_t> records, Progress* progress = nullptr);
-
 // Marks every card whose track list holds the term in a row's title or performer, once
 // however many rows match, written as MarkByField writes. Returns the number of positions
 // that matched.
@@ -65,6 +58,15 @@ int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_
                         Progress* progress = nullptr);
 
 enum class MarkChange { kClear, kSet, kInvert };
+
+// Changes the flags of the cards stored at the record numbers given (of the .MUS file, in any
+// order) as SetAllMarks changes those of the records the index names: a record given twice is
+// set or cleared once, inverted twice. Written as MarkByField writes its hits: in record
+// order, runs of cards at a time, reporting to `progress` before each run; stopped
+// (Cancelled), the runs written until then stay. A record number outside the file is "Lesen
+// nach Dateiende (EOF)" before anything is written.
+void ChangeRecordFlags(const CardDatabase& db, std::span<const int32_t> records, MarkChange change,
+                       Progress* progress = nullptr);
 
 // Rewrites the flag of every card in 0..last_index: 0, 1, or 1 where it was 0 and 0 otherwise.
 // The .MUS file is read and written in runs of records in record order; it ends with the bytes that

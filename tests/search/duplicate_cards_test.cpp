@@ -63,7 +63,8 @@ class DuplicateCardsTest : public testing::TempDirTest {
 };
 
 // Three pairs and a triple among cards that differ: each card but the first of its group is
-// marked, a card marked before stays marked, and deleting the marked cards keeps one of each.
+// marked, the first loses a mark it had, a card of no group keeps its mark, and deleting the
+// marked cards keeps one card of each group.
 TEST_F(DuplicateCardsTest, MarksEveryCardButTheFirstOfEachGroup) {
   Build({{"Abbey Road", "The Beatles"},
          {"abbey road", "the beatles"},       // pair 1
@@ -73,7 +74,7 @@ TEST_F(DuplicateCardsTest, MarksEveryCardButTheFirstOfEachGroup) {
          {"KIND OF BLUE", "MILES DAVIS"},
          {"Kind of Blue", "Miles Davis"},     // the triple
          {"Thriller", "Michael Jackson"},
-         {" Thriller", "Michael Jackson"},    // pair 3
+         {" Thriller", "Michael Jackson", 1}, // pair 3, its first card marked before
          {"Thriller", "Quincy Jones"},        // another Herausgeber: no duplicate
          {"Zugabe", "Tonhaus", 1}});          // marked before, no duplicate
   EXPECT_EQ(Groups(), (std::vector<std::vector<std::string>>{{" Thriller", "Thriller"},
