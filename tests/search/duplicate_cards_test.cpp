@@ -10,6 +10,7 @@
 #include "search/marked_set.h"
 #include "search/marking.h"
 #include "store/index.h"
+#include "store/io_error.h"
 #include "store/records.h"
 #include "support/db_builder.h"
 #include "support/temp_dir.h"
@@ -141,6 +142,19 @@ TEST_F(DuplicateCardsTest, ARecordNamedTwiceIsNoDuplicate) {
   EXPECT_TRUE(FindDuplicateCards(db_, 1).empty());
   EXPECT_EQ(MarkDuplicateCards(db_, 1), 0);
   EXPECT_EQ(Flags(), (std::vector<int16_t>{0, 0}));
+}
+
+// An entry naming a record past the cards, or a LastIndex past the index, fails as a read of
+// it would, before any flag is written.
+TEST_F(DuplicateCardsTest, ADamagedIndexWritesNothing) {
+  Build({{"Adagio", "x"}, {"Adagio", "x"}, {"Blues", "y"}});
+  const std::vector<uint8_t> cards = ReadBytes(db_.mus);
+  EXPECT_EQ(testing::IoCodeOf([&] { MarkDuplicateCards(db_, 3); }), kReadPastEof);
+  std::vector<uint8_t> index = ReadBytes(db_.idx);
+  PutInt32(index.data() + 2 * IndexEntry::kSize + IndexEntry::kRecordNumberOffset, 3);
+  testing::WriteBytes(db_.idx, index);
+  EXPECT_EQ(testing::IoCodeOf([&] { MarkDuplicateCards(db_, 2); }), kReadPastEof);
+  EXPECT_EQ(ReadBytes(db_.mus), cards);
 }
 
 TEST_F(DuplicateCardsTest, AnEmptyDatabaseHasNone) {
