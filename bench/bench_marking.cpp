@@ -16,6 +16,7 @@
 #include "collection.h"
 #include "floor.h"
 #include "scan/mapped_file.h"
+#include "search/duplicate_cards.h"
 #include "search/marked_set.h"
 #include "search/marking.h"
 #include "store/record_file.h"
@@ -152,6 +153,51 @@ void BM_DeleteMarkedCardsTenPercent(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeleteMarkedCardsTenPercent)->Unit(benchmark::kMillisecond);
+
+// The duplicate cards of the collection, which has none (its titles differ): the index and the
+// cards read once, against BM_Floor/1.
+void BM_FindDuplicateCardsNone(benchmark::State& state) {
+  const auto& db = Collection();
+  const int32_t last = musik::ReadLastIndex(db);
+  if (!musik::FindDuplicateCards(db, last).empty()) state.SkipWithError("a duplicate was found");
+  for (auto _ : state) benchmark::DoNotOptimize(musik::FindDuplicateCards(db, last).size());
+}
+BENCHMARK(BM_FindDuplicateCardsNone)->Unit(benchmark::kMillisecond);
+
+// Every tenth card in title order given the Titel and Herausgeber of the card before it, in
+// another letter case: a tenth of the cards marked as duplicates, against BM_FloorMarkWrite.
+// Each round starts with no card marked.
+void BM_MarkDuplicateCardsTenPercent(benchmark::State& state) {
+  const musik::CardDatabase db = WritableCopy("marking-duplicates");
+  const std::vector<uint8_t> idx = ReadWhole(db.idx, musik::IndexEntry::kSize);
+  std::vector<uint8_t> mus = ReadWhole(db.mus, musik::CardRecord::kSize);
+  const auto card_at = [&](std::size_t p) {
+    const int32_t record = musik::GetInt32(idx.data() + p * musik::IndexEntry::kSize + musik::IndexEntry::kRecordNumberOffset);
+    return mus.data() + static_cast<std::size_t>(record) * musik::CardRecord::kSize;
+  };
+  for (std::size_t p = 1; p < idx.size() / musik::IndexEntry::kSize; p += 10) {
+    for (const musik::CardField field : {musik::CardField::Titel, musik::CardField::Herausgeber}) {
+      const musik::FieldLayout f = musik::CardFieldLayout(field);
+      std::memcpy(card_at(p) + f.offset, card_at(p - 1) + f.offset, f.capacity + 1);
+      for (std::size_t k = 1; k <= f.capacity; ++k) {
+        uint8_t& c = card_at(p)[f.offset + k];
+        if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 0x20);
+      }
+    }
+  }
+  WriteWhole(db.mus, musik::CardRecord::kSize, mus);
+  const int32_t last = musik::ReadLastIndex(db);
+  int32_t marked = musik::MarkDuplicateCards(db, last);
+  for (auto _ : state) {
+    state.PauseTiming();
+    musik::SetAllMarks(db, last, musik::MarkChange::kClear);
+    state.ResumeTiming();
+    marked = musik::MarkDuplicateCards(db, last);
+  }
+  if (marked != Cards() / 10) state.SkipWithError("not a tenth marked");
+  state.counters["marked"] = marked;
+}
+BENCHMARK(BM_MarkDuplicateCardsTenPercent)->Unit(benchmark::kMillisecond);
 
 // The floors: the bytes of the index and the cards (1), or of the index and the flags (2).
 void BM_Floor(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include "window/text_ui.h"
 #include "export/export_writer.h"
 #include "maintenance/card_maintenance.h"
+#include "search/duplicates_command_line_ui.h"
 #include "statistics/statistics_command_line_ui.h"
 #include "store/cp1252.h"
 #include "store/io_error.h"
@@ -85,6 +86,10 @@ constexpr char kHelp[] =
     "                            Karten, Titel, Spielzeit, Preise und die Karten nach Art,\n"
     "                            Klassifizierung, Bewertung, Jahrzehnt und Herausgeber; mit\n"
     "                            --csv als Zeilen \"Abschnitt;Bezeichnung;Wert\"\n"
+    "  doppelte DATEI.MUS        listet die Karten mit gleichem Titel und Herausgeber\n"
+    "                            (wie beim Import verglichen), je Gruppe eine Zeile je\n"
+    "                            Karte: Position, Titel, Herausgeber (durch TAB getrennt);\n"
+    "                            ändert nichts\n"
     "\n"
     "Optionen:\n"
     "  -h, --help                zeigt diese Hilfe (ebenso musik help)\n"
@@ -96,7 +101,7 @@ constexpr char kHelp[] =
     "Rückgabewert: 0 Erfolg, 1 Probleme gefunden oder abgelehnt, 2 falscher Aufruf oder\n"
     "Ein-/Ausgabefehler.\n";
 
-const QStringList kCommands = {"info", "check", "repair", "export", "import", "statistik"};
+const QStringList kCommands = {"info", "check", "repair", "export", "import", "statistik", "doppelte"};
 
 // Every write to standard output is checked: a full disk or a closed pipe behind it ends the
 // command with the error, as a file would.
@@ -235,11 +240,12 @@ int Import(const QString& input, const musik::CardDatabase& db, const QCommandLi
   return musik::RunImport(request, {.print = Print, .warn = warn, .fail = PrintError});
 }
 
-// The commands that only read a database (info, export, an import's preview) see it settled,
+// The commands that only read a database (info, export, doppelte, an import's preview) see it settled,
 // as the window's open shows it: an interrupted change is undone first (SettleForReading).
 void SettleBeforeReading(const QString& command, const QCommandLineParser& parser, const musik::CardDatabase& db) {
   const bool preview = command == QStringLiteral("import") && parser.isSet(QStringLiteral("vorschau"));
-  if (command == QStringLiteral("info") || command == QStringLiteral("export") || preview) {
+  if (command == QStringLiteral("info") || command == QStringLiteral("export") || command == QStringLiteral("doppelte") ||
+      preview) {
     musik::SettleForReading(db);
   }
 }
@@ -269,6 +275,7 @@ const std::map<QString, QSet<QString>> kCommandOptions = {
     {"export", {"o", "trenner", "anfuehrungszeichen", "utf8"}},
     {"import", {"vorschau", "ohne-doppelte"}},
     {"statistik", {"csv"}},
+    {"doppelte", {}},
 };
 
 int RunCommand(const QCommandLineParser& parser) {
@@ -316,6 +323,7 @@ int RunCommand(const QCommandLineParser& parser) {
     if (command == QStringLiteral("info")) return Info(*db);
     if (command == QStringLiteral("check")) return Check(*db);
     if (command == QStringLiteral("statistik")) return RunStatisticsCommand(*db, parser.isSet(QStringLiteral("csv")));
+    if (command == QStringLiteral("doppelte")) return RunDuplicatesCommand(*db);
     // The commands that write a database settle the safety copy as the window's open does.
     if (command == QStringLiteral("repair") || command == QStringLiteral("import")) musik::SettleSafetyFiles();
     if (command == QStringLiteral("repair")) return Repair(*db, parser.isSet(QStringLiteral("protokoll-beiseite")));

@@ -78,6 +78,7 @@ void TForm1::WireMarking() {
   OnTriggered("nachSachgebietmarkieren1", [&marking] { marking.nachSachgebietmarkieren1Click(); });
   OnTriggered("nachBemerkungmarkieren1", [&marking] { marking.nachBemerkungmarkieren1Click(); });
   OnTriggered("nachTitelverzeichnismarkieren1", [&marking] { marking.nachTitelverzeichnismarkieren1Click(); });
+  OnTriggered("DoppelteKartenmarkieren1", [&marking] { marking.DoppelteKartenmarkieren1Click(); });
   OnTriggered("Alle1", [&marking] { marking.Alle1Click(); });
   OnTriggered("AlleKarten1", [&marking] { marking.AlleKarten1Click(); });
   OnTriggered("Markierungeninvertieren1", [&marking] { marking.Markierungeninvertieren1Click(); });

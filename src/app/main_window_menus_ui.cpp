@@ -121,6 +121,7 @@ const MenuDef kMenus[] = {
   {1, "nachSachgebietmarkieren1", "nach &Klassifizierung markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort im Sachgebiet.", 500, kCard},
   {1, "nachBemerkungmarkieren1", "nach &Bemerkung markieren", nullptr, "Markiert alle Karten mit Ihrem Suchwort in der Bemerkung.", 500, kCard},
   {1, "nachTitelverzeichnismarkieren1", "nach &Titelverzeichnis markieren", nullptr, "Markiert alle Karten mit einem bestimmten Titel.", 500, kCard},
+  {1, "DoppelteKartenmarkieren1", "D&oppelte Karten markieren", nullptr, "Markiert jede Karte, deren Titel und Herausgeber schon auf einer früheren Karte stehen.", 510, kCard},
   {1, "N18", nullptr, nullptr, nullptr, 500},
   {1, "Alle1", "A&lle Markierungen aufheben...", nullptr, "Hebt alle Markierungen der Kartei auf.", 500, kCard},
   {1, "AlleKarten1", "Alle Ka&rten markieren...", nullptr, "Alle Karten der Kartei werden markiert.", 500, kCard},

@@ -255,6 +255,14 @@ int32_t MarkByCard(const CardDatabase& db, int32_t last_index, const std::functi
   return marked;
 }
 
+void ChangeRecordFlags(const CardDatabase& db, std::span<const int32_t> records, MarkChange change, Progress* progress) {
+  RecordFile mus(db.mus, CardRecord::kSize, RecordFile::Mode::Update);
+  NamedRecords named(mus.RecordCount());
+  for (const int32_t record : records) named.Add(record);
+  RewriteFlags(mus, named, change, progress);
+  mus.Close();
+}
+
 int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_view term, Progress* progress) {
   CheckLastIndex(db, last_index);
   const TermMatcher matcher(term);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "scan/scan.h"
@@ -57,6 +58,15 @@ int32_t MarkByTrackList(const CardDatabase& db, int32_t last_index, std::string_
                         Progress* progress = nullptr);
 
 enum class MarkChange { kClear, kSet, kInvert };
+
+// Changes the flags of the cards stored at the record numbers given (of the .MUS file, in any
+// order) as SetAllMarks changes those of the records the index names: a record given twice is
+// set or cleared once, inverted twice. Written as MarkByField writes its hits: in record
+// order, runs of cards at a time, reporting to `progress` before each run; stopped
+// (Cancelled), the runs written until then stay. A record number outside the file is "Lesen
+// nach Dateiende (EOF)" before anything is written.
+void ChangeRecordFlags(const CardDatabase& db, std::span<const int32_t> records, MarkChange change,
+                       Progress* progress = nullptr);
 
 // Rewrites the flag of every card in 0..last_index: 0, 1, or 1 where it was 0 and 0 otherwise.
 // The .MUS file is read and written in runs of records in record order; it ends with the bytes that

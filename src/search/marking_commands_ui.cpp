@@ -5,6 +5,7 @@
 #include "window/target_database_ui.h"
 #include "cardfile/card_file.h"
 #include "scan/terms.h"
+#include "search/duplicate_cards.h"
 #include "search/marked_set.h"
 #include "search/marking.h"
 #include "store/store_change.h"
@@ -91,6 +92,20 @@ void MarkingCommands::MarkByTrackList() {
   window_.SetBusy(false);
 }
 
+void MarkingCommands::MarkDuplicateCards() {
+  window_.SetBusy(true);
+  const int32_t last_index = musik::ReadLastIndex(card_file_.Database);
+  int32_t marked = 0;
+  const bool done = RunMarking([&](musik::Progress* progress) {
+    marked = musik::MarkDuplicateCards(card_file_.Database, last_index, progress);
+  });
+  window_.ShowStoredMark(last_index);
+  window_.SetBusy(false);
+  if (!done) return;
+  window_.ShowNotice(marked == 0 ? QStringLiteral("Keine doppelten Karten gefunden.")
+                                 : QString::number(marked) + QStringLiteral(" doppelte Karten markiert."));
+}
+
 void MarkingCommands::SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice) {
   if (!window_.AskQuestion(question)) return;
   window_.SetBusy(true);
@@ -160,6 +175,7 @@ void MarkingCommands::nachBemerkungmarkieren1Click() {
   MarkByField(QStringLiteral("Nach Bemerkung markieren..."), musik::SearchedText::kBemerkung);
 }
 void MarkingCommands::nachTitelverzeichnismarkieren1Click() { MarkByTrackList(); }
+void MarkingCommands::DoppelteKartenmarkieren1Click() { MarkDuplicateCards(); }
 
 void MarkingCommands::Alle1Click() {
   SetAllMarks(QStringLiteral("Alle Markierungen werden gelöscht! Fortsetzen?"), musik::MarkChange::kClear,

@@ -1,5 +1,6 @@
 // MarkingCommands: the commands of the menu "&Markieren" and the paging to marked cards:
-// marking the current card, marking by a field or the track list, clearing, setting or
+// marking the current card, marking by a field or the track list, marking the duplicate
+// cards, clearing, setting or
 // inverting every mark, and deleting or copying the marked cards.
 #pragma once
 
@@ -31,6 +32,7 @@ class MarkingCommands {
   void GoToMarked(bool forward);
   void MarkByField(const QString& caption, musik::SearchedText which);
   void MarkByTrackList();
+  void MarkDuplicateCards();
   void SetAllMarks(const QString& question, musik::MarkChange change, const QString& notice);
   void DeleteMarkedCards();
   void CopyMarkedCards();
@@ -44,6 +46,7 @@ class MarkingCommands {
   void nachSachgebietmarkieren1Click();
   void nachBemerkungmarkieren1Click();
   void nachTitelverzeichnismarkieren1Click();
+  void DoppelteKartenmarkieren1Click();
   void Alle1Click();
   void AlleKarten1Click();
   void Markierungeninvertieren1Click();

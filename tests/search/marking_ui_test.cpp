@@ -70,6 +70,7 @@ TEST_F(MarkingUiTest, TheMarkingMenuInItsOrder) {
     const char* name;
     const char* text;  // nullptr: separator
     const char* hint;
+    int help_context = 500;
   };
   const Item items[] = {
       {"MarkiereKarte1", "&Markiere Karte\tStrg+M", "Markiert die aktuelle Karte."},
@@ -85,6 +86,8 @@ TEST_F(MarkingUiTest, TheMarkingMenuInItsOrder) {
        "Markiert alle Karten mit Ihrem Suchwort in der Bemerkung."},
       {"nachTitelverzeichnismarkieren1", "nach &Titelverzeichnis markieren",
        "Markiert alle Karten mit einem bestimmten Titel."},
+      {"DoppelteKartenmarkieren1", "D&oppelte Karten markieren",
+       "Markiert jede Karte, deren Titel und Herausgeber schon auf einer früheren Karte stehen.", 510},
       {"N18", nullptr, nullptr},
       {"Alle1", "A&lle Markierungen aufheben...", "Hebt alle Markierungen der Kartei auf."},
       {"AlleKarten1", "Alle Ka&rten markieren...", "Alle Karten der Kartei werden markiert."},
@@ -107,7 +110,7 @@ TEST_F(MarkingUiTest, TheMarkingMenuInItsOrder) {
     if (items[i].text == nullptr) continue;
     EXPECT_EQ(a->text(), QString::fromUtf8(items[i].text));
     EXPECT_EQ(a->statusTip(), QString::fromUtf8(items[i].hint));
-    EXPECT_EQ(a->property("helpContext").toInt(), 500) << items[i].name;
+    EXPECT_EQ(a->property("helpContext").toInt(), items[i].help_context) << items[i].name;
   }
 
   // Paging to marked cards closes the "&Suchen" menu.
