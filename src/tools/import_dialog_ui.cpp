@@ -197,6 +197,7 @@ void ImportDialog::BuildColumnBoxes(const std::vector<std::string>& header) {
   row->setContentsMargins(0, 0, 0, 0);
   for (std::size_t i = 0; i < header.size(); ++i) {
     auto* column = new QVBoxLayout;
+    column->setSpacing(2);
     auto* heading = new QLabel(strip);
     const QString name = FromCp1252(header[i]).trimmed();
     heading->setText(heading->fontMetrics().elidedText(name.isEmpty() ? QStringLiteral("(leer)") : name,
@@ -217,6 +218,8 @@ void ImportDialog::BuildColumnBoxes(const std::vector<std::string>& header) {
     ColumnBoxes.push_back(box);
   }
   row->addStretch(1);
+  // The headings right above their drop-downs; the room below is for the scroll bar of many columns.
+  row->setAlignment(Qt::AlignTop);
   ScrollArea1->setWidget(strip);
   shown_header_ = header;
   SetTabOrder();
