@@ -91,8 +91,8 @@ bool ImportCommands::ReadPreview(const musik::ImportOptions& options) {
 }
 
 void ImportCommands::Import(bool skip_duplicates) {
-  const musik::ImportReading& reading = preview_.reading;
-  if (reading.format == musik::ImportFormat::kOwnColumns &&
+  std::vector<musik::ImportedCard>& all = preview_.reading.cards;
+  if (preview_.reading.format == musik::ImportFormat::kOwnColumns &&
       std::find(preview_.layout.columns.begin(), preview_.layout.columns.end(),
                 static_cast<int>(musik::CardField::Titel)) == preview_.layout.columns.end()) {
     window_.ShowNotice(Utf8("Keine Spalte ist dem Titel zugeordnet."));
@@ -101,27 +101,40 @@ void ImportCommands::Import(bool skip_duplicates) {
   window_.SetBusy(true);
   const musik::CardDatabase& db = card_file_.Database;
   const int32_t first_record = musik::FileExists(db.tag) ? musik::NextFreeRecordNumber(db) : 0;
-  std::vector<musik::ImportedCard> cards;
-  {
+  const bool skipping = skip_duplicates && std::find(preview_.duplicate.begin(), preview_.duplicate.end(), true) !=
+                                               preview_.duplicate.end();
+  // Without the duplicates the other rows are moved out of the preview, and back when the
+  // import does not happen, so that the dialog still shows them.
+  std::vector<musik::ImportedCard> kept;
+  std::vector<std::size_t> kept_rows;
+  const auto restore = [&] {
+    for (std::size_t k = 0; k < kept.size(); ++k) all[kept_rows[k]] = std::move(kept[k]);
+  };
+  try {
     // "Abbrechen" ends the import before anything is written.
     const auto progress = platform_.StartProgress(dialog_, Utf8("Importieren"), true);
-    const auto total = static_cast<int64_t>(reading.cards.size());
-    cards.reserve(reading.cards.size());
-    try {
-      for (std::size_t i = 0; i < reading.cards.size(); ++i) {
-        musik::ReportProgress(progress.get(), static_cast<int64_t>(i), total);
-        if (!(skip_duplicates && preview_.duplicate[i])) cards.push_back(reading.cards[i]);
+    const auto total = static_cast<int64_t>(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      musik::ReportProgress(progress.get(), static_cast<int64_t>(i), total);
+      if (skipping && !preview_.duplicate[i]) {
+        kept.push_back(std::move(all[i]));
+        kept_rows.push_back(i);
       }
-      if (progress != nullptr && !progress->Step(total, total)) throw musik::Cancelled();
-    } catch (const musik::Cancelled&) {
-      window_.SetBusy(false);
-      return;
     }
-    musik::ImportCards(db, cards, false);
+    if (progress != nullptr && !progress->Step(total, total)) throw musik::Cancelled();
+    musik::ImportCards(db, skipping ? kept : all, false);
+  } catch (const musik::Cancelled&) {
+    restore();
+    window_.SetBusy(false);
+    return;
+  } catch (...) {
+    restore();
+    throw;
   }
+  const std::size_t imported = skipping ? kept.size() : all.size();
   dialog_->accept();
-  const QString done = QStringLiteral("%1 Karten importiert.").arg(cards.size());
-  if (!cards.empty()) {
+  const QString done = QStringLiteral("%1 Karten importiert.").arg(imported);
+  if (imported > 0) {
     // The first imported card: the entry of its record number.
     const musik::IndexImage image = musik::ReadIndexImage(db);
     for (int32_t position = 0; position <= image.last_index; ++position) {

@@ -152,11 +152,14 @@ TEST_F(ImportTest, ACancelledProgressWritesNothing) {
   const std::string input = Path("sammlung.csv");
   std::filesystem::copy_file(FixturePath("collection-manager-en.csv"), input);
   const auto before = Files();
-  platform.cancel_at_step = 1;
+  platform.cancel_at_step = 2;  // the last step, once the rows are gathered
   ImportWith(input, [](ImportDialog& d) {
-    d.CheckBox1->setChecked(false);
     d.OKBtn->click();
-    EXPECT_NE(d.result(), QDialog::Accepted);  // the dialog stays open after the cancel
+    // The dialog stays open after the cancel and still shows every row.
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(Column(d, 0), (QStringList{"Die Ärzte früher!", "Homogenic", "Slawische Tänze", "Bravo Hits 12",
+                                         "Motörhead, Ace of Spades; Deluxe"}));
+    EXPECT_EQ(Column(d, 5), (QStringList{"gekürzt", "doppelt", "gekürzt", "gekürzt", "neu"}));
   });
   ASSERT_EQ(platform.progress.size(), 1u);
   EXPECT_EQ(platform.progress[0].caption, QStringLiteral("Importieren"));
