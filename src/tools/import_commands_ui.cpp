@@ -60,7 +60,9 @@ void ImportCommands::Importieren1Click() {
   ImportDialog& dialog = *Dialog();
   dialog.ShowPreview(*chosen, preview_);
   platform_.RunModal(dialog);
-  preview_ = {};  // the rows are not kept after the dialog
+  // The rows are not kept after the dialog.
+  dialog.ForgetPreview();
+  preview_ = {};
 }
 
 bool ImportCommands::ReadPreview(const musik::ImportOptions& options) {

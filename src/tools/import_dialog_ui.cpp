@@ -261,6 +261,8 @@ void ImportDialog::ShowPreview(const QString& file_name, const ImportPreview& pr
   filling_ = false;
 }
 
+void ImportDialog::ForgetPreview() { static_cast<PreviewModel*>(model_)->SetPreview(nullptr); }
+
 musik::ImportOptions ImportDialog::ChosenOptions() const {
   musik::ImportOptions options;
   options.separator = static_cast<char>(ComboBox1->currentData().toInt());

@@ -37,6 +37,8 @@ class ImportDialog : public QDialog {
   // Shows a reading of the file `file_name` (the dialog keeps a reference to `preview` until
   // the next call). The column drop-downs are built anew when the header changed.
   void ShowPreview(const QString& file_name, const ImportPreview& preview);
+  // Lets go of the preview shown (before it is destroyed or emptied).
+  void ForgetPreview();
   // The options of the drop-downs: the separator and encoding, and for a header of its own
   // the columns as assigned.
   musik::ImportOptions ChosenOptions() const;
