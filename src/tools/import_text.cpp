@@ -309,11 +309,11 @@ bool ImportText::Fill(std::string& out) {
   started_ = true;
   if (!at_end_) Pull();
   if (first && forced_) {
-    // A chosen encoding skips only its own mark.
+    // A chosen encoding skips only its own mark (and code page 1252 the UTF-8 one, as found).
     if ((encoding_ == Encoding::kUtf16Le && raw_.starts_with("\xFF\xFE")) ||
         (encoding_ == Encoding::kUtf16Be && raw_.starts_with("\xFE\xFF"))) {
       raw_.erase(0, 2);
-    } else if (encoding_ == Encoding::kUtf8 && raw_.starts_with("\xEF\xBB\xBF")) {
+    } else if ((encoding_ == Encoding::kUtf8 || encoding_ == Encoding::kCp1252) && raw_.starts_with("\xEF\xBB\xBF")) {
       raw_.erase(0, 3);
     }
   } else if (first) {
