@@ -66,7 +66,7 @@ constexpr char kHelp[] =
     "                            Standardausgabe); mit --utf8 in UTF-8 mit LF als\n"
     "                            Zeilenende und Anführungszeichen nach RFC 4180 für\n"
     "                            andere Programme\n"
-    "  import EINGABE DATEI.MUS [--vorschau] [--ohne-doppelte]\n"
+    "  import EINGABE DATEI.MUS [--vorschau] [--ohne-doppelte] [--spalten NAMEN]\n"
     "                            fügt jede Zeile einer Textdatei als neue Karte ein; legt\n"
     "                            die Kartei an, wenn es sie nicht gibt. EINGABE \"-\" liest\n"
     "                            die Standardeingabe. Das Format zeigt die Kopfzeile:\n"
@@ -80,8 +80,12 @@ constexpr char kHelp[] =
     "                            gleichem Titel und Herausgeber (Groß-/Kleinschreibung und\n"
     "                            Leerzeichen zählen nicht) oder gleicher release_id.\n"
     "                            --vorschau zeigt nur, was hinzukäme (Doppelte markiert);\n"
-    "                            --ohne-doppelte lässt die Doppelten aus. Warnungen stehen\n"
-    "                            auf der Standardfehlerausgabe\n"
+    "                            --ohne-doppelte lässt die Doppelten aus. Eine Datei mit\n"
+    "                            eigenen Spalten liest --spalten \"Titel,Herausgeber,-,Jahr\"\n"
+    "                            (je Spalte der Kopfzeile ein Feld: Titel, Herausgeber,\n"
+    "                            Klassifizierung, Bewertung, Jahr, Art, Preis, Gesamtdauer,\n"
+    "                            Bemerkung, Titelverzeichnis oder - für nicht übernehmen).\n"
+    "                            Warnungen stehen auf der Standardfehlerausgabe\n"
     "  statistik DATEI.MUS [--csv]\n"
     "                            Karten, Titel, Spielzeit, Preise und die Karten nach Art,\n"
     "                            Klassifizierung, Bewertung, Jahrzehnt und Herausgeber; mit\n"
@@ -232,7 +236,10 @@ int Import(const QString& input, const musik::CardDatabase& db, const QCommandLi
   const musik::ImportRequest request{.input = PathFromQString(input),
                                      .db = db,
                                      .preview = parser.isSet(QStringLiteral("vorschau")),
-                                     .skip_duplicates = parser.isSet(QStringLiteral("ohne-doppelte"))};
+                                     .skip_duplicates = parser.isSet(QStringLiteral("ohne-doppelte")),
+                                     .columns = parser.isSet(QStringLiteral("spalten"))
+                                                    ? std::optional(parser.value(QStringLiteral("spalten")).toStdString())
+                                                    : std::nullopt};
   const auto warn = [](const std::string& line) {
     const std::string text = line + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -273,7 +280,7 @@ const std::map<QString, QSet<QString>> kCommandOptions = {
     {"check", {}},
     {"repair", {"protokoll-beiseite"}},
     {"export", {"o", "trenner", "anfuehrungszeichen", "utf8"}},
-    {"import", {"vorschau", "ohne-doppelte"}},
+    {"import", {"vorschau", "ohne-doppelte", "spalten"}},
     {"statistik", {"csv"}},
     {"doppelte", {}},
 };
@@ -381,6 +388,7 @@ int RunCommandLine(int argc, char** argv) {
       {"protokoll-beiseite", "Änderungsprotokoll beiseitelegen"},
       {"csv", "als CSV"},
       {"ohne-doppelte", "doppelte Karten auslassen"},
+      {"spalten", "Feld je Spalte", "NAMEN"},
   });
   if (!parser.parse(QCoreApplication::arguments())) {
     if (!parser.unknownOptionNames().isEmpty()) {

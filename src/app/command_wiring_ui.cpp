@@ -12,6 +12,7 @@
 #include "cards/card_entry_commands_ui.h"
 #include "cards/track_list_commands_ui.h"
 #include "export/export_commands_ui.h"
+#include "tools/import_commands_ui.h"
 #include "lists/list_commands_ui.h"
 #include "maintenance/maintenance_commands_ui.h"
 #include "search/marking_commands_ui.h"
@@ -130,6 +131,9 @@ void TForm1::WireExport() {
   exporting_ = std::make_unique<ExportCommands>(card_file_, platform_, *this);
   ExportCommands& exporting = *exporting_;
   OnTriggered("Exportieren1", [&exporting] { exporting.Exportieren1Click(); });
+  importing_ = std::make_unique<ImportCommands>(card_file_, platform_, *this);
+  ImportCommands& importing = *importing_;
+  OnTriggered("Importieren1", [&importing] { importing.Importieren1Click(); });
 }
 
 void TForm1::WireClipboard() {

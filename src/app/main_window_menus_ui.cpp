@@ -57,6 +57,7 @@ const MenuDef kMenus[] = {
   {1, "N1", nullptr, nullptr, nullptr, 100},
   {1, "Lschen1", "&Löschen...", nullptr, "Löschen einer Bücherdatenbank.", 100, kNoDatabase},
   {1, "Exportieren1", "&Exportieren...", nullptr, "Export die Datei.", 100, kDatabase},
+  {1, "Importieren1", "I&mportieren...", nullptr, "Fügt die Zeilen einer Textdatei als neue Karten in die geöffnete Datei ein.", 103, kDatabase},
   {1, "N2", nullptr, nullptr, nullptr, 100},
   {1, "Info1", "&Info...", nullptr, "Zeigt Informationen zur aktuellen Datei an.", 100, kDatabase},
   {1, "N17", nullptr, nullptr, nullptr, 100},

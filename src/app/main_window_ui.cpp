@@ -34,6 +34,7 @@
 #include "settings/settings_commands_ui.h"
 #include "print/print_commands_ui.h"
 #include "export/export_commands_ui.h"
+#include "tools/import_commands_ui.h"
 #include "extras/accessories_commands_ui.h"
 #include "extras/calendar_dialog_ui.h"
 #include "extras/clipboard_commands_ui.h"

@@ -15,6 +15,7 @@ class AccessoriesCommands; class CardEntryCommands; class CardFileCommands; clas
 class ExportCommands; class ListCommands; class MaintenanceCommands; class MarkingCommands;
 class PrintCommands; class SearchCommands; class SettingsCommands; class TrackListCommands;
 class StatisticsCommands;
+class ImportCommands;
 
 class TForm1 : public QMainWindow, public CardWindow {
   Q_OBJECT
@@ -37,6 +38,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   ListCommands& lists() { return *lists_; }
   PrintCommands& printing() { return *printing_; }
   ExportCommands& exporting() { return *exporting_; }
+  ImportCommands& importing() { return *importing_; }
   MaintenanceCommands& maintenance() { return *maintenance_; }
   SettingsCommands& settings() { return *settings_; }
   AccessoriesCommands& accessories() { return *accessories_; }
@@ -166,6 +168,7 @@ class TForm1 : public QMainWindow, public CardWindow {
   std::unique_ptr<StatisticsCommands> statistics_;
   std::unique_ptr<PrintCommands> printing_;
   std::unique_ptr<ExportCommands> exporting_;
+  std::unique_ptr<ImportCommands> importing_;
   std::unique_ptr<MaintenanceCommands> maintenance_;
   std::unique_ptr<SettingsCommands> settings_;
   std::unique_ptr<AccessoriesCommands> accessories_;

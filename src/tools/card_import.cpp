@@ -332,9 +332,10 @@ std::vector<std::size_t> KeyOrder(std::size_t count, const Key& key) {
 
 }  // namespace
 
-void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards) {
+void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards, bool take_lock) {
   if (cards.empty()) return;
-  DatabaseLock lock(db);
+  std::optional<DatabaseLock> lock;
+  if (take_lock) lock.emplace(db);
   const bool exists = FileExists(db.tag);
   const IndexImage image = exists ? ReadIndexImage(db) : IndexImage{};
   const int32_t first = exists ? NextFreeRecordNumberIn(db, image) : 0;

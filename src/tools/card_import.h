@@ -19,6 +19,7 @@ enum class ImportFormat {
   kOwnExport,          // Titel, Herausgeber, Klassifizierung, Bew, Jahr, Art, Preis, Dauer
   kRecordDatabase,     // Catalog#, Artist, Title, Label, Format, Rating, Released, release_id, ...
   kCollectionManager,  // Album, Artist/Künstler, Label/Herausgeber, Year/Jahr, Genre/Gattung, Tracks/Titel, ...
+  kOwnColumns,         // any other header, its columns assigned to the fields (import_columns.h)
 };
 
 // An input file that cannot be imported: no header line of a known format. The message is
@@ -73,7 +74,7 @@ std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<Impor
 // once, and the four files change in one StoreChange, under the database's lock
 // (DatabaseBusy when another copy of the program holds it). A damaged .TAG or an entry naming
 // a record outside the .MUS or .DAT file is "Lesen nach Dateiende (EOF)" before anything is
-// written.
-void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards);
+// written. `take_lock` false: the caller holds the lock already (the window's open database).
+void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards, bool take_lock = true);
 
 }  // namespace musik

@@ -7,6 +7,7 @@
 #include "store/cp1252.h"
 #include "store/io_error.h"
 #include "tools/card_import.h"
+#include "tools/import_columns.h"
 
 namespace musik {
 namespace {
@@ -37,8 +38,21 @@ void PrintNotes(const ImportReading& reading, const ImportOutput& output) {
 int Run(const ImportRequest& request, const ImportOutput& output) {
   const std::string& input = request.input;
   ImportReading reading;
+  ImportOptions options;
+  if (request.columns) {
+    std::string error;
+    options.columns = ParseColumnNames(*request.columns, error);
+    if (!options.columns) {
+      output.fail("--spalten: " + error);
+      return kRefused;
+    }
+  }
   try {
-    reading = input == "-" ? ReadImport(ReadDescriptor(STDIN_FILENO)) : ReadImportFile(input);
+    if (options.columns) {
+      reading = input == "-" ? ReadImportAs(ReadDescriptor(STDIN_FILENO), options) : ReadImportFileAs(input, options);
+    } else {
+      reading = input == "-" ? ReadImport(ReadDescriptor(STDIN_FILENO)) : ReadImportFile(input);
+    }
   } catch (const IoError& e) {
     output.fail(input + ": " + e.what());
     return kFailed;

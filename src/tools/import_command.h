@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "store/card_database.h"
@@ -14,6 +15,9 @@ struct ImportRequest {
   CardDatabase db;
   bool preview = false;          // --vorschau: show the rows, write nothing
   bool skip_duplicates = false;  // --ohne-doppelte
+  // --spalten "Titel,Herausgeber,-,Jahr": the field of each column (import_columns.h, UTF-8);
+  // the header line is then read by these columns whatever it holds.
+  std::optional<std::string> columns;
 };
 
 // Where the command's lines go (UTF-8, without line end): the preview rows and the summary

@@ -107,7 +107,25 @@ char Cp1252OrTransliterated(char32_t cp, bool& exact) {
   }
 }
 
-ImportText::ImportText(ByteReader read) : read_(std::move(read)) {}
+ImportText::ImportText(ByteReader read, TextEncoding encoding) : read_(std::move(read)) {
+  switch (encoding) {
+    case TextEncoding::kDetect: break;
+    case TextEncoding::kUtf8: encoding_ = Encoding::kUtf8; break;
+    case TextEncoding::kCp1252: encoding_ = Encoding::kCp1252; break;
+    case TextEncoding::kUtf16Le: encoding_ = Encoding::kUtf16Le; break;
+    case TextEncoding::kUtf16Be: encoding_ = Encoding::kUtf16Be; break;
+  }
+  forced_ = encoding != TextEncoding::kDetect;
+}
+
+TextEncoding ImportText::encoding() const {
+  switch (encoding_) {
+    case Encoding::kCp1252: return TextEncoding::kCp1252;
+    case Encoding::kUtf16Le: return TextEncoding::kUtf16Le;
+    case Encoding::kUtf16Be: return TextEncoding::kUtf16Be;
+    default: return TextEncoding::kUtf8;
+  }
+}
 
 std::size_t ImportText::Pull() {
   const std::size_t before = raw_.size();
@@ -290,7 +308,15 @@ bool ImportText::Fill(std::string& out) {
   const bool first = !started_;
   started_ = true;
   if (!at_end_) Pull();
-  if (first) {
+  if (first && forced_) {
+    // A chosen encoding skips only its own mark (and code page 1252 the UTF-8 one, as found).
+    if ((encoding_ == Encoding::kUtf16Le && raw_.starts_with("\xFF\xFE")) ||
+        (encoding_ == Encoding::kUtf16Be && raw_.starts_with("\xFE\xFF"))) {
+      raw_.erase(0, 2);
+    } else if ((encoding_ == Encoding::kUtf8 || encoding_ == Encoding::kCp1252) && raw_.starts_with("\xEF\xBB\xBF")) {
+      raw_.erase(0, 3);
+    }
+  } else if (first) {
     if (raw_.starts_with("\xFF\xFE")) {
       encoding_ = Encoding::kUtf16Le;
       raw_.erase(0, 2);

@@ -24,9 +24,14 @@ ByteReader ReadString(std::string_view bytes);
 // code page holds the character itself.
 char Cp1252OrTransliterated(char32_t code_point, bool& exact);
 
+// The encodings an input is read in.
+enum class TextEncoding { kDetect, kUtf8, kCp1252, kUtf16Le, kUtf16Be };
+
 class ImportText {
  public:
-  explicit ImportText(ByteReader read);
+  // `encoding` kDetect finds it from the first bytes; any other reads the text in it (a byte
+  // order mark of that encoding is still skipped).
+  explicit ImportText(ByteReader read, TextEncoding encoding = TextEncoding::kDetect);
 
   // Appends the next piece of the text to `out`; false once the input is read to its end.
   // Line ends CR LF, CR CR LF and a lone CR are given as one LF.
@@ -39,6 +44,9 @@ class ImportText {
   const std::vector<int>& bad_byte_lines() const { return bad_byte_lines_; }
   // Whether the first line ended with LF alone (as in files written for other programs).
   bool first_line_end_is_lf() const { return first_lf_only_; }
+  // The encoding the text is read in: the one given, or the one found so far (UTF-8 while
+  // nothing but ASCII was read).
+  TextEncoding encoding() const;
 
  private:
   enum class Encoding { kUndecided, kUtf8, kCp1252, kUtf16Le, kUtf16Be };
@@ -54,6 +62,7 @@ class ImportText {
 
   ByteReader read_;
   Encoding encoding_ = Encoding::kUndecided;
+  bool forced_ = false;
   std::string raw_;       // bytes read and not yet decoded
   std::string* out_ = nullptr;
   bool at_end_ = false;

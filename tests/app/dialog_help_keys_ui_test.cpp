@@ -44,7 +44,7 @@ TEST_F(DialogHelpKeyTest, F1OpensTheTopicOfTheHelpButtonInEveryDialogThatHasOne)
   }
   dialogs.sort();
   EXPECT_EQ(dialogs, (QStringList{"BtnBottomDlg1", "BtnBottomDlg2", "BtnBottomDlg4", "BtnBottomDlg5", "BtnBottomDlg6",
-                                  "Form2"}));
+                                  "Form2", "ImportDialog"}));
   EXPECT_TRUE(platform.Errors().empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "cards/track_list_commands_ui.h"
 #include "export/export_commands_ui.h"
+#include "tools/import_commands_ui.h"
 #include "extras/accessories_commands_ui.h"
 #include "lists/list_commands_ui.h"
 #include "maintenance/maintenance_commands_ui.h"
@@ -25,6 +26,7 @@ void FormTest::BuildEveryDialog() {
   form->maintenance().BtnBottomDlg3();
   form->lists().BtnBottomDlg5();
   form->exporting().BtnBottomDlg6();
+  form->importing().Dialog();
   form->accessories().BtnBottomDlg();
   form->accessories().Form2();
   form->accessories().Form3();

@@ -163,5 +163,36 @@ TEST_F(ImportCommandTest, TheHelpNamesTheThreeFormatsByTheirHeaders) {
   }
 }
 
+// --spalten reads a header of its own by the names given, one per column ("-" leaves one out);
+// a wrong name or count is refused before anything is written, and --help names the option.
+TEST_F(ImportCommandTest, ColumnsOfItsOwnAreReadByTheNamesGiven) {
+  testing::WriteFileText(Path("eigene.csv"),
+                         "Band;Platte;Notiz;Erschienen\r\nTonhaus;Zwielicht;egal;2001-05-04\r\n"
+                         "Klangwerk;Adagio;;1999\r\n");
+  const Outcome o = RunMusik({"import", Path("eigene.csv"), Path("a.MUS"), "--spalten", "Herausgeber, titel,-,Jahr",
+                              "--vorschau"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "neu:     Zeile 2: Zwielicht | Tonhaus\nneu:     Zeile 3: Adagio | Klangwerk\n"
+                   "2 Karten k\u00e4men hinzu, davon 0 doppelt; nichts geschrieben.\nNicht \u00fcbernommen: Notiz\n");
+  const Outcome added = RunMusik({"import", Path("eigene.csv"), Path("a.MUS"), "--spalten", "Herausgeber,Titel,-,Jahr"});
+  EXPECT_EQ(added.code, 0) << added.err;
+  EXPECT_EQ(ReadLastIndex(DatabasePathsFor(Path("a.MUS"))), 1);
+  const CardDatabase db = DatabasePathsFor(Path("a.MUS"));
+  const std::vector<uint8_t> before = testing::ReadBytes(db.mus);
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"Herausgeber,Titel,Interpret,Jahr", "musik: --spalten: unbekannte Spalte \"Interpret\""},
+      {"Titel,Titel,-,Jahr", "musik: --spalten: Spalte \"Titel\" zweimal genannt\n"},
+      {"Herausgeber,Titel", ": Die Spaltenzuordnung nennt 2 Spalten, die Kopfzeile hat 4.\n"},
+  };
+  for (const auto& [names, message] : refused) {
+    const Outcome r = RunMusik({"import", Path("eigene.csv"), Path("a.MUS"), "--spalten", names});
+    EXPECT_EQ(r.code, 1) << names;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(testing::ReadBytes(db.mus), before);
+  EXPECT_NE(RunMusik({"--help"}).out.find("--spalten \"Titel,Herausgeber,-,Jahr\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace musik
