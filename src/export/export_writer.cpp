@@ -18,10 +18,6 @@
 namespace musik {
 namespace {
 
-constexpr CardField kExportedFields[] = {
-    CardField::Titel, CardField::Herausgeber, CardField::Klassifizierung, CardField::Bewertung,
-    CardField::Jahr,  CardField::Art,         CardField::Preis,           CardField::Gesamtdauer,
-};
 constexpr std::string_view kColumnNames[] = {"Titel", "Herausgeber", "Klassifizierung", "Bew",
                                              "Jahr",  "Art",         "Preis",           "Dauer"};
 
@@ -53,7 +49,7 @@ char* PutJoined(char* at, ExportFormat format, const Text& text, const Put& put)
 // A field is copied in one copy of fixed size, its capacity rounded up to whole words, which
 // may take bytes past its text: the card holds them, and the room after a line (a short text,
 // TextRuns) takes them. These copies move half the bytes of copies of a short text (64 bytes).
-constexpr std::size_t CopySize(CardField field) { return (CardFieldLayout(field).capacity + 7) / 8 * 8; }
+constexpr std::size_t CopySize(CardField field) { return ExportCopySize(field); }
 constexpr bool CopiesFit() {
   for (const CardField field : kExportedFields) {
     if (CardFieldLayout(field).offset + 1 + CopySize(field) > CardRecord::kSize) return false;
@@ -63,9 +59,19 @@ constexpr bool CopiesFit() {
 }
 static_assert(CopiesFit());
 
-// Where the line of each index position lies in the lines read in record order: the offset
-// in the low 56 bits, the length (at most kMaxExportLine) in the high 8.
-constexpr int kLengthShift = 56;
+// The line of `card` with its CR LF put at `at`; returns its end.
+inline char* PutExportLine(char* at, const CardView& card, ExportFormat format) {
+  const uint8_t* bytes = card.bytes().data();
+  char* end = PutJoined(
+      at, format, [&](auto i) { return CardFieldText(bytes, kExportedFields[decltype(i)::value]); },
+      [](char* to, std::string_view text, auto i) {
+        std::memcpy(to, text.data(), CopySize(kExportedFields[decltype(i)::value]));
+        return to + text.size();
+      });
+  *end++ = '\r';
+  *end++ = '\n';
+  return end;
+}
 
 }  // namespace
 
@@ -79,17 +85,8 @@ std::string ExportHeader(ExportFormat format) {
 }
 
 void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format) {
-  const uint8_t* bytes = card.bytes().data();
   char* const start = out.end();
-  char* end = PutJoined(
-      start, format, [&](auto i) { return CardFieldText(bytes, kExportedFields[decltype(i)::value]); },
-      [](char* at, std::string_view text, auto i) {
-        std::memcpy(at, text.data(), CopySize(kExportedFields[decltype(i)::value]));
-        return at + text.size();
-      });
-  *end++ = '\r';
-  *end++ = '\n';
-  out.Extend(static_cast<std::size_t>(end - start));
+  out.Extend(static_cast<std::size_t>(PutExportLine(start, card, format) - start));
 }
 
 bool IsDatabaseFile(const CardDatabase& db, const std::string& target) {
@@ -102,7 +99,16 @@ bool IsDatabaseFile(const CardDatabase& db, const std::string& target) {
   return false;
 }
 
-void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format, Progress* progress) {
+namespace {
+
+// The export of the lines that `make(at, card)` puts (at most `max_line` bytes each, which a
+// `Length` holds), after `header`.
+template <class Length, class Make>
+void ExportWith(const CardDatabase& db, const std::string& target, std::string_view header, std::size_t max_line,
+                Progress* progress, const Make& make) {
+  // Where the line of each index position lies in the lines read in record order: the length
+  // in the high bits that a Length takes, the offset in the rest.
+  constexpr int kLengthShift = 64 - 8 * static_cast<int>(sizeof(Length));
   const int32_t last_index = ReadLastIndex(db);
   // Replacing a file of the database with the export would lose the cards.
   if (IsDatabaseFile(db, target)) throw IoError(kAccessDenied);
@@ -114,22 +120,23 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
   // index entry before its first card, so a damaged entry fails before anything is written.
   const std::size_t count = PositionsInIndexFile(db, last_index);
   TextRuns lines;
-  lines.Reserve(count * kMaxExportLine + TextRuns::kShortText);
+  lines.Reserve(count * max_line + TextRuns::kShortText);
   // The walk notes the position and the length of each line in the order made; one pass
   // afterwards puts each line's place at its position, fetching those places ahead, instead
   // of waiting for a distant place at every card.
   std::vector<uint32_t> positions;
-  std::vector<uint8_t> lengths;
+  std::vector<Length> lengths;
   positions.reserve(count);
   lengths.reserve(count);
   scan.ForEachInRecordOrder([&](const ScanItem& item) {
     const auto position = static_cast<std::size_t>(item.position());
     // Only an index that grew since its size was taken has more entries.
     if (position >= count) throw IoError(kReadPastEof);
-    const std::size_t start = lines.size();
-    AppendExportLine(lines, item.card(), format);
+    char* const start = lines.end();
+    const auto length = static_cast<std::size_t>(make(start, item.card()) - start);
+    lines.Extend(length);
     positions.push_back(static_cast<uint32_t>(position));
-    lengths.push_back(static_cast<uint8_t>(lines.size() - start));
+    lengths.push_back(static_cast<Length>(length));
   });
   // Every line must have been made, or a place would be read that was never written.
   if (positions.size() != count) throw IoError(kReadPastEof);
@@ -142,8 +149,7 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
     offset += lengths[k];
   }
   std::string& out = file.buffer();
-  out += ExportHeader(format);
-  out += "\r\n";
+  out += header;
   constexpr std::size_t kAhead = 32;  // lines fetched ahead of the copy, which jumps through them
   constexpr uint64_t kOffsetMask = (uint64_t{1} << kLengthShift) - 1;
   for (std::size_t p = 0; p < count; ++p) {
@@ -160,6 +166,20 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
     file.Flush();
   }
   file.Commit();
+}
+
+}  // namespace
+
+void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format, Progress* progress) {
+  static_assert(kMaxExportLine <= 0xFF);
+  ExportWith<uint8_t>(db, target, ExportHeader(format) + "\r\n", kMaxExportLine, progress,
+                      [format](char* at, const CardView& card) { return PutExportLine(at, card, format); });
+}
+
+void ExportDatabaseLines(const CardDatabase& db, const std::string& target, ExportFormat format,
+                         const ExportLines& lines, Progress* progress) {
+  ExportWith<uint16_t>(db, target, lines.header, lines.max_line, progress,
+                       [&](char* at, const CardView& card) { return lines.make(at, card, format); });
 }
 
 }  // namespace musik

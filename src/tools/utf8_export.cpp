@@ -1,36 +1,98 @@
 #include "tools/utf8_export.h"
 
-#include "export/export_file.h"
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
 #include "store/cp1252.h"
-#include "store/index.h"
-#include "store/io_error.h"
 
 namespace musik {
 namespace {
 
-constexpr CardField kFields[] = {
-    CardField::Titel, CardField::Herausgeber, CardField::Klassifizierung, CardField::Bewertung,
-    CardField::Jahr,  CardField::Art,         CardField::Preis,           CardField::Gesamtdauer,
-};
+// The longest line: every byte of every field at its capacity three bytes in UTF-8 (a doubled
+// quote is two), each field in quotes, the separators and the LF.
+constexpr std::size_t kMaxUtf8Line = 3 * (50 + 50 + 25 + 25 + 4 + 7 + 8 + 8) + 2 * 8 + 7 + 1;
+static_assert(kMaxUtf8Line <= 0xFFFF);
 
-// Appends one field in UTF-8 with LF for CR LF, in quotes where RFC 4180 needs them or the
-// format asks for them, its quotes then doubled. The characters that decide it are ASCII,
-// the same bytes in code page 1252.
-void AppendField(std::string& out, std::string_view cp1252, ExportFormat format) {
-  const char specials[] = {format.separator, '"', '\r', '\n', '\0'};
-  const bool quoted = format.quoted || cp1252.find_first_of(specials) != std::string_view::npos;
-  if (quoted) out += '"';
-  for (std::size_t i = 0; i < cp1252.size(); ++i) {
-    const char c = cp1252[i];
-    if (c == '\r' && i + 1 < cp1252.size() && cp1252[i + 1] == '\n') continue;
-    if (quoted && c == '"') out += '"';
-    if (static_cast<unsigned char>(c) < 0x80) {
-      out += c;
-    } else {
-      out += Cp1252ToUtf8(cp1252.substr(i, 1));
+// The UTF-8 bytes of each code page 1252 byte in the low three bytes, their count in the high
+// byte (little-endian: the bytes in the order they are written).
+const std::array<uint32_t, 256> kUtf8 = [] {
+  std::array<uint32_t, 256> table{};
+  for (std::size_t b = 0; b < table.size(); ++b) {
+    const std::string utf8 = Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
+    uint32_t code = static_cast<uint32_t>(utf8.size()) << 24;
+    for (std::size_t k = 0; k < utf8.size(); ++k) code |= uint32_t{static_cast<unsigned char>(utf8[k])} << (8 * k);
+    table[b] = code;
+  }
+  return table;
+}();
+
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHighs = 0x8080808080808080;
+// Nonzero when a byte of `word` is `c` times kOnes.
+constexpr uint64_t HasByte(uint64_t word, uint64_t c) {
+  const uint64_t v = word ^ c;
+  return (v - kOnes) & ~v & kHighs;
+}
+
+// Puts one field at `at` in UTF-8 with LF for CR LF, in quotes where RFC 4180 needs them (a
+// separator, a quote or a line break in it) or the format asks for them, its quotes then
+// doubled; returns its end. The bytes that decide it are ASCII, the same in code page 1252.
+// The field is tested a word at a time: one without a quote, a CR or a byte above 127 is
+// copied as it stands, in one copy of fixed size.
+template <CardField kField>
+char* PutField(char* at, const uint8_t* card, ExportFormat format) {
+  const std::string_view text = CardFieldText(card, kField);
+  const uint64_t separator = kOnes * static_cast<unsigned char>(format.separator);
+  uint64_t quote = 0;    // a byte that asks for quotes
+  uint64_t convert = 0;  // a byte that is not written as it stands
+  for (std::size_t i = 0; i < text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);  // inside the card: ExportCopySize
+    if (text.size() - i < 8) {
+      // The bytes past the text become blanks, which decide nothing.
+      const uint64_t keep = (uint64_t{1} << (8 * (text.size() - i))) - 1;
+      word = (word & keep) | (kOnes * ' ' & ~keep);
+    }
+    const uint64_t quotes = HasByte(word, kOnes * '"');
+    const uint64_t returns = HasByte(word, kOnes * '\r');
+    quote |= quotes | returns | HasByte(word, separator) | HasByte(word, kOnes * '\n');
+    convert |= quotes | returns | (word & kHighs);
+  }
+  const bool quoted = format.quoted || quote != 0;
+  if (quoted) *at++ = '"';
+  if (convert == 0) {
+    std::memcpy(at, text.data(), ExportCopySize(kField));
+    at += text.size();
+  } else {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      if (c == '"') *at++ = '"';  // a field with a quote is always in quotes
+      const uint32_t code = kUtf8[c];
+      std::memcpy(at, &code, 4);  // the fourth byte is overwritten or lies past the line
+      at += code >> 24;
     }
   }
-  if (quoted) out += '"';
+  if (quoted) *at++ = '"';
+  return at;
+}
+
+template <std::size_t... I>
+char* PutLine(char* at, const CardView& card, ExportFormat format, std::index_sequence<I...>) {
+  const uint8_t* bytes = card.bytes().data();
+  const auto column = [&](auto index) {
+    if constexpr (decltype(index)::value > 0) *at++ = format.separator;
+    at = PutField<kExportedFields[decltype(index)::value]>(at, bytes, format);
+  };
+  (column(std::integral_constant<std::size_t, I>{}), ...);
+  *at++ = '\n';
+  return at;
+}
+
+char* PutUtf8Line(char* at, const CardView& card, ExportFormat format) {
+  return PutLine(at, card, format, std::make_index_sequence<std::size(kExportedFields)>{});
 }
 
 }  // namespace
@@ -46,25 +108,8 @@ std::string ExportTextAsUtf8(std::string_view cp1252_text) {
 }
 
 void ExportDatabaseAsUtf8(const CardDatabase& db, const std::string& target, ExportFormat format) {
-  const int32_t last_index = ReadLastIndex(db);
-  // Replacing a file of the database with the export would lose the cards.
-  if (IsDatabaseFile(db, target)) throw IoError(kAccessDenied);
-  ExportFile file(target);
-  CardScan scan(db, last_index, {.cards = true});
-  std::string& out = file.buffer();
   // The column names hold neither a separator nor a quote.
-  out += ExportTextAsUtf8(ExportHeader(format));
-  out += '\n';
-  scan.ForEach(0, [&](const ScanItem& item) {
-    const CardView card = item.card();
-    for (std::size_t i = 0; i < std::size(kFields); ++i) {
-      if (i > 0) out += format.separator;
-      AppendField(out, card[kFields[i]], format);
-    }
-    out += '\n';
-    file.Flush();
-  });
-  file.Commit();
+  ExportDatabaseLines(db, target, format, {ExportTextAsUtf8(ExportHeader(format)) + "\n", kMaxUtf8Line, PutUtf8Line});
 }
 
 }  // namespace musik
