@@ -59,19 +59,9 @@ constexpr bool CopiesFit() {
 }
 static_assert(CopiesFit());
 
-// The line of `card` with its CR LF put at `at`; returns its end.
-inline char* PutExportLine(char* at, const CardView& card, ExportFormat format) {
-  const uint8_t* bytes = card.bytes().data();
-  char* end = PutJoined(
-      at, format, [&](auto i) { return CardFieldText(bytes, kExportedFields[decltype(i)::value]); },
-      [](char* to, std::string_view text, auto i) {
-        std::memcpy(to, text.data(), CopySize(kExportedFields[decltype(i)::value]));
-        return to + text.size();
-      });
-  *end++ = '\r';
-  *end++ = '\n';
-  return end;
-}
+// Where the line of each index position lies in the lines read in record order: the offset
+// in the low 48 bits, the length (at most 65,535, ExportLines) in the high 16.
+constexpr int kLengthShift = 48;
 
 }  // namespace
 
@@ -85,8 +75,17 @@ std::string ExportHeader(ExportFormat format) {
 }
 
 void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format) {
+  const uint8_t* bytes = card.bytes().data();
   char* const start = out.end();
-  out.Extend(static_cast<std::size_t>(PutExportLine(start, card, format) - start));
+  char* end = PutJoined(
+      start, format, [&](auto i) { return CardFieldText(bytes, kExportedFields[decltype(i)::value]); },
+      [](char* at, std::string_view text, auto i) {
+        std::memcpy(at, text.data(), CopySize(kExportedFields[decltype(i)::value]));
+        return at + text.size();
+      });
+  *end++ = '\r';
+  *end++ = '\n';
+  out.Extend(static_cast<std::size_t>(end - start));
 }
 
 bool IsDatabaseFile(const CardDatabase& db, const std::string& target) {
@@ -99,16 +98,12 @@ bool IsDatabaseFile(const CardDatabase& db, const std::string& target) {
   return false;
 }
 
-namespace {
+void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format, Progress* progress) {
+  ExportDatabaseLines(db, target, format, {ExportHeader(format) + "\r\n", kMaxExportLine, AppendExportLine}, progress);
+}
 
-// The export of the lines that `make(at, card)` puts (at most `max_line` bytes each, which a
-// `Length` holds), after `header`.
-template <class Length, class Make>
-void ExportWith(const CardDatabase& db, const std::string& target, std::string_view header, std::size_t max_line,
-                Progress* progress, const Make& make) {
-  // Where the line of each index position lies in the lines read in record order: the length
-  // in the high bits that a Length takes, the offset in the rest.
-  constexpr int kLengthShift = 64 - 8 * static_cast<int>(sizeof(Length));
+void ExportDatabaseLines(const CardDatabase& db, const std::string& target, ExportFormat format,
+                         const ExportLines& lines_of, Progress* progress) {
   const int32_t last_index = ReadLastIndex(db);
   // Replacing a file of the database with the export would lose the cards.
   if (IsDatabaseFile(db, target)) throw IoError(kAccessDenied);
@@ -120,23 +115,22 @@ void ExportWith(const CardDatabase& db, const std::string& target, std::string_v
   // index entry before its first card, so a damaged entry fails before anything is written.
   const std::size_t count = PositionsInIndexFile(db, last_index);
   TextRuns lines;
-  lines.Reserve(count * max_line + TextRuns::kShortText);
+  lines.Reserve(count * lines_of.max_line + TextRuns::kShortText);
   // The walk notes the position and the length of each line in the order made; one pass
   // afterwards puts each line's place at its position, fetching those places ahead, instead
   // of waiting for a distant place at every card.
   std::vector<uint32_t> positions;
-  std::vector<Length> lengths;
+  std::vector<uint16_t> lengths;
   positions.reserve(count);
   lengths.reserve(count);
   scan.ForEachInRecordOrder([&](const ScanItem& item) {
     const auto position = static_cast<std::size_t>(item.position());
     // Only an index that grew since its size was taken has more entries.
     if (position >= count) throw IoError(kReadPastEof);
-    char* const start = lines.end();
-    const auto length = static_cast<std::size_t>(make(start, item.card()) - start);
-    lines.Extend(length);
+    const std::size_t start = lines.size();
+    lines_of.append(lines, item.card(), format);
     positions.push_back(static_cast<uint32_t>(position));
-    lengths.push_back(static_cast<Length>(length));
+    lengths.push_back(static_cast<uint16_t>(lines.size() - start));
   });
   // Every line must have been made, or a place would be read that was never written.
   if (positions.size() != count) throw IoError(kReadPastEof);
@@ -149,7 +143,7 @@ void ExportWith(const CardDatabase& db, const std::string& target, std::string_v
     offset += lengths[k];
   }
   std::string& out = file.buffer();
-  out += header;
+  out += lines_of.header;
   constexpr std::size_t kAhead = 32;  // lines fetched ahead of the copy, which jumps through them
   constexpr uint64_t kOffsetMask = (uint64_t{1} << kLengthShift) - 1;
   for (std::size_t p = 0; p < count; ++p) {
@@ -166,20 +160,6 @@ void ExportWith(const CardDatabase& db, const std::string& target, std::string_v
     file.Flush();
   }
   file.Commit();
-}
-
-}  // namespace
-
-void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format, Progress* progress) {
-  static_assert(kMaxExportLine <= 0xFF);
-  ExportWith<uint8_t>(db, target, ExportHeader(format) + "\r\n", kMaxExportLine, progress,
-                      [format](char* at, const CardView& card) { return PutExportLine(at, card, format); });
-}
-
-void ExportDatabaseLines(const CardDatabase& db, const std::string& target, ExportFormat format,
-                         const ExportLines& lines, Progress* progress) {
-  ExportWith<uint16_t>(db, target, lines.header, lines.max_line, progress,
-                       [&](char* at, const CardView& card) { return lines.make(at, card, format); });
 }
 
 }  // namespace musik

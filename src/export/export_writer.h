@@ -53,12 +53,13 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
                     Progress* progress = nullptr);
 
 // Other lines of the same export: the header line with its line end, the most bytes the line
-// of a card can take (at most 65,535), and the maker of a card's line, which puts it at `at`
-// (with the most and TextRuns::kShortText bytes of room there) and returns its end.
+// of a card can take (at most 65,535), and the function that appends a card's line to `out`,
+// with room reserved there for the most and TextRuns::kShortText bytes (AppendExportLine for
+// the dialog's lines).
 struct ExportLines {
   std::string header;
   std::size_t max_line = 0;
-  char* (*make)(char* at, const CardView& card, ExportFormat format) = nullptr;
+  void (*append)(TextRuns& out, const CardView& card, ExportFormat format) = nullptr;
 };
 // ExportDatabase with those lines: the same walk, the same checks and the same file.
 void ExportDatabaseLines(const CardDatabase& db, const std::string& target, ExportFormat format,

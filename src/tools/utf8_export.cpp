@@ -91,8 +91,10 @@ char* PutLine(char* at, const CardView& card, ExportFormat format, std::index_se
   return at;
 }
 
-char* PutUtf8Line(char* at, const CardView& card, ExportFormat format) {
-  return PutLine(at, card, format, std::make_index_sequence<std::size(kExportedFields)>{});
+void AppendUtf8Line(TextRuns& out, const CardView& card, ExportFormat format) {
+  char* const start = out.end();
+  char* const end = PutLine(start, card, format, std::make_index_sequence<std::size(kExportedFields)>{});
+  out.Extend(static_cast<std::size_t>(end - start));
 }
 
 }  // namespace
@@ -109,7 +111,7 @@ std::string ExportTextAsUtf8(std::string_view cp1252_text) {
 
 void ExportDatabaseAsUtf8(const CardDatabase& db, const std::string& target, ExportFormat format) {
   // The column names hold neither a separator nor a quote.
-  ExportDatabaseLines(db, target, format, {ExportTextAsUtf8(ExportHeader(format)) + "\n", kMaxUtf8Line, PutUtf8Line});
+  ExportDatabaseLines(db, target, format, {ExportTextAsUtf8(ExportHeader(format)) + "\n", kMaxUtf8Line, AppendUtf8Line});
 }
 
 }  // namespace musik
