@@ -36,44 +36,71 @@ constexpr uint64_t HasByte(uint64_t word, uint64_t c) {
   return (v - kOnes) & ~v & kHighs;
 }
 
-// Puts one field at `at` in UTF-8 with LF for CR LF, in quotes where RFC 4180 needs them (a
-// separator, a quote or a line break in it) or the format asks for them, its quotes then
-// doubled; returns its end. The bytes that decide it are ASCII, the same in code page 1252.
-// The field is tested a word at a time: one without a quote, a CR or a byte above 127 is
-// copied as it stands, in one copy of fixed size.
-template <CardField kField>
-char* PutField(char* at, const uint8_t* card, ExportFormat format) {
-  const std::string_view text = CardFieldText(card, kField);
-  const uint64_t separator = kOnes * static_cast<unsigned char>(format.separator);
-  uint64_t quote = 0;    // a byte that asks for quotes
-  uint64_t convert = 0;  // a byte that is not written as it stands
+// The field's bytes a word at a time, the bytes past the text as blanks, which decide nothing;
+// `test` gets each word and its results are joined.
+template <class Test>
+uint64_t TestWords(std::string_view text, const Test& test) {
+  uint64_t found = 0;
   for (std::size_t i = 0; i < text.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + i, 8);  // inside the card: ExportCopySize
     if (text.size() - i < 8) {
-      // The bytes past the text become blanks, which decide nothing.
       const uint64_t keep = (uint64_t{1} << (8 * (text.size() - i))) - 1;
       word = (word & keep) | (kOnes * ' ' & ~keep);
     }
-    const uint64_t quotes = HasByte(word, kOnes * '"');
-    const uint64_t returns = HasByte(word, kOnes * '\r');
-    quote |= quotes | returns | HasByte(word, separator) | HasByte(word, kOnes * '\n');
-    convert |= quotes | returns | (word & kHighs);
+    found |= test(word);
   }
-  const bool quoted = format.quoted || quote != 0;
+  return found;
+}
+
+// Puts one field at `at` in UTF-8 with LF for CR LF, in quotes where RFC 4180 needs them (a
+// separator, a quote or a line break in it) or the format asks for them, its quotes then
+// doubled; returns its end. The bytes that decide it are ASCII, the same in code page 1252.
+// A field of printable ASCII without a quote or the separator, as nearly all are, is found
+// in one quick test and copied as it stands, in one copy of fixed size; so is any other
+// field without a quote, a CR or a byte above 127.
+template <CardField kField>
+char* PutField(char* at, const uint8_t* card, ExportFormat format) {
+  const std::string_view text = CardFieldText(card, kField);
+  const uint64_t separator = kOnes * static_cast<unsigned char>(format.separator);
+  // A byte below 32 or above 127 (no borrow crosses from a byte of 32 or more), a quote or the
+  // separator.
+  const uint64_t odd = TestWords(text, [separator](uint64_t word) {
+    return (((word - kOnes * 0x20) | word) & kHighs) | HasByte(word, kOnes * '"') | HasByte(word, separator);
+  });
+  bool quoted = format.quoted;
+  uint64_t high = 0;     // a byte above 127
+  uint64_t doubled = 0;  // a quote, to be doubled, or a CR, perhaps of a CR LF
+  if (odd != 0) {
+    uint64_t quote = 0;
+    high = TestWords(text, [&](uint64_t word) {
+      const uint64_t quotes_or_returns = HasByte(word, kOnes * '"') | HasByte(word, kOnes * '\r');
+      doubled |= quotes_or_returns;
+      quote |= quotes_or_returns | HasByte(word, separator) | HasByte(word, kOnes * '\n');
+      return word & kHighs;
+    });
+    quoted = quoted || quote != 0;
+  }
   if (quoted) *at++ = '"';
-  if (convert == 0) {
-    std::memcpy(at, text.data(), ExportCopySize(kField));
-    at += text.size();
-  } else {
+  // Each byte's UTF-8 is put in one store of four bytes: the fourth is overwritten or lies
+  // past the line.
+  const auto put = [&at](unsigned char c) {
+    const uint32_t code = kUtf8[c];
+    std::memcpy(at, &code, 4);
+    at += code >> 24;
+  };
+  if (doubled != 0) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
       if (c == '"') *at++ = '"';  // a field with a quote is always in quotes
-      const uint32_t code = kUtf8[c];
-      std::memcpy(at, &code, 4);  // the fourth byte is overwritten or lies past the line
-      at += code >> 24;
+      put(c);
     }
+  } else if (high != 0) {
+    for (const char c : text) put(static_cast<unsigned char>(c));
+  } else {
+    std::memcpy(at, text.data(), ExportCopySize(kField));
+    at += text.size();
   }
   if (quoted) *at++ = '"';
   return at;
@@ -111,7 +138,8 @@ std::string ExportTextAsUtf8(std::string_view cp1252_text) {
 
 void ExportDatabaseAsUtf8(const CardDatabase& db, const std::string& target, ExportFormat format) {
   // The column names hold neither a separator nor a quote.
-  ExportDatabaseLines(db, target, format, {ExportTextAsUtf8(ExportHeader(format)) + "\n", kMaxUtf8Line, AppendUtf8Line});
+  ExportDatabaseLines(db, target, format,
+                      {ExportTextAsUtf8(ExportHeader(format)) + "\n", kMaxUtf8Line, AppendUtf8Line});
 }
 
 }  // namespace musik

@@ -34,7 +34,8 @@ std::string Rfc4180Field(const std::string& text, ExportFormat format) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
   }
-  const bool quoted = format.quoted || text.find_first_of(std::string{format.separator, '"', '\r', '\n'}) != std::string::npos;
+  const bool quoted =
+      format.quoted || text.find_first_of(std::string{format.separator, '"', '\r', '\n'}) != std::string::npos;
   if (!quoted) return Cp1252ToUtf8(lf);
   std::string doubled;
   for (const char c : lf) doubled += c == '"' ? std::string("\"\"") : std::string(1, c);
