@@ -46,14 +46,14 @@ char* PutJoined(char* at, ExportFormat format, const Text& text, const Put& put)
                        : PutJoined<false>(at, format.separator, text, put, columns);
 }
 
-// A field is copied in one copy of fixed size, its capacity rounded up to whole words, which
-// may take bytes past its text: the card holds them, and the room after a line (a short text,
-// TextRuns) takes them. These copies move half the bytes of copies of a short text (64 bytes).
-constexpr std::size_t CopySize(CardField field) { return ExportCopySize(field); }
+// A field is copied in one copy of fixed size (ExportCopySize), its capacity rounded up to
+// whole words, which may take bytes past its text: the card holds them, and the room after a
+// line (a short text, TextRuns) takes them. These copies move half the bytes of copies of a
+// short text (64 bytes).
 constexpr bool CopiesFit() {
   for (const CardField field : kExportedFields) {
-    if (CardFieldLayout(field).offset + 1 + CopySize(field) > CardRecord::kSize) return false;
-    if (CopySize(field) > TextRuns::kShortText) return false;
+    if (CardFieldLayout(field).offset + 1 + ExportCopySize(field) > CardRecord::kSize) return false;
+    if (ExportCopySize(field) > TextRuns::kShortText) return false;
   }
   return true;
 }
@@ -80,7 +80,7 @@ void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format) 
   char* end = PutJoined(
       start, format, [&](auto i) { return CardFieldText(bytes, kExportedFields[decltype(i)::value]); },
       [](char* at, std::string_view text, auto i) {
-        std::memcpy(at, text.data(), CopySize(kExportedFields[decltype(i)::value]));
+        std::memcpy(at, text.data(), ExportCopySize(kExportedFields[decltype(i)::value]));
         return at + text.size();
       });
   *end++ = '\r';
