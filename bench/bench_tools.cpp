@@ -57,13 +57,55 @@ void BM_ImportRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportRows)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The UTF-8 export beside the dialog's export of the same cards in the same variant (goal: at
+// most 2 times): the medians of rounds of the two taken in turn, so that a change in the load
+// of the machine meets both alike; thread CPU time and wall time, which includes the flush.
 void BM_ExportUtf8(benchmark::State& state) {
   const musik::CardDatabase db = musik::bench::EnsureCollection(static_cast<int>(state.range(0)));
+  const musik::ExportFormat format{static_cast<char>(state.range(1)), state.range(2) != 0};
   const std::string out = db.mus + ".utf8.csv";
-  for (auto _ : state) musik::ExportDatabaseAsUtf8(db, out, {',', true});
+  const std::string dialog = db.mus + ".dialog.asc";
+  for (auto _ : state) musik::ExportDatabaseAsUtf8(db, out, format);
+
+  struct Took {
+    double cpu = 0, wall = 0;
+  };
+  const auto time = [](const auto& run) {
+    const auto now = [](clockid_t clock) {
+      timespec t{};
+      clock_gettime(clock, &t);
+      return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    const double cpu = now(CLOCK_THREAD_CPUTIME_ID);
+    const double wall = now(CLOCK_MONOTONIC);
+    run();
+    return Took{now(CLOCK_THREAD_CPUTIME_ID) - cpu, now(CLOCK_MONOTONIC) - wall};
+  };
+  constexpr int kRounds = 9;
+  std::vector<Took> utf8, cp1252;
+  for (int r = 0; r < kRounds; ++r) {
+    utf8.push_back(time([&] { musik::ExportDatabaseAsUtf8(db, out, format); }));
+    cp1252.push_back(time([&] { musik::ExportDatabase(db, dialog, format); }));
+  }
+  const auto median = [](std::vector<Took> t, double Took::*of) {
+    std::sort(t.begin(), t.end(), [of](const Took& a, const Took& b) { return a.*of < b.*of; });
+    return t[t.size() / 2].*of;
+  };
+  state.counters["utf8_ms"] = median(utf8, &Took::cpu);
+  state.counters["cp1252_ms"] = median(cp1252, &Took::cpu);
+  state.counters["x_cp1252"] = median(utf8, &Took::cpu) / median(cp1252, &Took::cpu);
+  state.counters["utf8_wall_ms"] = median(utf8, &Took::wall);
+  state.counters["cp1252_wall_ms"] = median(cp1252, &Took::wall);
+  state.counters["x_cp1252_wall"] = median(utf8, &Took::wall) / median(cp1252, &Took::wall);
   std::filesystem::remove(out);
+  std::filesystem::remove(dialog);
 }
-BENCHMARK(BM_ExportUtf8)->Arg(200000)->Unit(benchmark::kMillisecond);
+// Arguments: the card count, the separator and whether the fields are quoted.
+BENCHMARK(BM_ExportUtf8)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const int cards : musik::bench::CardCounts()) b->Args({cards, ',', 1})->Args({cards, ',', 0});
+    })
+    ->Unit(benchmark::kMillisecond);
 
 // The program beside the benchmarks' folder (build/musik for build/bench/bench_tools).
 std::string Program() {

@@ -18,10 +18,6 @@
 namespace musik {
 namespace {
 
-constexpr CardField kExportedFields[] = {
-    CardField::Titel, CardField::Herausgeber, CardField::Klassifizierung, CardField::Bewertung,
-    CardField::Jahr,  CardField::Art,         CardField::Preis,           CardField::Gesamtdauer,
-};
 constexpr std::string_view kColumnNames[] = {"Titel", "Herausgeber", "Klassifizierung", "Bew",
                                              "Jahr",  "Art",         "Preis",           "Dauer"};
 
@@ -50,22 +46,22 @@ char* PutJoined(char* at, ExportFormat format, const Text& text, const Put& put)
                        : PutJoined<false>(at, format.separator, text, put, columns);
 }
 
-// A field is copied in one copy of fixed size, its capacity rounded up to whole words, which
-// may take bytes past its text: the card holds them, and the room after a line (a short text,
-// TextRuns) takes them. These copies move half the bytes of copies of a short text (64 bytes).
-constexpr std::size_t CopySize(CardField field) { return (CardFieldLayout(field).capacity + 7) / 8 * 8; }
+// A field is copied in one copy of fixed size (ExportCopySize), its capacity rounded up to
+// whole words, which may take bytes past its text: the card holds them, and the room after a
+// line (a short text, TextRuns) takes them. These copies move half the bytes of copies of a
+// short text (64 bytes).
 constexpr bool CopiesFit() {
   for (const CardField field : kExportedFields) {
-    if (CardFieldLayout(field).offset + 1 + CopySize(field) > CardRecord::kSize) return false;
-    if (CopySize(field) > TextRuns::kShortText) return false;
+    if (CardFieldLayout(field).offset + 1 + ExportCopySize(field) > CardRecord::kSize) return false;
+    if (ExportCopySize(field) > TextRuns::kShortText) return false;
   }
   return true;
 }
 static_assert(CopiesFit());
 
 // Where the line of each index position lies in the lines read in record order: the offset
-// in the low 56 bits, the length (at most kMaxExportLine) in the high 8.
-constexpr int kLengthShift = 56;
+// in the low 48 bits, the length (at most 65,535, ExportLines) in the high 16.
+constexpr int kLengthShift = 48;
 
 }  // namespace
 
@@ -84,7 +80,7 @@ void AppendExportLine(TextRuns& out, const CardView& card, ExportFormat format) 
   char* end = PutJoined(
       start, format, [&](auto i) { return CardFieldText(bytes, kExportedFields[decltype(i)::value]); },
       [](char* at, std::string_view text, auto i) {
-        std::memcpy(at, text.data(), CopySize(kExportedFields[decltype(i)::value]));
+        std::memcpy(at, text.data(), ExportCopySize(kExportedFields[decltype(i)::value]));
         return at + text.size();
       });
   *end++ = '\r';
@@ -103,6 +99,11 @@ bool IsDatabaseFile(const CardDatabase& db, const std::string& target) {
 }
 
 void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFormat format, Progress* progress) {
+  ExportDatabaseLines(db, target, format, {ExportHeader(format) + "\r\n", kMaxExportLine, AppendExportLine}, progress);
+}
+
+void ExportDatabaseLines(const CardDatabase& db, const std::string& target, ExportFormat format,
+                         const ExportLines& lines_of, Progress* progress) {
   const int32_t last_index = ReadLastIndex(db);
   // Replacing a file of the database with the export would lose the cards.
   if (IsDatabaseFile(db, target)) throw IoError(kAccessDenied);
@@ -114,12 +115,12 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
   // index entry before its first card, so a damaged entry fails before anything is written.
   const std::size_t count = PositionsInIndexFile(db, last_index);
   TextRuns lines;
-  lines.Reserve(count * kMaxExportLine + TextRuns::kShortText);
+  lines.Reserve(count * lines_of.max_line + TextRuns::kShortText);
   // The walk notes the position and the length of each line in the order made; one pass
   // afterwards puts each line's place at its position, fetching those places ahead, instead
   // of waiting for a distant place at every card.
   std::vector<uint32_t> positions;
-  std::vector<uint8_t> lengths;
+  std::vector<uint16_t> lengths;
   positions.reserve(count);
   lengths.reserve(count);
   scan.ForEachInRecordOrder([&](const ScanItem& item) {
@@ -127,9 +128,9 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
     // Only an index that grew since its size was taken has more entries.
     if (position >= count) throw IoError(kReadPastEof);
     const std::size_t start = lines.size();
-    AppendExportLine(lines, item.card(), format);
+    lines_of.append(lines, item.card(), format);
     positions.push_back(static_cast<uint32_t>(position));
-    lengths.push_back(static_cast<uint8_t>(lines.size() - start));
+    lengths.push_back(static_cast<uint16_t>(lines.size() - start));
   });
   // Every line must have been made, or a place would be read that was never written.
   if (positions.size() != count) throw IoError(kReadPastEof);
@@ -142,8 +143,7 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
     offset += lengths[k];
   }
   std::string& out = file.buffer();
-  out += ExportHeader(format);
-  out += "\r\n";
+  out += lines_of.header;
   constexpr std::size_t kAhead = 32;  // lines fetched ahead of the copy, which jumps through them
   constexpr uint64_t kOffsetMask = (uint64_t{1} << kLengthShift) - 1;
   for (std::size_t p = 0; p < count; ++p) {

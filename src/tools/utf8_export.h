@@ -15,7 +15,7 @@ std::string ExportTextAsUtf8(std::string_view cp1252_text);
 // every card in title order) in UTF-8 with LF line ends, quoted as RFC 4180 asks: a field in
 // quotes has its quotes doubled, and a field holding the separator, a quote or a line break is
 // put in quotes also without `format.quoted`, so that other programs read eight fields on
-// every line. The file is written beside the target and renamed over it (ExportFile).
+// every line. The same walk and file as ExportDatabase (ExportDatabaseLines).
 void ExportDatabaseAsUtf8(const CardDatabase& db, const std::string& target, ExportFormat format);
 
 }  // namespace musik
