@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int32_t kRareFirst = 5000;
+constexpr int32_t kRareEvery = 10000;
 
 int Cards() {
   static const int cards = musik::bench::CardsOr(200000);
@@ -118,6 +123,61 @@ void BM_GoToMarkedNoneMarked(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(musik::FindMarkedCard(db, last, from, forward));
 }
 BENCHMARK(BM_GoToMarkedNoneMarked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A copy of the collection of `cards` cards with one card in 10,000 marked: those at the
+// positions 5,000, 15,000, 25,000 and so on in title order. Made once per process.
+const musik::CardDatabase& RareMarkedCopy(int cards) {
+  static std::map<int, musik::CardDatabase> copies;
+  if (const auto it = copies.find(cards); it != copies.end()) return it->second;
+  const musik::CardDatabase& source = musik::bench::SharedCollection(cards);
+  const fs::path dir = fs::path(source.mus).parent_path() / "marking-rare";
+  fs::create_directories(dir);
+  const musik::CardDatabase copy = musik::DatabasePathsFor((dir / "bench.MUS").string());
+  fs::copy_file(source.mus, copy.mus, fs::copy_options::overwrite_existing);
+  fs::copy_file(source.idx, copy.idx, fs::copy_options::overwrite_existing);
+  fs::copy_file(source.tag, copy.tag, fs::copy_options::overwrite_existing);
+  fs::remove(copy.dat);
+  fs::create_symlink(source.dat, copy.dat);
+  for (int32_t p = kRareFirst; p < cards; p += kRareEvery) musik::SetCardMark(copy, p, musik::kMarked);
+  return copies.emplace(cards, copy).first->second;
+}
+
+// Next marked from the first card (argument 1: 1) and previous marked from the last card
+// (0) with one card in 10,000 marked; BM_FloorMarkedRare is the floor of each.
+// The hit: the nearest marked position after 0, or before the last position.
+int32_t RareHit(int cards, bool forward) {
+  if (forward) return kRareFirst;
+  return kRareFirst + (cards - 2 - kRareFirst) / kRareEvery * kRareEvery;
+}
+
+void BM_GoToMarkedRare(benchmark::State& state) {
+  const int cards = static_cast<int>(state.range(0));
+  const musik::CardDatabase& db = RareMarkedCopy(cards);
+  const int32_t last = musik::ReadLastIndex(db);
+  const bool forward = state.range(1) != 0;
+  const int32_t from = forward ? 0 : last;
+  if (musik::FindMarkedCard(db, last, from, forward) != RareHit(cards, forward)) {
+    state.SkipWithError("not the marked card expected");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(musik::FindMarkedCard(db, last, from, forward));
+  state.counters["positions"] = std::abs(RareHit(cards, forward) - from);
+}
+
+// The index entries and the flags from the start of the walk to its hit (floor.h).
+void BM_FloorMarkedRare(benchmark::State& state) {
+  const int cards = static_cast<int>(state.range(0));
+  const musik::CardDatabase& db = RareMarkedCopy(cards);
+  const bool forward = state.range(1) != 0;
+  const int32_t from = forward ? 0 : musik::ReadLastIndex(db);
+  for (auto _ : state) benchmark::DoNotOptimize(musik::bench::ReadFloorOfPositions(db, from, RareHit(cards, forward)).sum);
+}
+
+void RareArguments(benchmark::internal::Benchmark* b) {
+  for (const int cards : musik::bench::CardCounts()) b->Args({cards, 1})->Args({cards, 0});
+}
+BENCHMARK(BM_GoToMarkedRare)->Apply(RareArguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorMarkedRare)->Apply(RareArguments)->Unit(benchmark::kMicrosecond);
 
 // Every tenth card in title order marked; each round starts from the full index again.
 void BM_DeleteMarkedCardsTenPercent(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "scan/terms.h"
 #include "store/records.h"
@@ -87,11 +88,33 @@ inline constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 namespace detail {
 
-// The first two bytes of a term as the candidate test compares them: a byte of the block
+// The two bytes of a term that the candidate test compares: its first and its last (the
+// same byte for a term of one). The last byte rejects most places where only the start
+// of the term stands, as in a longer word that begins like it. A byte of the block
 // matches c when (byte | fold) == c, where fold is 0x20 for a small letter c, else 0.
-// `width` is 2, or 1 for a term of one byte.
 struct Lead {
   uint8_t c0, c1, fold0, fold1;
+  std::size_t last;  // the offset of the last byte: the term's length - 1
+};
+
+inline Lead LeadOf(std::string_view term) {
+  const auto* w = reinterpret_cast<const uint8_t*>(term.data());
+  const auto letter_bit = [](uint8_t c) -> uint8_t { return c >= 'a' && c <= 'z' ? 0x20 : 0; };
+  const std::size_t last = term.size() - 1;
+  return {w[0], w[last], letter_bit(w[0]), letter_bit(w[last]), last};
+}
+
+// Whether the lead stands at block[i] (the caller knows that block[i + last] is in the block).
+inline bool LeadAt(const Lead& l, const uint8_t* block, std::size_t i) {
+  return (block[i] | l.fold0) == l.c0 && (block[i + l.last] | l.fold1) == l.c1;
+}
+
+// The leads of the terms searched together (one, or two for "either term"): a place is a
+// candidate when it is one of any term. `width` is the longest term, the bytes from a
+// step's last start to the end of what the step reads.
+template <std::size_t kTerms>
+struct Leads {
+  std::array<Lead, kTerms> of;
   std::size_t width;
 };
 
@@ -115,39 +138,63 @@ inline std::size_t FirstConfirmed(Mask mask, std::size_t base, std::size_t bits,
 // shorter than one step is left to a narrower method, i unchanged.
 
 #if defined(__SSE2__)
-inline __m128i Sse2Candidates(const uint8_t* p, const Lead& l, __m128i t0, __m128i t1, __m128i f0, __m128i f1) {
-  const __m128i eq = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), f0), t0);
-  if (l.width == 1) return eq;
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  return _mm_and_si128(eq, _mm_cmpeq_epi8(_mm_or_si128(next, f1), t1));
+// A lead's bytes in every lane of a vector, and the offset of its last byte.
+struct Sse2Lead {
+  __m128i t0, t1, f0, f1;
+  std::size_t last;
+};
+
+inline Sse2Lead Sse2LeadOf(const Lead& l) {
+  return {_mm_set1_epi8(static_cast<char>(l.c0)), _mm_set1_epi8(static_cast<char>(l.c1)),
+          _mm_set1_epi8(static_cast<char>(l.fold0)), _mm_set1_epi8(static_cast<char>(l.fold1)), l.last};
+}
+
+// The leads of one or two terms (b only for two), spelt out so that they stay in registers.
+template <std::size_t kTerms>
+struct Sse2Leads {
+  explicit Sse2Leads(const Leads<kTerms>& leads) : a(Sse2LeadOf(leads.of[0])), b(Sse2LeadOf(leads.of[kTerms - 1])) {}
+  Sse2Lead a, b;
+};
+
+inline __m128i Sse2Matches(const uint8_t* p, const Sse2Lead& l) {
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + l.last));
+  return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(first, l.f0), l.t0), _mm_cmpeq_epi8(_mm_or_si128(last, l.f1), l.t1));
+}
+
+template <std::size_t kTerms>
+inline __m128i Sse2Candidates(const uint8_t* p, const Sse2Leads<kTerms>& v) {
+  if constexpr (kTerms == 1) {
+    return Sse2Matches(p, v.a);
+  } else {
+    return _mm_or_si128(Sse2Matches(p, v.a), Sse2Matches(p, v.b));
+  }
 }
 
 inline unsigned Sse2Mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 
-template <class Confirm>
-std::size_t Sse2Steps(const uint8_t* block, std::size_t size, const Lead& l, std::size_t& i, const Confirm& confirm) {
+template <std::size_t kTerms, class Confirm>
+std::size_t Sse2Steps(const uint8_t* block, std::size_t size, const Leads<kTerms>& leads, std::size_t& i,
+                      const Confirm& confirm) {
   constexpr std::size_t kStep = 16;
-  if (size + 1 < kStep + l.width) return kNone;
-  const std::size_t last_step = size + 1 - kStep - l.width;
-  const __m128i t0 = _mm_set1_epi8(static_cast<char>(l.c0));
-  const __m128i t1 = _mm_set1_epi8(static_cast<char>(l.c1));
-  const __m128i f0 = _mm_set1_epi8(static_cast<char>(l.fold0));
-  const __m128i f1 = _mm_set1_epi8(static_cast<char>(l.fold1));
+  if (size + 1 < kStep + leads.width) return kNone;
+  const std::size_t last_step = size + 1 - kStep - leads.width;
+  const Sse2Leads<kTerms> v(leads);
   for (; i + kStep <= last_step; i += 2 * kStep) {
-    const __m128i e0 = Sse2Candidates(block + i, l, t0, t1, f0, f1);
-    const __m128i e1 = Sse2Candidates(block + i + kStep, l, t0, t1, f0, f1);
+    const __m128i e0 = Sse2Candidates(block + i, v);
+    const __m128i e1 = Sse2Candidates(block + i + kStep, v);
     if (Sse2Mask(_mm_or_si128(e0, e1)) == 0) continue;
     const unsigned both = Sse2Mask(e0) | Sse2Mask(e1) << kStep;
     if (const std::size_t j = FirstConfirmed(both, i, 1, confirm); j != kNone) return j;
   }
   if (i <= last_step) {
-    const std::size_t j = FirstConfirmed(Sse2Mask(Sse2Candidates(block + i, l, t0, t1, f0, f1)), i, 1, confirm);
+    const std::size_t j = FirstConfirmed(Sse2Mask(Sse2Candidates(block + i, v)), i, 1, confirm);
     if (j != kNone) return j;
     i += kStep;
   }
   const std::size_t starts = last_step + kStep;
   if (i >= starts) return kNone;
-  const unsigned rest = Sse2Mask(Sse2Candidates(block + last_step, l, t0, t1, f0, f1)) >> (i - last_step);
+  const unsigned rest = Sse2Mask(Sse2Candidates(block + last_step, v)) >> (i - last_step);
   const std::size_t from = i;
   i = starts;
   return FirstConfirmed(rest, from, 1, confirm);
@@ -155,45 +202,67 @@ std::size_t Sse2Steps(const uint8_t* block, std::size_t size, const Lead& l, std
 #endif
 
 #if defined(MUSIK_SLOT_SEARCH_AVX2)
-__attribute__((target("avx2"))) inline __m256i Avx2Candidates(const uint8_t* p, const Lead& l, __m256i t0,
-                                                               __m256i t1, __m256i f0, __m256i f1) {
-  const __m256i eq =
-      _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), f0), t0);
-  if (l.width == 1) return eq;
-  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-  return _mm256_and_si256(eq, _mm256_cmpeq_epi8(_mm256_or_si256(next, f1), t1));
+struct Avx2Lead {
+  __m256i t0, t1, f0, f1;
+  std::size_t last;
+};
+
+__attribute__((target("avx2"))) inline Avx2Lead Avx2LeadOf(const Lead& l) {
+  return {_mm256_set1_epi8(static_cast<char>(l.c0)), _mm256_set1_epi8(static_cast<char>(l.c1)),
+          _mm256_set1_epi8(static_cast<char>(l.fold0)), _mm256_set1_epi8(static_cast<char>(l.fold1)), l.last};
+}
+
+template <std::size_t kTerms>
+struct Avx2Leads {
+  __attribute__((target("avx2"))) explicit Avx2Leads(const Leads<kTerms>& leads)
+      : a(Avx2LeadOf(leads.of[0])), b(Avx2LeadOf(leads.of[kTerms - 1])) {}
+  Avx2Lead a, b;
+};
+
+__attribute__((target("avx2"))) inline __m256i Avx2Matches(const uint8_t* p, const Avx2Lead& l) {
+  const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + l.last));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, l.f0), l.t0),
+                          _mm256_cmpeq_epi8(_mm256_or_si256(last, l.f1), l.t1));
+}
+
+template <std::size_t kTerms>
+__attribute__((target("avx2"))) inline __m256i Avx2Candidates(const uint8_t* p, const Avx2Leads<kTerms>& v) {
+  if constexpr (kTerms == 1) {
+    return Avx2Matches(p, v.a);
+  } else {
+    return _mm256_or_si256(Avx2Matches(p, v.a), Avx2Matches(p, v.b));
+  }
 }
 
 __attribute__((target("avx2"))) inline uint32_t Avx2Mask(__m256i v) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(v));
 }
 
-template <class Confirm>
-__attribute__((target("avx2"))) std::size_t Avx2Steps(const uint8_t* block, std::size_t size, const Lead& l,
-                                                       std::size_t& i, const Confirm& confirm) {
+template <std::size_t kTerms, class Confirm>
+__attribute__((target("avx2"))) std::size_t Avx2Steps(const uint8_t* block, std::size_t size,
+                                                       const Leads<kTerms>& leads, std::size_t& i,
+                                                       const Confirm& confirm) {
   constexpr std::size_t kStep = 32;
-  if (size + 1 < kStep + l.width) return kNone;
-  const std::size_t last_step = size + 1 - kStep - l.width;
-  const __m256i t0 = _mm256_set1_epi8(static_cast<char>(l.c0));
-  const __m256i t1 = _mm256_set1_epi8(static_cast<char>(l.c1));
-  const __m256i f0 = _mm256_set1_epi8(static_cast<char>(l.fold0));
-  const __m256i f1 = _mm256_set1_epi8(static_cast<char>(l.fold1));
+  if (size + 1 < kStep + leads.width) return kNone;
+  const std::size_t last_step = size + 1 - kStep - leads.width;
+  const Avx2Leads<kTerms> v(leads);
   for (; i + kStep <= last_step; i += 2 * kStep) {
-    const __m256i e0 = Avx2Candidates(block + i, l, t0, t1, f0, f1);
-    const __m256i e1 = Avx2Candidates(block + i + kStep, l, t0, t1, f0, f1);
+    const __m256i e0 = Avx2Candidates(block + i, v);
+    const __m256i e1 = Avx2Candidates(block + i + kStep, v);
     const __m256i any = _mm256_or_si256(e0, e1);
     if (_mm256_testz_si256(any, any)) continue;
     const uint64_t both = Avx2Mask(e0) | uint64_t{Avx2Mask(e1)} << kStep;
     if (const std::size_t j = FirstConfirmed(both, i, 1, confirm); j != kNone) return j;
   }
   if (i <= last_step) {
-    const std::size_t j = FirstConfirmed(Avx2Mask(Avx2Candidates(block + i, l, t0, t1, f0, f1)), i, 1, confirm);
+    const std::size_t j = FirstConfirmed(Avx2Mask(Avx2Candidates(block + i, v)), i, 1, confirm);
     if (j != kNone) return j;
     i += kStep;
   }
   const std::size_t starts = last_step + kStep;
   if (i >= starts) return kNone;
-  const uint32_t rest = Avx2Mask(Avx2Candidates(block + last_step, l, t0, t1, f0, f1)) >> (i - last_step);
+  const uint32_t rest = Avx2Mask(Avx2Candidates(block + last_step, v)) >> (i - last_step);
   const std::size_t from = i;
   i = starts;
   return FirstConfirmed(rest, from, 1, confirm);
@@ -201,25 +270,25 @@ __attribute__((target("avx2"))) std::size_t Avx2Steps(const uint8_t* block, std:
 #endif
 
 // 8 bytes per step in a 64-bit word; the high bit of each byte marks a start.
-template <class Confirm>
-std::size_t WordSteps(const uint8_t* block, std::size_t size, const Lead& l, std::size_t& i, const Confirm& confirm) {
+template <std::size_t kTerms, class Confirm>
+std::size_t WordSteps(const uint8_t* block, std::size_t size, const Leads<kTerms>& leads, std::size_t& i,
+                      const Confirm& confirm) {
   constexpr std::size_t kStep = 8;
-  if (size + 1 < kStep + l.width) return kNone;
-  const std::size_t last_step = size + 1 - kStep - l.width;
+  if (size + 1 < kStep + leads.width) return kNone;
+  const std::size_t last_step = size + 1 - kStep - leads.width;
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   // The high bit of each byte of y that is zero, exactly (no carries between bytes).
   const auto zero_bytes = [](uint64_t y) { return ~(((y & kLow7) + kLow7) | y | kLow7); };
   const auto candidates_at = [&](std::size_t at) {
-    uint64_t x0;
-    std::memcpy(&x0, block + at, 8);
-    uint64_t hits = zero_bytes((x0 | kOnes * l.fold0) ^ (kOnes * l.c0));
-    if (l.width == 2) {
-      uint64_t x1;
-      std::memcpy(&x1, block + at + 1, 8);
-      hits &= zero_bytes((x1 | kOnes * l.fold1) ^ (kOnes * l.c1));
+    uint64_t any = 0;
+    for (const Lead& l : leads.of) {
+      uint64_t x0, x1;
+      std::memcpy(&x0, block + at, 8);
+      std::memcpy(&x1, block + at + l.last, 8);
+      any |= zero_bytes((x0 | kOnes * l.fold0) ^ (kOnes * l.c0)) & zero_bytes((x1 | kOnes * l.fold1) ^ (kOnes * l.c1));
     }
-    return hits;
+    return any;
   };
   for (; i <= last_step; i += kStep) {
     if (const std::size_t j = FirstConfirmed(candidates_at(i), i, 8, confirm); j != kNone) return j;
@@ -230,6 +299,55 @@ std::size_t WordSteps(const uint8_t* block, std::size_t size, const Lead& l, std
   const std::size_t from = i;
   i = starts;
   return FirstConfirmed(rest, from, 8, confirm);
+}
+
+// The first offset of block[0, size) where one of the folded terms, each non-empty and no
+// longer than the block, occurs inside the text of its slot, or kNone.
+template <Method kMethod, std::size_t kTerms, class SlotOf>
+std::size_t FindFirstOf(const std::array<std::string_view, kTerms>& terms, const uint8_t* block, std::size_t size,
+                        const SlotOf& slot_of) {
+  Leads<kTerms> leads{{}, 1};
+  for (std::size_t t = 0; t < kTerms; ++t) {
+    leads.of[t] = LeadOf(terms[t]);
+    leads.width = std::max(leads.width, terms[t].size());
+  }
+  const auto& fold = terms_detail::kFold;
+  // Whether term t starts at i: its lead (with two terms a candidate may be the other's),
+  // the bytes between, which mostly fail at the first, then the slot, which takes a few
+  // lookups.
+  const auto starts_at = [&](std::size_t t, std::size_t i) {
+    const std::size_t m = terms[t].size();
+    if (kTerms > 1 && (i + m > size || !LeadAt(leads.of[t], block, i))) return false;
+    const auto* w = reinterpret_cast<const uint8_t*>(terms[t].data());
+    for (std::size_t k = 1; k + 1 < m; ++k) {
+      if (fold[block[i + k]] != w[k]) return false;
+    }
+    const Slot s = slot_of(i);
+    return i >= s.begin && i + m <= s.begin + s.length;
+  };
+  const auto confirm = [&](std::size_t i) {
+    for (std::size_t t = 0; t < kTerms; ++t) {
+      if (starts_at(t, i)) return true;
+    }
+    return false;
+  };
+  std::size_t i = 0;
+  std::size_t found = kNone;
+#if defined(MUSIK_SLOT_SEARCH_AVX2)
+  if constexpr (kMethod == Method::kAvx2) found = Avx2Steps(block, size, leads, i, confirm);
+#endif
+#if defined(__SSE2__)
+  if constexpr (kMethod == Method::kAvx2 || kMethod == Method::kSse2) {
+    if (found == kNone) found = Sse2Steps(block, size, leads, i, confirm);
+  }
+#endif
+  if constexpr (kMethod == Method::kWords) found = WordSteps(block, size, leads, i, confirm);
+  if (found != kNone) return found;
+  // What no step covered, one start at a time (with two terms, confirm tests their leads).
+  for (const std::size_t starts = size + 1 - (kTerms == 1 ? leads.width : 1); i < starts; ++i) {
+    if ((kTerms > 1 || LeadAt(leads.of[0], block, i)) && confirm(i)) return i;
+  }
+  return kNone;
 }
 
 }  // namespace detail
@@ -246,43 +364,28 @@ std::size_t FindInSlots(std::string_view term, const uint8_t* block, std::size_t
       default: return FindInSlots<kBest>(term, block, size, slot_of);
     }
   } else {
-    const std::size_t m = term.size();
-    if (m == 0 || m > size) return kNone;
-    const auto* w = reinterpret_cast<const uint8_t*>(term.data());
-    const auto& fold = terms_detail::kFold;
-    const auto letter_bit = [](uint8_t c) -> uint8_t { return c >= 'a' && c <= 'z' ? 0x20 : 0; };
-    const detail::Lead lead{w[0], m > 1 ? w[1] : uint8_t{0}, letter_bit(w[0]), m > 1 ? letter_bit(w[1]) : uint8_t{0},
-                            m > 1 ? std::size_t{2} : std::size_t{1}};
-    // The rest of the term first, which mostly fails at its first byte; then the slot,
-    // which takes a few lookups.
-    const auto confirm = [&](std::size_t i) {
-      if (i + m > size) return false;
-      for (std::size_t k = lead.width; k < m; ++k) {
-        if (fold[block[i + k]] != w[k]) return false;
-      }
-      const Slot s = slot_of(i);
-      return i >= s.begin && i + m <= s.begin + s.length;
-    };
-    std::size_t i = 0;
-    std::size_t found = kNone;
-#if defined(MUSIK_SLOT_SEARCH_AVX2)
-    if constexpr (kMethod == Method::kAvx2) found = detail::Avx2Steps(block, size, lead, i, confirm);
-#endif
-#if defined(__SSE2__)
-    if constexpr (kMethod == Method::kAvx2 || kMethod == Method::kSse2) {
-      if (found == kNone) found = detail::Sse2Steps(block, size, lead, i, confirm);
+    if (term.empty() || term.size() > size) return kNone;
+    return detail::FindFirstOf<kMethod, 1>({term}, block, size, slot_of);
+  }
+}
+
+// The first offset where either folded term occurs inside the text of its slot, found in
+// one pass (an empty term, or one longer than the block, is found nowhere), or kNone.
+template <Method kMethod = Method::kFastest, class SlotOf>
+std::size_t FindEitherInSlots(std::string_view a, std::string_view b, const uint8_t* block, std::size_t size,
+                              const SlotOf& slot_of) {
+  if constexpr (kMethod == Method::kFastest) {
+    switch (ChosenMethod()) {
+      case Method::kAvx2: return FindEitherInSlots<Method::kAvx2>(a, b, block, size, slot_of);
+      case Method::kWords: return FindEitherInSlots<Method::kWords>(a, b, block, size, slot_of);
+      case Method::kBytes: return FindEitherInSlots<Method::kBytes>(a, b, block, size, slot_of);
+      default: return FindEitherInSlots<kBest>(a, b, block, size, slot_of);
     }
-#endif
-    if constexpr (kMethod == Method::kWords) found = detail::WordSteps(block, size, lead, i, confirm);
-    if (found != kNone) return found;
-    // What no step covered, one start at a time: candidates start at 0..size - width.
-    for (const std::size_t starts = size - lead.width + 1; i < starts; ++i) {
-      if ((block[i] | lead.fold0) == lead.c0 && (lead.width == 1 || (block[i + 1] | lead.fold1) == lead.c1) &&
-          confirm(i)) {
-        return i;
-      }
-    }
-    return kNone;
+  } else {
+    const bool has_a = !a.empty() && a.size() <= size;
+    const bool has_b = !b.empty() && b.size() <= size;
+    if (!has_a || !has_b) return FindInSlots<kMethod>(has_a ? a : b, block, size, slot_of);
+    return detail::FindFirstOf<kMethod, 2>({a, b}, block, size, slot_of);
   }
 }
 
@@ -366,6 +469,37 @@ template <Method kMethod = Method::kFastest>
 std::size_t FirstKeyContaining(const uint8_t* entries, std::size_t count, std::string_view term) {
   const std::size_t at = FindInSlots<kMethod>(term, entries, count * IndexEntry::kSize, KeySlots{entries});
   return at == kNone ? kNone : at / IndexEntry::kSize;
+}
+
+// The first of `count` consecutive index entries whose key holds the folded term a or the
+// folded term b, searched for both in one pass, or kNone.
+template <Method kMethod = Method::kFastest>
+std::size_t FirstKeyContainingEither(const uint8_t* entries, std::size_t count, std::string_view a,
+                                     std::string_view b) {
+  const std::size_t at = FindEitherInSlots<kMethod>(a, b, entries, count * IndexEntry::kSize, KeySlots{entries});
+  return at == kNone ? kNone : at / IndexEntry::kSize;
+}
+
+// The first of `count` consecutive index entries whose key holds both folded terms, or
+// kNone. The terms take turns: the keys before the next one that holds the term searched
+// for cannot hold both; when that key lacks the other term, the other one is searched for
+// from the key after it. Where one term is on nearly every key and the other on few, the
+// rare one is searched for in long runs instead of the common one key by key.
+template <Method kMethod = Method::kFastest>
+std::size_t FirstKeyContainingBoth(const uint8_t* entries, std::size_t count, std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return kNone;
+  // The longer term first, as it is mostly the rarer.
+  if (a.size() < b.size()) std::swap(a, b);
+  for (std::size_t k = 0; k < count;) {
+    const std::size_t at = FirstKeyContaining<kMethod>(entries + k * IndexEntry::kSize, count - k, a);
+    if (at == kNone) return kNone;
+    const uint8_t* entry = entries + (k + at) * IndexEntry::kSize;
+    const std::size_t length = std::min<std::size_t>(entry[0], IndexEntry::kKeyCapacity);
+    if (terms_detail::FindFolded<true>(b, {reinterpret_cast<const char*>(entry + 1), length})) return k + at;
+    k += at + 1;
+    std::swap(a, b);
+  }
+  return kNone;
 }
 
 }  // namespace musik::slot_search

@@ -117,9 +117,10 @@ bool TracksHold(const std::vector<uint8_t>& tracks, const std::string& term) {
   return false;
 }
 
-std::size_t FirstKeyHolding(const std::vector<uint8_t>& entries, const std::string& term) {
+// The first key the two terms and their link match, each key tested on its own.
+std::size_t FirstKeyHolding(const std::vector<uint8_t>& entries, const SearchTerms& terms) {
   for (std::size_t e = 0; e * IndexEntry::kSize < entries.size(); ++e) {
-    if (ContainsTerm(term, GetTextView(&entries[e * IndexEntry::kSize], IndexEntry::kKeyCapacity))) return e;
+    if (MatchTwoTerms(terms, GetTextView(&entries[e * IndexEntry::kSize], IndexEntry::kKeyCapacity))) return e;
   }
   return slot_search::kNone;
 }
@@ -146,10 +147,19 @@ void CompareWithEachText(unsigned seed) {
           << "tracks, term '" << track_term << "', round " << round;
 
       const std::string key_term = g.Term(entries);
-      ASSERT_EQ(slot_search::FirstKeyContaining<kMethod>(entries.data(), entries.size() / IndexEntry::kSize,
-                                                         TermMatcher(key_term).folded()),
-                FirstKeyHolding(entries, key_term))
+      const std::size_t keys = entries.size() / IndexEntry::kSize;
+      ASSERT_EQ(slot_search::FirstKeyContaining<kMethod>(entries.data(), keys, TermMatcher(key_term).folded()),
+                FirstKeyHolding(entries, {key_term, "UND", ""}))
           << "keys, term '" << key_term << "', round " << round;
+      const std::string other = g.Term(entries);
+      const TermMatcher a_matcher(key_term), b_matcher(other);
+      const std::string_view a = a_matcher.folded(), b = b_matcher.folded();
+      ASSERT_EQ(slot_search::FirstKeyContainingEither<kMethod>(entries.data(), keys, a, b),
+                FirstKeyHolding(entries, {key_term, "ODER", other}))
+          << "keys, '" << key_term << "' ODER '" << other << "', round " << round;
+      ASSERT_EQ(slot_search::FirstKeyContainingBoth<kMethod>(entries.data(), keys, a, b),
+                other.empty() ? slot_search::kNone : FirstKeyHolding(entries, {key_term, "UND", other}))
+          << "keys, '" << key_term << "' UND '" << other << "', round " << round;
     }
   }
   EXPECT_GT(hits, 1000);  // the terms find something often enough to prove the hits too
