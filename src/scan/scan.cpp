@@ -324,6 +324,11 @@ bool WholeCardSearch::Test::operator()(const uint8_t* card) const {
   return slot_search::FieldsContain(card, term->folded());
 }
 
+void WholeCardSearch::Test::TestRun(const uint8_t* cards, int64_t first, int64_t count, RecordBits& passed) const {
+  slot_search::ForEachCardContaining(cards, static_cast<std::size_t>(count), term->folded(),
+                                     [&](std::size_t k) { passed.Set(first + static_cast<int64_t>(k)); });
+}
+
 WholeCardSearch::WholeCardSearch(const CardDatabase& db, int32_t last_index, std::string_view term)
     : term_(term),
       scan_(db, last_index, {.cards = true}),

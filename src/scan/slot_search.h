@@ -97,7 +97,7 @@ struct Lead {
   std::size_t last;  // the offset of the last byte: the term's length - 1
 };
 
-inline Lead LeadOf(std::string_view term) {
+[[gnu::always_inline]] inline Lead LeadOf(std::string_view term) {
   const auto* w = reinterpret_cast<const uint8_t*>(term.data());
   const auto letter_bit = [](uint8_t c) -> uint8_t { return c >= 'a' && c <= 'z' ? 0x20 : 0; };
   const std::size_t last = term.size() - 1;
@@ -165,6 +165,8 @@ inline __m128i Sse2Matches(const uint8_t* p, const Sse2Lead& l) {
 template <std::size_t kTerms>
 inline __m128i Sse2Candidates(const uint8_t* p, const Sse2Leads<kTerms>& v) {
   if constexpr (kTerms == 1) {
+    // A term of one byte: its first byte is its last.
+    if (v.a.last == 0) return _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v.a.f0), v.a.t0);
     return Sse2Matches(p, v.a);
   } else {
     return _mm_or_si128(Sse2Matches(p, v.a), Sse2Matches(p, v.b));
@@ -229,6 +231,9 @@ __attribute__((target("avx2"))) inline __m256i Avx2Matches(const uint8_t* p, con
 template <std::size_t kTerms>
 __attribute__((target("avx2"))) inline __m256i Avx2Candidates(const uint8_t* p, const Avx2Leads<kTerms>& v) {
   if constexpr (kTerms == 1) {
+    if (v.a.last == 0) {
+      return _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), v.a.f0), v.a.t0);
+    }
     return Avx2Matches(p, v.a);
   } else {
     return _mm256_or_si256(Avx2Matches(p, v.a), Avx2Matches(p, v.b));
@@ -302,10 +307,16 @@ std::size_t WordSteps(const uint8_t* block, std::size_t size, const Leads<kTerms
 }
 
 // The first offset of block[0, size) where one of the folded terms, each non-empty and no
-// longer than the block, occurs inside the text of its slot, or kNone.
-template <Method kMethod, std::size_t kTerms, class SlotOf>
-std::size_t FindFirstOf(const std::array<std::string_view, kTerms>& terms, const uint8_t* block, std::size_t size,
-                        const SlotOf& slot_of) {
+// longer than the block, occurs inside the text of its slot, or kNone. accept(offset) is
+// called with each such offset: kNone takes it (AcceptFirst, the default); an offset past
+// it lets the search go on from there, so that one pass finds every place wanted.
+struct AcceptFirst {
+  std::size_t operator()(std::size_t) const { return kNone; }
+};
+
+template <Method kMethod, std::size_t kTerms, class SlotOf, class Accept = AcceptFirst>
+[[gnu::always_inline]] inline std::size_t FindFirstOf(const std::array<std::string_view, kTerms>& terms, const uint8_t* block, std::size_t size,
+                        const SlotOf& slot_of, const Accept& accept = {}) {
   Leads<kTerms> leads{{}, 1};
   for (std::size_t t = 0; t < kTerms; ++t) {
     leads.of[t] = LeadOf(terms[t]);
@@ -331,23 +342,26 @@ std::size_t FindFirstOf(const std::array<std::string_view, kTerms>& terms, const
     }
     return false;
   };
-  std::size_t i = 0;
-  std::size_t found = kNone;
+  for (std::size_t i = 0;;) {
+    std::size_t found = kNone;
 #if defined(MUSIK_SLOT_SEARCH_AVX2)
-  if constexpr (kMethod == Method::kAvx2) found = Avx2Steps(block, size, leads, i, confirm);
+    if constexpr (kMethod == Method::kAvx2) found = Avx2Steps(block, size, leads, i, confirm);
 #endif
 #if defined(__SSE2__)
-  if constexpr (kMethod == Method::kAvx2 || kMethod == Method::kSse2) {
-    if (found == kNone) found = Sse2Steps(block, size, leads, i, confirm);
-  }
+    if constexpr (kMethod == Method::kAvx2 || kMethod == Method::kSse2) {
+      if (found == kNone) found = Sse2Steps(block, size, leads, i, confirm);
+    }
 #endif
-  if constexpr (kMethod == Method::kWords) found = WordSteps(block, size, leads, i, confirm);
-  if (found != kNone) return found;
-  // What no step covered, one start at a time (with two terms, confirm tests their leads).
-  for (const std::size_t starts = size + 1 - (kTerms == 1 ? leads.width : 1); i < starts; ++i) {
-    if ((kTerms > 1 || LeadAt(leads.of[0], block, i)) && confirm(i)) return i;
+    if constexpr (kMethod == Method::kWords) found = WordSteps(block, size, leads, i, confirm);
+    // What no step covered, one start at a time (with two terms, confirm tests their leads).
+    for (const std::size_t starts = size + 1 - (kTerms == 1 ? leads.width : 1); found == kNone && i < starts; ++i) {
+      if ((kTerms > 1 || LeadAt(leads.of[0], block, i)) && confirm(i)) found = i;
+    }
+    if (found == kNone) return kNone;
+    const std::size_t resume = accept(found);
+    if (resume == kNone) return found;
+    i = resume;
   }
-  return kNone;
 }
 
 }  // namespace detail
@@ -451,6 +465,44 @@ bool FieldsContain(const uint8_t* card, std::string_view term) {
   const std::size_t remark = kRemark.offset - kFieldBlockOffset;
   const std::size_t size = remark + 1 + std::min<std::size_t>(block[remark], kRemark.capacity);
   return FindInSlots<kMethod>(term, block, size, CardFieldSlots{block}) != kNone;
+}
+
+// The slots of a run of whole cards, one after the other: the nine fields of each card
+// (CardFieldSlots); its flag is in no slot.
+struct RunOfCardsSlots {
+  const uint8_t* block;
+  Slot operator()(std::size_t i) const {
+    const std::size_t card = i - i % CardRecord::kSize;
+    const std::size_t within = i - card;
+    if (within < kFieldBlockOffset) return {i + 1, 0};
+    const FieldLayout& l = kCardFieldLayouts[kFieldOfByte[within - kFieldBlockOffset]];
+    const std::size_t start = card + l.offset;
+    return {start + 1, block[start] < l.capacity ? block[start] : l.capacity};
+  }
+};
+
+// Calls hit(k) for each card k of `count` consecutive cards (CardRecord::kSize bytes each)
+// one of whose nine fields holds the folded term, in order: the cards that FieldsContain
+// accepts, found in one pass over the run instead of one search per card.
+template <Method kMethod = Method::kFastest, class Hit>
+void ForEachCardContaining(const uint8_t* cards, std::size_t count, std::string_view term, const Hit& hit) {
+  if constexpr (kMethod == Method::kFastest) {
+    switch (ChosenMethod()) {
+      case Method::kAvx2: return ForEachCardContaining<Method::kAvx2>(cards, count, term, hit);
+      case Method::kWords: return ForEachCardContaining<Method::kWords>(cards, count, term, hit);
+      case Method::kBytes: return ForEachCardContaining<Method::kBytes>(cards, count, term, hit);
+      default: return ForEachCardContaining<kBest>(cards, count, term, hit);
+    }
+  } else {
+    const std::size_t size = count * CardRecord::kSize;
+    if (term.empty() || term.size() > size) return;
+    // After a hit the search goes on with the next card.
+    detail::FindFirstOf<kMethod, 1>({term}, cards, size, RunOfCardsSlots{cards}, [&](std::size_t i) {
+      const std::size_t card = i / CardRecord::kSize;
+      hit(card);
+      return (card + 1) * CardRecord::kSize;
+    });
+  }
 }
 
 // Whether the title or performer of one of rows 1..rows (0..100) of a track list holds the folded term.

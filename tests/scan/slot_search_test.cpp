@@ -146,6 +146,21 @@ void CompareWithEachText(unsigned seed) {
                 TracksHold(tracks, track_term))
           << "tracks, term '" << track_term << "', round " << round;
 
+      // The same term in a run of cards: the cards that FieldsContain accepts one by one.
+      std::vector<uint8_t> run = card;
+      std::vector<std::size_t> expected_cards;
+      for (std::size_t k = 0; k < 4; ++k) {
+        if (k > 0) {
+          const std::vector<uint8_t> more = g.Card();
+          run.insert(run.end(), more.begin(), more.end());
+        }
+        if (CardHolds({run.end() - CardRecord::kSize, run.end()}, card_term)) expected_cards.push_back(k);
+      }
+      std::vector<std::size_t> found_cards;
+      slot_search::ForEachCardContaining<kMethod>(run.data(), 4, TermMatcher(card_term).folded(),
+                                                  [&](std::size_t k) { found_cards.push_back(k); });
+      ASSERT_EQ(found_cards, expected_cards) << "run of cards, term '" << card_term << "', round " << round;
+
       const std::string key_term = g.Term(entries);
       const std::size_t keys = entries.size() / IndexEntry::kSize;
       ASSERT_EQ(slot_search::FirstKeyContaining<kMethod>(entries.data(), keys, TermMatcher(key_term).folded()),
