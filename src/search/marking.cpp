@@ -206,7 +206,10 @@ std::optional<int32_t> WalkFlags(const MappedRecordFile& index, MappedRecordFile
       if (ahead >= 0 && ahead < records) __builtin_prefetch(card_of(ahead));
     }
     const int32_t record = record_at(p);
-    if (record < 0 || record >= records) cards.Record(record);  // throws as a read of it would
+    if (record < 0 || record >= records) {
+      cards.Record(record);  // throws as a read of it would
+      throw IoError(kReadPastEof);
+    }
     if (GetInt16(card_of(record)) == kMarked) {
       check_damage();
       return static_cast<int32_t>(p);
