@@ -2,7 +2,8 @@
 // cache (each benchmark runs its operation once before it is timed). The operations that write
 // run on a copy of the collection's .MUS, .IDX and .TAG files beside it. Each figure is
 // reported as a ratio to BM_Floor (floor.h) of the bytes it reads, or to BM_FloorMarkWrite
-// for marking many cards, in the same run.
+// for marking many cards, in the same run. Paging to a rare marked card runs at 20,000 and
+// 200,000 cards (and $MUSIK_BENCH_CARDS) beside BM_FloorMarkedRare, its floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,10 +40,9 @@ const musik::CardDatabase& Collection() {
   return db;
 }
 
-// A copy of the collection for writing; the .DAT file, which these operations only read or
-// leave alone, is a link to the collection's.
-musik::CardDatabase WritableCopy(const char* name) {
-  const musik::CardDatabase& source = Collection();
+// A copy of a collection for writing, in a folder `name` beside it; the .DAT file, which
+// these operations only read or leave alone, is a link to the collection's.
+musik::CardDatabase CopyOf(const musik::CardDatabase& source, const char* name) {
   const fs::path dir = fs::path(source.mus).parent_path() / name;
   fs::create_directories(dir);
   const musik::CardDatabase copy = musik::DatabasePathsFor((dir / "bench.MUS").string());
@@ -53,6 +53,8 @@ musik::CardDatabase WritableCopy(const char* name) {
   fs::create_symlink(source.dat, copy.dat);
   return copy;
 }
+
+musik::CardDatabase WritableCopy(const char* name) { return CopyOf(Collection(), name); }
 
 std::vector<uint8_t> ReadWhole(const std::string& path, std::size_t record_size) {
   musik::RecordFile file(path, record_size, musik::RecordFile::Mode::Read);
@@ -129,15 +131,7 @@ BENCHMARK(BM_GoToMarkedNoneMarked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond
 const musik::CardDatabase& RareMarkedCopy(int cards) {
   static std::map<int, musik::CardDatabase> copies;
   if (const auto it = copies.find(cards); it != copies.end()) return it->second;
-  const musik::CardDatabase& source = musik::bench::SharedCollection(cards);
-  const fs::path dir = fs::path(source.mus).parent_path() / "marking-rare";
-  fs::create_directories(dir);
-  const musik::CardDatabase copy = musik::DatabasePathsFor((dir / "bench.MUS").string());
-  fs::copy_file(source.mus, copy.mus, fs::copy_options::overwrite_existing);
-  fs::copy_file(source.idx, copy.idx, fs::copy_options::overwrite_existing);
-  fs::copy_file(source.tag, copy.tag, fs::copy_options::overwrite_existing);
-  fs::remove(copy.dat);
-  fs::create_symlink(source.dat, copy.dat);
+  const musik::CardDatabase copy = CopyOf(musik::bench::SharedCollection(cards), "marking-rare");
   for (int32_t p = kRareFirst; p < cards; p += kRareEvery) musik::SetCardMark(copy, p, musik::kMarked);
   return copies.emplace(cards, copy).first->second;
 }
