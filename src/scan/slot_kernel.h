@@ -134,7 +134,8 @@ inline std::size_t FirstConfirmed(Mask mask, std::size_t base, std::size_t bits,
 // candidates taken apart only when there are any. The last, partial step is one whole step
 // that ends with the block, its starts before i left out. A hit ends the loop at once and
 // is returned; else i is left at the end of the starts and kNone returned. A block
-// shorter than one step is left to a narrower method, i unchanged.
+// shorter than one step is left to a narrower method, i unchanged. Starts before `skip`
+// are passed over (confirm turns them down; the full steps jump past them).
 
 #if defined(__SSE2__)
 // A lead's bytes in every lane of a vector, and the offset of its last byte.
@@ -176,7 +177,7 @@ inline unsigned Sse2Mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_
 
 template <std::size_t kTerms, class Confirm>
 std::size_t Sse2Steps(const uint8_t* block, std::size_t size, const Leads<kTerms>& leads, std::size_t& i,
-                      const Confirm& confirm) {
+                      const Confirm& confirm, const std::size_t& skip) {
   constexpr std::size_t kStep = 16;
   if (size + 1 < kStep + leads.width) return kNone;
   const std::size_t last_step = size + 1 - kStep - leads.width;
@@ -187,6 +188,7 @@ std::size_t Sse2Steps(const uint8_t* block, std::size_t size, const Leads<kTerms
     if (Sse2Mask(_mm_or_si128(e0, e1)) == 0) continue;
     const unsigned both = Sse2Mask(e0) | Sse2Mask(e1) << kStep;
     if (const std::size_t j = FirstConfirmed(both, i, 1, confirm); j != kNone) return j;
+    if (skip > i + 2 * kStep) i = skip - 2 * kStep;
   }
   if (i <= last_step) {
     const std::size_t j = FirstConfirmed(Sse2Mask(Sse2Candidates(block + i, v)), i, 1, confirm);
@@ -246,7 +248,7 @@ __attribute__((target("avx2"))) inline uint32_t Avx2Mask(__m256i v) {
 template <std::size_t kTerms, class Confirm>
 __attribute__((target("avx2"))) std::size_t Avx2Steps(const uint8_t* block, std::size_t size,
                                                        const Leads<kTerms>& leads, std::size_t& i,
-                                                       const Confirm& confirm) {
+                                                       const Confirm& confirm, const std::size_t& skip) {
   constexpr std::size_t kStep = 32;
   if (size + 1 < kStep + leads.width) return kNone;
   const std::size_t last_step = size + 1 - kStep - leads.width;
@@ -258,6 +260,7 @@ __attribute__((target("avx2"))) std::size_t Avx2Steps(const uint8_t* block, std:
     if (_mm256_testz_si256(any, any)) continue;
     const uint64_t both = Avx2Mask(e0) | uint64_t{Avx2Mask(e1)} << kStep;
     if (const std::size_t j = FirstConfirmed(both, i, 1, confirm); j != kNone) return j;
+    if (skip > i + 2 * kStep) i = skip - 2 * kStep;
   }
   if (i <= last_step) {
     const std::size_t j = FirstConfirmed(Avx2Mask(Avx2Candidates(block + i, v)), i, 1, confirm);
@@ -276,7 +279,7 @@ __attribute__((target("avx2"))) std::size_t Avx2Steps(const uint8_t* block, std:
 // 8 bytes per step in a 64-bit word; the high bit of each byte marks a start.
 template <std::size_t kTerms, class Confirm>
 std::size_t WordSteps(const uint8_t* block, std::size_t size, const Leads<kTerms>& leads, std::size_t& i,
-                      const Confirm& confirm) {
+                      const Confirm& confirm, const std::size_t& skip) {
   constexpr std::size_t kStep = 8;
   if (size + 1 < kStep + leads.width) return kNone;
   const std::size_t last_step = size + 1 - kStep - leads.width;
@@ -296,6 +299,7 @@ std::size_t WordSteps(const uint8_t* block, std::size_t size, const Leads<kTerms
   };
   for (; i <= last_step; i += kStep) {
     if (const std::size_t j = FirstConfirmed(candidates_at(i), i, 8, confirm); j != kNone) return j;
+    if (skip > i + kStep) i = skip - kStep;
   }
   const std::size_t starts = last_step + kStep;
   if (i >= starts) return kNone;
@@ -335,32 +339,36 @@ template <Method kMethod, std::size_t kTerms, class SlotOf, class Accept = Accep
     const Slot s = slot_of(i);
     return i >= s.begin && i + m <= s.begin + s.length;
   };
+  // A start that accept passes over moves `skip` past it, and the search goes on there.
+  std::size_t skip = 0;
   const auto confirm = [&](std::size_t i) {
+    if (i < skip) return false;
     for (std::size_t t = 0; t < kTerms; ++t) {
-      if (starts_at(t, i)) return true;
+      if (!starts_at(t, i)) continue;
+      const std::size_t resume = accept(i);
+      if (resume == kNone) return true;
+      skip = resume;
+      return false;
     }
     return false;
   };
-  for (std::size_t i = 0;;) {
-    std::size_t found = kNone;
+  std::size_t i = 0;
+  std::size_t found = kNone;
 #if defined(MUSIK_SLOT_SEARCH_AVX2)
-    if constexpr (kMethod == Method::kAvx2) found = Avx2Steps(block, size, leads, i, confirm);
+  if constexpr (kMethod == Method::kAvx2) found = Avx2Steps(block, size, leads, i, confirm, skip);
 #endif
 #if defined(__SSE2__)
-    if constexpr (kMethod == Method::kAvx2 || kMethod == Method::kSse2) {
-      if (found == kNone) found = Sse2Steps(block, size, leads, i, confirm);
-    }
-#endif
-    if constexpr (kMethod == Method::kWords) found = WordSteps(block, size, leads, i, confirm);
-    // What no step covered, one start at a time (with two terms, confirm tests their leads).
-    for (const std::size_t starts = size + 1 - (kTerms == 1 ? leads.width : 1); found == kNone && i < starts; ++i) {
-      if ((kTerms > 1 || LeadAt(leads.of[0], block, i)) && confirm(i)) found = i;
-    }
-    if (found == kNone) return kNone;
-    const std::size_t resume = accept(found);
-    if (resume == kNone) return found;
-    i = resume;
+  if constexpr (kMethod == Method::kAvx2 || kMethod == Method::kSse2) {
+    if (found == kNone) found = Sse2Steps(block, size, leads, i, confirm, skip);
   }
+#endif
+  if constexpr (kMethod == Method::kWords) found = WordSteps(block, size, leads, i, confirm, skip);
+  if (found != kNone) return found;
+  // What no step covered, one start at a time (with two terms, confirm tests their leads).
+  for (const std::size_t starts = size + 1 - (kTerms == 1 ? leads.width : 1); i < starts; ++i) {
+    if ((kTerms > 1 || LeadAt(leads.of[0], block, i)) && confirm(i)) return i;
+  }
+  return kNone;
 }
 
 }  // namespace detail

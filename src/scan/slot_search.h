@@ -39,24 +39,30 @@ static_assert(FieldsAreOneBlock());
 inline constexpr FieldLayout kRemark = CardFieldLayout(CardField::Bemerkung);
 static_assert(kRemark.offset + 1 + kRemark.capacity == CardRecord::kSize, "the Bemerkung comes last");
 
-// The field that each byte of the field block belongs to.
-constexpr std::array<uint8_t, kFieldBlockSize> MakeFieldOfByte() {
-  std::array<uint8_t, kFieldBlockSize> t{};
-  for (std::size_t f = 0; f < kCardFieldCount; ++f) {
-    const FieldLayout l = kCardFieldLayouts[f];
-    for (std::size_t b = 0; b <= l.capacity; ++b) t[l.offset - kFieldBlockOffset + b] = static_cast<uint8_t>(f);
+// The field that each byte of a card belongs to: the offset of its length byte in the card
+// and its capacity; the two bytes of the flag belong to no field (capacity 0).
+struct FieldOfByte {
+  uint16_t length_at;
+  uint8_t capacity;
+};
+constexpr std::array<FieldOfByte, CardRecord::kSize> MakeFieldOfByte() {
+  std::array<FieldOfByte, CardRecord::kSize> t{};
+  for (const FieldLayout& l : kCardFieldLayouts) {
+    for (std::size_t b = 0; b <= l.capacity; ++b) {
+      t[l.offset + b] = {static_cast<uint16_t>(l.offset), static_cast<uint8_t>(l.capacity)};
+    }
   }
   return t;
 }
-inline constexpr std::array<uint8_t, kFieldBlockSize> kFieldOfByte = MakeFieldOfByte();
+inline constexpr std::array<FieldOfByte, CardRecord::kSize> kFieldOfByte = MakeFieldOfByte();
 
 // The slots of a card's field block.
 struct CardFieldSlots {
   const uint8_t* block;
   Slot operator()(std::size_t i) const {
-    const FieldLayout& l = kCardFieldLayouts[kFieldOfByte[i]];
-    const std::size_t start = l.offset - kFieldBlockOffset;
-    return {start + 1, block[start] < l.capacity ? block[start] : l.capacity};
+    const FieldOfByte f = kFieldOfByte[i + kFieldBlockOffset];
+    const std::size_t start = f.length_at - kFieldBlockOffset;
+    return {start + 1, block[start] < f.capacity ? block[start] : f.capacity};
   }
 };
 
@@ -84,11 +90,9 @@ struct RunOfCardsSlots {
   const uint8_t* block;
   Slot operator()(std::size_t i) const {
     const std::size_t card = i - i % CardRecord::kSize;
-    const std::size_t within = i - card;
-    if (within < kFieldBlockOffset) return {i + 1, 0};
-    const FieldLayout& l = kCardFieldLayouts[kFieldOfByte[within - kFieldBlockOffset]];
-    const std::size_t start = card + l.offset;
-    return {start + 1, block[start] < l.capacity ? block[start] : l.capacity};
+    const FieldOfByte f = kFieldOfByte[i - card];
+    const std::size_t start = card + f.length_at;
+    return {start + 1, block[start] < f.capacity ? block[start] : f.capacity};
   }
 };
 
