@@ -168,10 +168,11 @@ int16_t StoredMark(const CardDatabase& db, int32_t position) {
 namespace {
 
 // Positions paging walks in title order before it tests every flag of the file: half the
-// cards, and at least kTitleOrderMinimum. A flag read in title order costs a cache line
-// fetched out of order; the pass over every flag reads one line per card front to back,
-// about twice as cheap per card, so a marked card within the stretch is reached in far less
-// than a pass, and one past it costs at most the stretch and a pass.
+// cards, and at least kTitleOrderMinimum. Both read one cache line per card, the walk out
+// of order and somewhat dearer per card than the pass over every flag front to back
+// (measured at 200,000 cards: 6 and 5 ns); so a marked card within the stretch costs the
+// walk to it alone, however large the file, and no walk costs much more than one and a
+// half passes.
 constexpr int64_t kTitleOrderMinimum = 1024;
 // How many positions ahead of the walk the flags are fetched.
 constexpr int64_t kFlagsAhead = 16;
