@@ -2,14 +2,17 @@
 // cache (each benchmark runs its operation once before it is timed). The operations that write
 // run on a copy of the collection's .MUS, .IDX and .TAG files beside it. Each figure is
 // reported as a ratio to BM_Floor (floor.h) of the bytes it reads, or to BM_FloorMarkWrite
-// for marking many cards, in the same run.
+// for marking many cards, in the same run. Paging to a rare marked card runs at 20,000 and
+// 200,000 cards (and $MUSIK_BENCH_CARDS) beside BM_FloorMarkedRare, its floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -25,6 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int32_t kRareFirst = 5000;
+constexpr int32_t kRareEvery = 10000;
+
 int Cards() {
   static const int cards = musik::bench::CardsOr(200000);
   return cards;
@@ -35,10 +41,9 @@ const musik::CardDatabase& Collection() {
   return db;
 }
 
-// A copy of the collection for writing; the .DAT file, which these operations only read or
-// leave alone, is a link to the collection's.
-musik::CardDatabase WritableCopy(const char* name) {
-  const musik::CardDatabase& source = Collection();
+// A copy of a collection for writing, in a folder `name` beside it; the .DAT file, which
+// these operations only read or leave alone, is a link to the collection's.
+musik::CardDatabase CopyOf(const musik::CardDatabase& source, const char* name) {
   const fs::path dir = fs::path(source.mus).parent_path() / name;
   fs::create_directories(dir);
   const musik::CardDatabase copy = musik::DatabasePathsFor((dir / "bench.MUS").string());
@@ -49,6 +54,8 @@ musik::CardDatabase WritableCopy(const char* name) {
   fs::create_symlink(source.dat, copy.dat);
   return copy;
 }
+
+musik::CardDatabase WritableCopy(const char* name) { return CopyOf(Collection(), name); }
 
 std::vector<uint8_t> ReadWhole(const std::string& path, std::size_t record_size) {
   musik::RecordFile file(path, record_size, musik::RecordFile::Mode::Read);
@@ -127,6 +134,53 @@ void BM_AnyCardToDeleteNoneMarked(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(musik::AnyCardToDelete(db));
 }
 BENCHMARK(BM_AnyCardToDeleteNoneMarked)->Unit(benchmark::kMillisecond);
+
+// A copy of the collection of `cards` cards with one card in 10,000 marked: those at the
+// positions 5,000, 15,000, 25,000 and so on in title order. Made once per process.
+const musik::CardDatabase& RareMarkedCopy(int cards) {
+  static std::map<int, musik::CardDatabase> copies;
+  if (const auto it = copies.find(cards); it != copies.end()) return it->second;
+  const musik::CardDatabase copy = CopyOf(musik::bench::SharedCollection(cards), "marking-rare");
+  for (int32_t p = kRareFirst; p < cards; p += kRareEvery) musik::SetCardMark(copy, p, musik::kMarked);
+  return copies.emplace(cards, copy).first->second;
+}
+
+// Next marked from the first card (argument 1: 1) and previous marked from the last card
+// (0) with one card in 10,000 marked; BM_FloorMarkedRare is the floor of each.
+// The hit: the nearest marked position after 0, or before the last position.
+int32_t RareHit(int cards, bool forward) {
+  if (forward) return kRareFirst;
+  return kRareFirst + (cards - 2 - kRareFirst) / kRareEvery * kRareEvery;
+}
+
+void BM_GoToMarkedRare(benchmark::State& state) {
+  const int cards = static_cast<int>(state.range(0));
+  const musik::CardDatabase& db = RareMarkedCopy(cards);
+  const int32_t last = musik::ReadLastIndex(db);
+  const bool forward = state.range(1) != 0;
+  const int32_t from = forward ? 0 : last;
+  if (musik::FindMarkedCard(db, last, from, forward) != RareHit(cards, forward)) {
+    state.SkipWithError("not the marked card expected");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(musik::FindMarkedCard(db, last, from, forward));
+  state.counters["positions"] = std::abs(RareHit(cards, forward) - from);
+}
+
+// The index entries and the flags from the start of the walk to its hit (floor.h).
+void BM_FloorMarkedRare(benchmark::State& state) {
+  const int cards = static_cast<int>(state.range(0));
+  const musik::CardDatabase& db = RareMarkedCopy(cards);
+  const bool forward = state.range(1) != 0;
+  const int32_t from = forward ? 0 : musik::ReadLastIndex(db);
+  for (auto _ : state) benchmark::DoNotOptimize(musik::bench::ReadFloorOfPositions(db, from, RareHit(cards, forward)).sum);
+}
+
+void RareArguments(benchmark::internal::Benchmark* b) {
+  for (const int cards : musik::bench::CardCounts()) b->Args({cards, 1})->Args({cards, 0});
+}
+BENCHMARK(BM_GoToMarkedRare)->Apply(RareArguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorMarkedRare)->Apply(RareArguments)->Unit(benchmark::kMicrosecond);
 
 // Every tenth card in title order marked; each round starts from the full index again.
 void BM_DeleteMarkedCardsTenPercent(benchmark::State& state) {

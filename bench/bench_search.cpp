@@ -118,6 +118,23 @@ void BM_TitleSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_TitleSearch)->Apply(Arguments)->Unit(benchmark::kMillisecond);
 
+// The title search for two terms that no key holds together, for every key (argument 1):
+// 0 "e UND zzqx" (Term1 on most keys, Term2 on none), 1 "zzqx UND e", 2 "sommex ODER zzqx"
+// and 3 "zzqx ODER sommex" (neither on any key). Its floor is one read of the index.
+void BM_TitleSearchTwoTerms(benchmark::State& state) {
+  const auto& db = Collection(static_cast<int>(state.range(0)));
+  const int32_t last = musik::ReadLastIndex(db);
+  static const musik::SearchTerms kTerms[] = {
+      {"e", "UND", "zzqx"}, {"zzqx", "UND", "e"}, {"sommex", "ODER", "zzqx"}, {"zzqx", "ODER", "sommex"}};
+  const musik::SearchTerms& terms = kTerms[state.range(1)];
+  if (musik::FindNextFieldMatch(db, last, 0, musik::SearchedText::kKey, terms)) {
+    state.SkipWithError("the search found a card");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(musik::FindNextFieldMatch(db, last, 0, musik::SearchedText::kKey, terms));
+}
+BENCHMARK(BM_TitleSearchTwoTerms)->ArgsProduct({Sizes(), {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+
 void BM_FieldSearchBemerkung(benchmark::State& state) {
   const auto& db = Collection(static_cast<int>(state.range(0)));
   const int32_t last = musik::ReadLastIndex(db);

@@ -79,6 +79,27 @@ FloorRead ReadFloor(const CardDatabase& db, FloorBytes what) {
   return read;
 }
 
+FloorRead ReadFloorOfPositions(const CardDatabase& db, int32_t from, int32_t to) {
+  FloorRead read;
+  MappedRecordFile index(db.idx, IndexEntry::kSize);
+  MappedRecordFile cards(db.mus, CardRecord::kSize);
+  const uint8_t* entries = index.mapped_records();
+  const uint8_t* base = cards.mapped_records();
+  const int64_t first = std::min(from, to);
+  const int64_t last = std::max(from, to);
+  const auto card_of = [&](int64_t p) {
+    return base + static_cast<std::size_t>(GetInt32(entries + p * IndexEntry::kSize + IndexEntry::kRecordNumberOffset)) *
+                      CardRecord::kSize;
+  };
+  constexpr int64_t kAhead = 16;
+  for (int64_t p = first; p <= last; ++p) {
+    if (p + kAhead <= last) __builtin_prefetch(card_of(p + kAhead));
+    read.sum += GetInt16(card_of(p)) != 0;
+  }
+  read.bytes = (last - first + 1) * static_cast<int64_t>(IndexEntry::kSize + 2);
+  return read;
+}
+
 bool RegisterFloorAtCardCounts(FloorBytes what) {
   benchmark::RegisterBenchmark("BM_Floor", [what](benchmark::State& state) {
     const CardDatabase& db = SharedCollection(static_cast<int>(state.range(0)));

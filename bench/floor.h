@@ -25,6 +25,12 @@ struct FloorRead {
 // Reads the bytes of `what` of the database once.
 FloorRead ReadFloor(const CardDatabase& db, FloorBytes what);
 
+// The floor of paging to a marked card: the index entries of the positions from `from` to
+// `to` (either way round) and the flag of each card they name, read in that order, as a
+// walk in title order must read them (each flag in a cache line of its own, fetched a few
+// positions ahead).
+FloorRead ReadFloorOfPositions(const CardDatabase& db, int32_t from, int32_t to);
+
 // Registers BM_Floor of `what` at each card count of CardCounts() (collection.h), for the
 // benchmarks of a binary that run at those counts; returns true, for a static initializer.
 bool RegisterFloorAtCardCounts(FloorBytes what);

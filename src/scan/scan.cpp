@@ -178,30 +178,31 @@ std::vector<CardScan::Placed> CardScan::PositionsInRecordOrder() {
 
 std::optional<int32_t> CardScan::FindNextKeyMatch(int32_t from, const TwoTermMatcher& matcher) {
   using Rule = TwoTermMatcher::Rule;
-  // "ODER" is tested key by key with both terms: a hit of either one ends the walk, so
-  // that a damaged end of the index is met exactly where the walk gets to it.
-  if (index_records_ == nullptr || matcher.rule() == Rule::kEither) {
+  if (index_records_ == nullptr) {
     return FindNext(from, [&](const ScanItem& item) { return matcher.Matches(item.key()); }, ScanFiles{});
   }
-  const TermMatcher& first = matcher.term1();
+  const std::string_view term1 = matcher.term1().folded();
+  const std::string_view term2 = matcher.term2().folded();
   const int64_t start = from < 0 ? 0 : from;
   const int64_t end = std::min<int64_t>(static_cast<int64_t>(last_index_) + 1, index_count_);
-  // Term1 is searched in the keys of a whole run of entries at once; with "UND" each key
-  // that holds it is then tested for Term2.
-  for (int64_t p = start; p < end && !first.empty();) {
+  // The keys of a whole run of entries are searched at once: for Term1 alone, for both
+  // terms ("UND", the terms taking turns) or for either ("ODER", in one pass). The first
+  // key found is the first that the walk key by key would meet.
+  const auto first_in_run = [&](const uint8_t* run, std::size_t count) {
+    switch (matcher.rule()) {
+      case Rule::kTerm1Only: return slot_search::FirstKeyContaining(run, count, term1);
+      case Rule::kBoth: return slot_search::FirstKeyContainingBoth(run, count, term1, term2);
+      case Rule::kEither: return slot_search::FirstKeyContainingEither(run, count, term1, term2);
+    }
+    return slot_search::kNone;
+  };
+  for (int64_t p = start; p < end;) {
     const int64_t count = std::min(end - p, kKeyRunEntries);
-    const std::size_t at = slot_search::FirstKeyContaining(
-        index_records_ + static_cast<std::size_t>(p) * IndexEntry::kSize, static_cast<std::size_t>(count), first.folded());
+    const std::size_t at =
+        first_in_run(index_records_ + static_cast<std::size_t>(p) * IndexEntry::kSize, static_cast<std::size_t>(count));
     CheckDamage();
-    if (at == slot_search::kNone) {
-      p += count;
-      continue;
-    }
-    const int64_t hit = p + static_cast<int64_t>(at);
-    if (matcher.rule() == Rule::kTerm1Only || matcher.term2().In(ItemAt(hit, Entry(hit, true)).key())) {
-      return static_cast<int32_t>(hit);
-    }
-    p = hit + 1;
+    if (at != slot_search::kNone) return static_cast<int32_t>(p + static_cast<int64_t>(at));
+    p += count;
   }
   // No hit: the walk went on to the first position past the end of the file, if there is one.
   if (start <= last_index_ && last_index_ >= index_count_) ThrowPastEnd();
@@ -322,6 +323,11 @@ std::optional<int32_t> FindNextWholeCardMatch(const CardDatabase& db, int32_t la
 
 bool WholeCardSearch::Test::operator()(const uint8_t* card) const {
   return slot_search::FieldsContain(card, term->folded());
+}
+
+void WholeCardSearch::Test::TestRun(const uint8_t* cards, int64_t first, int64_t count, RecordBits& passed) const {
+  slot_search::ForEachCardContaining(cards, static_cast<std::size_t>(count), term->folded(),
+                                     [&](std::size_t k) { passed.Set(first + static_cast<int64_t>(k)); });
 }
 
 WholeCardSearch::WholeCardSearch(const CardDatabase& db, int32_t last_index, std::string_view term)

@@ -355,6 +355,19 @@ RecordBits CardScan::TestEveryRecord(ScanFiles file, const Test& test, std::size
   RecordBits passed(count);
   const std::size_t size = file.tracks ? TrackListRecord::kSize : CardRecord::kSize;
   const uint8_t* base = records->mapped_records();
+  // A test that searches a run of cards at once, TestRun(cards, first, count, passed), gets
+  // the mapped file a run at a time.
+  if constexpr (requires { test.TestRun(base, int64_t{0}, int64_t{0}, passed); }) {
+    if (base != nullptr && !file.tracks) {
+      constexpr int64_t kRun = 256;
+      for (int64_t first = 0; first < count; first += kRun) {
+        ReportProgress(progress_, first, count);
+        test.TestRun(base + static_cast<std::size_t>(first) * size, first, std::min(kRun, count - first), passed);
+        CheckDamage();
+      }
+      return passed;
+    }
+  }
   for (int64_t r = 0; r < count; ++r) {
     ReportProgress(progress_, r, count);
     if (base == nullptr) {

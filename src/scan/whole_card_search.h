@@ -30,6 +30,7 @@ class WholeCardSearch {
   struct Test {
     const TermMatcher* term;
     bool operator()(const uint8_t* card) const;
+    void TestRun(const uint8_t* cards, int64_t first, int64_t count, RecordBits& passed) const;
   };
   TermMatcher term_;
   CardScan scan_;

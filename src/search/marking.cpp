@@ -165,18 +165,96 @@ int16_t StoredMark(const CardDatabase& db, int32_t position) {
   return ReadCard(db, ReadIndexEntry(db, position).record_number).marked;
 }
 
+namespace {
+
+// Positions paging walks in title order before it tests every flag of the file: half the
+// cards, and at least kTitleOrderMinimum. Both read one cache line per card, the walk out
+// of order and somewhat dearer per card than the pass over every flag front to back
+// (measured at 200,000 cards: 6 and 5 ns); so a marked card within the stretch costs the
+// walk to it alone, however large the file, and no walk costs much more than one and a
+// half passes.
+constexpr int64_t kTitleOrderMinimum = 1024;
+// How many positions ahead of the walk the flags are fetched.
+constexpr int64_t kFlagsAhead = 16;
+
+// The first position of `count` from `start` on, stepping by kStep (1 or -1), whose card
+// has the flag 1, or nullopt; only the index entries and the two bytes of each flag are
+// read, through the mappings. A position past the end of the index, or a record number
+// outside the card file, is "Lesen nach Dateiende (EOF)" where the walk gets to it.
+template <int kStep>
+std::optional<int32_t> WalkFlags(const MappedRecordFile& index, MappedRecordFile& cards, int64_t start, int64_t count) {
+  const uint8_t* entries = index.mapped_records();
+  const uint8_t* base = cards.mapped_records();
+  const int64_t records = cards.record_count();
+  // The positions that the index holds; the walk fails at the first one past its end.
+  const int64_t within = kStep > 0 ? std::min(count, std::max<int64_t>(index.record_count() - start, 0))
+                                   : (start < index.record_count() ? count : 0);
+  const auto record_at = [&](int64_t p) {
+    return GetInt32(entries + static_cast<std::size_t>(p) * IndexEntry::kSize + IndexEntry::kRecordNumberOffset);
+  };
+  const auto card_of = [&](int32_t record) { return base + static_cast<std::size_t>(record) * CardRecord::kSize; };
+  unsigned damage_seen = MappedRecordFile::damage_events();
+  // Zeros from a page cut off under the walk never reach a hit.
+  const auto check_damage = [&] {
+    if (MappedRecordFile::damage_events() == damage_seen) return;
+    if (index.damaged() || cards.damaged()) throw IoError(kReadPastEof);
+    damage_seen = MappedRecordFile::damage_events();
+  };
+  for (int64_t k = 0; k < within; ++k) {
+    const int64_t p = start + kStep * k;
+    if (k + kFlagsAhead < within) {
+      const int32_t ahead = record_at(p + kStep * kFlagsAhead);
+      if (ahead >= 0 && ahead < records) __builtin_prefetch(card_of(ahead));
+    }
+    const int32_t record = record_at(p);
+    if (record < 0 || record >= records) {
+      cards.Record(record);  // throws as a read of it would
+      throw IoError(kReadPastEof);
+    }
+    if (GetInt16(card_of(record)) == kMarked) {
+      check_damage();
+      return static_cast<int32_t>(p);
+    }
+    if (k % 64 == 63) check_damage();
+  }
+  check_damage();
+  if (within < count) throw IoError(kReadPastEof);
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<int32_t> FindMarkedCard(const CardDatabase& db, int32_t last_index, int32_t current, bool forward) {
   CheckLastIndex(db, last_index);
+  // No position after the last one (current + 1 would not fit a LongInt at its highest).
+  if (forward ? current >= last_index : current <= 0) return std::nullopt;
+  const int64_t step = forward ? 1 : -1;
+  const int64_t start = forward ? std::max<int64_t>(int64_t{current} + 1, 0) : std::min<int64_t>(int64_t{current} - 1, last_index);
+  const int64_t positions = forward ? int64_t{last_index} + 1 - start : start + 1;
+  int64_t rest = start;  // where the pass over every flag takes over
+  {
+    const MappedRecordFile index(db.idx, IndexEntry::kSize);
+    MappedRecordFile cards(db.mus, CardRecord::kSize);
+    if (index.mapped() && cards.mapped()) {
+      const int64_t stretch = std::min(positions, std::max(kTitleOrderMinimum, cards.record_count() / 2));
+      const std::optional<int32_t> hit =
+          forward ? WalkFlags<1>(index, cards, start, stretch) : WalkFlags<-1>(index, cards, start, stretch);
+      if (hit) return hit;
+      if (stretch == positions) {
+        // Every position visited: the files still hold every record the walk looked at.
+        index.CheckIntact();
+        cards.CheckIntact();
+        return std::nullopt;
+      }
+      rest = start + step * stretch;
+    }
+  }
   CardScan scan(db, last_index, {.cards = true});
   // Only the flag of each card is read.
   const auto marked = [](const uint8_t* card) { return GetInt16(card) == kMarked; };
-  if (forward) {
-    // No position after the last one (current + 1 would not fit a LongInt at its highest).
-    if (current >= last_index) return std::nullopt;
-    return scan.FindNextRecordMatch(current + 1, {.cards = true}, marked, kFlagBytes);
-  }
-  if (current <= 0) return std::nullopt;
-  return scan.FindPrevRecordMatch(current - 1, {.cards = true}, marked, kFlagBytes);
+  const auto from = static_cast<int32_t>(rest);
+  return forward ? scan.FindNextRecordMatch(from, {.cards = true}, marked, kFlagBytes)
+                 : scan.FindPrevRecordMatch(from, {.cards = true}, marked, kFlagBytes);
 }
 
 namespace {

@@ -117,9 +117,10 @@ bool TracksHold(const std::vector<uint8_t>& tracks, const std::string& term) {
   return false;
 }
 
-std::size_t FirstKeyHolding(const std::vector<uint8_t>& entries, const std::string& term) {
+// The first key the two terms and their link match, each key tested on its own.
+std::size_t FirstKeyHolding(const std::vector<uint8_t>& entries, const SearchTerms& terms) {
   for (std::size_t e = 0; e * IndexEntry::kSize < entries.size(); ++e) {
-    if (ContainsTerm(term, GetTextView(&entries[e * IndexEntry::kSize], IndexEntry::kKeyCapacity))) return e;
+    if (MatchTwoTerms(terms, GetTextView(&entries[e * IndexEntry::kSize], IndexEntry::kKeyCapacity))) return e;
   }
   return slot_search::kNone;
 }
@@ -145,11 +146,35 @@ void CompareWithEachText(unsigned seed) {
                 TracksHold(tracks, track_term))
           << "tracks, term '" << track_term << "', round " << round;
 
+      // The same term in a run of cards: the cards that FieldsContain accepts one by one.
+      std::vector<uint8_t> run = card;
+      std::vector<std::size_t> expected_cards;
+      for (std::size_t k = 0; k < 4; ++k) {
+        if (k > 0) {
+          const std::vector<uint8_t> more = g.Card();
+          run.insert(run.end(), more.begin(), more.end());
+        }
+        if (CardHolds({run.end() - CardRecord::kSize, run.end()}, card_term)) expected_cards.push_back(k);
+      }
+      std::vector<std::size_t> found_cards;
+      slot_search::ForEachCardContaining<kMethod>(run.data(), 4, TermMatcher(card_term).folded(),
+                                                  [&](std::size_t k) { found_cards.push_back(k); });
+      ASSERT_EQ(found_cards, expected_cards) << "run of cards, term '" << card_term << "', round " << round;
+
       const std::string key_term = g.Term(entries);
-      ASSERT_EQ(slot_search::FirstKeyContaining<kMethod>(entries.data(), entries.size() / IndexEntry::kSize,
-                                                         TermMatcher(key_term).folded()),
-                FirstKeyHolding(entries, key_term))
+      const std::size_t keys = entries.size() / IndexEntry::kSize;
+      ASSERT_EQ(slot_search::FirstKeyContaining<kMethod>(entries.data(), keys, TermMatcher(key_term).folded()),
+                FirstKeyHolding(entries, {key_term, "UND", ""}))
           << "keys, term '" << key_term << "', round " << round;
+      const std::string other = g.Term(entries);
+      const TermMatcher a_matcher(key_term), b_matcher(other);
+      const std::string_view a = a_matcher.folded(), b = b_matcher.folded();
+      ASSERT_EQ(slot_search::FirstKeyContainingEither<kMethod>(entries.data(), keys, a, b),
+                FirstKeyHolding(entries, {key_term, "ODER", other}))
+          << "keys, '" << key_term << "' ODER '" << other << "', round " << round;
+      ASSERT_EQ(slot_search::FirstKeyContainingBoth<kMethod>(entries.data(), keys, a, b),
+                other.empty() ? slot_search::kNone : FirstKeyHolding(entries, {key_term, "UND", other}))
+          << "keys, '" << key_term << "' UND '" << other << "', round " << round;
     }
   }
   EXPECT_GT(hits, 1000);  // the terms find something often enough to prove the hits too
