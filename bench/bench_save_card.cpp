@@ -1,6 +1,9 @@
 // Saving a new card into the collections of CardCounts, and the index walks it is made of
-// (at 200,000 cards). BM_FloorSaveIndex is the save's floor: the new index's bytes written
-// into a file of their size whose blocks are allocated, and flushed to the disk.
+// (at 200,000 cards). BM_FloorSaveCard is the save's floor (floor_write.h): the bytes a save
+// writes (the journal, the new index into its spare, the card and the track list appended,
+// LastIndex), flushed with the fewest flushes that keep the change whole across a crash.
+// BM_FloorSaveIndex is the new index's bytes alone, written into a file of their size whose
+// blocks are allocated and flushed once. Each reports its fsync calls per save.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,12 +20,15 @@
 
 #include "cards/card_save.h"
 #include "collection.h"
+#include "floor_write.h"
 #include "store/index.h"
 #include "store/store_change.h"
 
 namespace {
 
 constexpr int kCards = 200000;
+// The bytes of a new card's journal (its undo notes with the files' paths).
+constexpr std::size_t kJournalBytes = 512;
 
 // A private copy of a shared collection, made once per run, so that saving does not grow
 // the collection other benchmarks reuse. Removed when the run ends. The track lists are a
@@ -72,6 +78,7 @@ void BM_StoreNewCard(benchmark::State& state) {
   std::array<std::string, musik::kCardFieldCount> fields{"", "Tonhaus", "Jazz", "gut", "1999", "CD", "19,90",
                                                           "45:00", "neu"};
   unsigned counter = 0;
+  const musik::bench::FlushCalls before = musik::bench::CountedFlushCalls();
   for (auto _ : state) {
     char title[64];
     std::snprintf(title, sizeof title, "%s Neu %07u", kWords[counter % 7], (counter * 7919u) % 10000000u);
@@ -79,7 +86,11 @@ void BM_StoreNewCard(benchmark::State& state) {
     fields[0] = title;
     benchmark::DoNotOptimize(musik::StoreNewCard(db, fields));
   }
+  const musik::bench::FlushCalls after = musik::bench::CountedFlushCalls();
   state.counters["cards"] = static_cast<double>(musik::ReadLastIndex(db) + 1);
+  const auto per_save = [&](int64_t calls) { return static_cast<double>(calls) / static_cast<double>(counter); };
+  state.counters["fsyncs"] = per_save(after.fsyncs - before.fsyncs);
+  state.counters["range_syncs"] = per_save(after.range_syncs - before.range_syncs);
 }
 BENCHMARK(BM_StoreNewCard)
     ->Apply([](benchmark::internal::Benchmark* b) {
@@ -109,6 +120,29 @@ void BM_FloorSaveIndex(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_FloorSaveIndex)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const int cards : musik::bench::CardCounts()) b->Arg(cards);
+    })
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument: the card count of the collection whose save is the floor's model.
+void BM_FloorSaveCard(benchmark::State& state) {
+  const musik::CardDatabase& db = Scratch(static_cast<int>(state.range(0)));
+  using Step = musik::bench::FloorStep;
+  const auto index_bytes = static_cast<std::size_t>(std::filesystem::file_size(db.idx)) + musik::IndexEntry::kSize;
+  musik::bench::WriteFloor floor(
+      (std::filesystem::path(db.mus).parent_path() / "write-floor").string(),
+      {{.kind = Step::Kind::kReplace, .name = "f.IDX", .bytes = std::vector<uint8_t>(index_bytes, 1), .spare = true},
+       {.kind = Step::Kind::kRecord, .name = "f.MUS", .bytes = std::vector<uint8_t>(musik::CardRecord::kSize, 2),
+        .append = true},
+       {.kind = Step::Kind::kRecord, .name = "f.DAT",
+        .bytes = std::vector<uint8_t>(musik::TrackListRecord::kSize, 3), .append = true},
+       {.kind = Step::Kind::kRecord, .name = "f.TAG", .bytes = std::vector<uint8_t>(musik::kLastIndexSize, 4)}},
+      kJournalBytes, false);
+  for (auto _ : state) floor.Run();
+  state.counters["fsyncs"] = floor.file_flushes() + floor.folder_flushes();
+}
+BENCHMARK(BM_FloorSaveCard)
     ->Apply([](benchmark::internal::Benchmark* b) {
       for (const int cards : musik::bench::CardCounts()) b->Arg(cards);
     })

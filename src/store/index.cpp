@@ -1,5 +1,10 @@
 #include "store/index.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -51,6 +56,29 @@ struct RecordNumberRange {
     }
   }
 };
+
+// The first `bytes` bytes of the file in a private mapping (a write changes this process's copy
+// of a page only), its pages taken from the page cache at once; null where the file is shorter
+// or cannot be mapped.
+std::shared_ptr<uint8_t> MapPrivately(const std::string& path, std::size_t bytes) {
+  if (bytes == 0) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* at = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= bytes) {
+    // Filled in for reading, then made writable: filled in for writing, every page would be
+    // copied at once.
+    at = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (at != MAP_FAILED && ::mprotect(at, bytes, PROT_READ | PROT_WRITE) != 0) {
+      ::munmap(at, bytes);
+      at = MAP_FAILED;
+    }
+  }
+  ::close(fd);
+  if (at == MAP_FAILED) return nullptr;
+  return std::shared_ptr<uint8_t>(static_cast<uint8_t*>(at), [bytes](uint8_t* p) { ::munmap(p, bytes); });
+}
 
 // The whole records of a file ("Datei nicht gefunden" when it is missing).
 int64_t RecordsIn(const std::string& path, std::size_t record_size) {
@@ -151,26 +179,44 @@ void RemoveIndexEntry(const CardDatabase& db, int32_t position) {
 
 void StageRemoveIndexEntry(StoreChange& change, const CardDatabase& db, int32_t position) {
   const int32_t last_index = ReadLastIndex(db);
-  std::vector<uint8_t> bytes;
+  std::size_t size = 0;
   {
     RecordFile file(db.idx, 1, RecordFile::Mode::Read);
-    bytes.resize(static_cast<std::size_t>(file.RecordCount()));
-    if (file.ReadBlock(0, bytes.size(), bytes) != bytes.size()) throw IoError(kReadPastEof);
+    size = static_cast<std::size_t>(file.RecordCount());
     file.Close();
   }
-  // Entries position+1..last_index move to position..last_index-1; every other byte stays.
+  // Entries position+1..last_index move to position..last_index-1; every other byte stays: the
+  // new file is the old one's bytes before the entry, after it up to the end of the entries,
+  // and from the last entry (a stale copy stays behind) to the end of the file.
   const int64_t from = static_cast<int64_t>(position) + 1;
   const int64_t end = static_cast<int64_t>(last_index) + 1;
   if (position < 0) throw IoError(kReadPastEof);
+  if (from < end && static_cast<int64_t>(size / kEntrySize) < end) throw IoError(kReadPastEof);
+  // The old bytes are only read: a private mapping shares the file's cached pages.
+  std::shared_ptr<uint8_t> mapping = MapPrivately(db.idx, size);
+  std::vector<uint8_t> read;
+  if (!mapping) {
+    read.resize(size);
+    RecordFile file(db.idx, 1, RecordFile::Mode::Read);
+    if (file.ReadBlock(0, size, read) != size) throw IoError(kReadPastEof);
+    file.Close();
+  }
+  const std::span<const uint8_t> old = mapping ? std::span<const uint8_t>(mapping.get(), size)
+                                               : std::span<const uint8_t>(read);
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;  // offset and length in the old file
   if (from < end) {
-    if (static_cast<int64_t>(bytes.size() / kEntrySize) < end) throw IoError(kReadPastEof);
-    std::memmove(bytes.data() + static_cast<std::size_t>(position) * kEntrySize,
-                 bytes.data() + static_cast<std::size_t>(from) * kEntrySize,
-                 static_cast<std::size_t>(end - from) * kEntrySize);
+    const auto at = [](int64_t entry) { return static_cast<std::size_t>(entry) * kEntrySize; };
+    pieces = {{0, at(position)}, {at(from), at(end) - at(from)}, {at(end - 1), size - at(end - 1)}};
+  } else {
+    pieces = {{0, size}};
   }
   change.ReplaceFile(
       db.idx, 1, [&](RecordFile& file) {
-        if (!bytes.empty()) file.WriteBlock(0, bytes.size(), bytes);
+        int64_t written = 0;
+        for (const auto& [offset, length] : pieces) {
+          if (length > 0) file.WriteBlock(written, length, old.subspan(offset, length));
+          written += static_cast<int64_t>(length);
+        }
       },
       true);
   change.WriteLastIndex(AddWrapped(last_index, -1));
@@ -184,16 +230,26 @@ IndexImage ReadIndexImage(const CardDatabase& db) {
   RecordFile file(db.idx, kEntrySize, RecordFile::Mode::Read);
   // Checked before allocating, so a damaged LastIndex cannot ask for more than the file holds.
   if (file.RecordCount() < static_cast<int64_t>(total)) throw IoError(kReadPastEof);
-  image.block.Reserve(total * kEntrySize);
-  image.block.Extend(total * kEntrySize);
-  image.records = std::span(reinterpret_cast<uint8_t*>(image.block.data()), image.block.size());
-  if (file.ReadBlock(0, total, image.records) < total) throw IoError(kReadPastEof);
+  image.mapping = MapPrivately(db.idx, total * kEntrySize);
+  if (image.mapping) {
+    image.records = std::span(image.mapping.get(), total * kEntrySize);
+  } else {
+    image.block.Reserve(total * kEntrySize);
+    image.block.Extend(total * kEntrySize);
+    image.records = std::span(reinterpret_cast<uint8_t*>(image.block.data()), image.block.size());
+    if (file.ReadBlock(0, total, image.records) < total) throw IoError(kReadPastEof);
+  }
   file.Close();
+  // Only a record not yet in the stored form is written to (a mapped page is then copied).
   for (std::size_t i = 0; i < total; ++i) {
     uint8_t* record = image.records.data() + i * kEntrySize;
     const std::size_t length = std::min<std::size_t>(record[0], IndexEntry::kKeyCapacity);
-    record[0] = static_cast<uint8_t>(length);
-    std::memset(record + 1 + length, 0, IndexEntry::kKeyCapacity - length);
+    if (record[0] != length) record[0] = static_cast<uint8_t>(length);
+    uint8_t* rest = record + 1 + length;
+    const std::size_t rest_size = IndexEntry::kKeyCapacity - length;
+    if (rest_size > 0 && (rest[0] != 0 || std::memcmp(rest, rest + 1, rest_size - 1) != 0)) {
+      std::memset(rest, 0, rest_size);
+    }
   }
   return image;
 }

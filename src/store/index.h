@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -60,9 +61,12 @@ void StageRemoveIndexEntry(StoreChange& change, const CardDatabase& db, int32_t 
 // a rewrite stores: the key's length clamped to 50 and the bytes after the key zeroed.
 struct IndexImage {
   int32_t last_index = -1;
-  std::span<uint8_t> records;  // last_index + 1 records of IndexEntry::kSize bytes, in `block`
-  // Taken in huge pages where the system offers them: the 11 MB of 200,000 entries then cost
-  // a few page faults instead of one for every 4 KiB.
+  std::span<uint8_t> records;  // last_index + 1 records of IndexEntry::kSize bytes, in `mapping` or `block`
+  // A private mapping of the file: its pages are the file's cached pages until a record is
+  // changed into the stored form, which copies that page for this process alone.
+  std::shared_ptr<uint8_t> mapping;
+  // Where the file cannot be mapped: taken in huge pages where the system offers them, so that
+  // the 11 MB of 200,000 entries cost a few page faults instead of one for every 4 KiB.
   TextRuns block;
 };
 

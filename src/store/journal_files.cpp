@@ -99,6 +99,13 @@ void FlushFiles(const std::set<std::string>& paths) {
   close_all();
 }
 
+void StartWriteOut(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
+}
+
 void EraseIfThere(const std::string& path) {
   if (!StatOf(path)) return;
   BeforeFileChange();
@@ -106,30 +113,38 @@ void EraseIfThere(const std::string& path) {
 }
 
 // The journal and the claim are sealed: their magic and content, then the checksum of both.
-// They are written in one go under a temporary name of the index they lie beside (`path` up
-// to its ".~", so a leftover one is removed when that database is settled), flushed to disk,
-// and only then renamed to `path`, before their folder is flushed: under its name a sealed
-// file is always complete. `with` are files written unflushed (the new contents of a change)
-// that go to the disk in one go with it, `named` second names whose folders are flushed with it.
-void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std::vector<std::string>& with,
-                 const std::vector<std::string>& named) {
-  Seal(bytes);
-  const std::string temp = CreateTempBeside(path.substr(0, path.rfind(kTempMarker)));
+// Each is written in one go under a temporary name of the index it lies beside (its path up to
+// its ".~", so a leftover one is removed when that database is settled), flushed to disk, and
+// only then renamed to its path, before its folder is flushed: under its name a sealed file is
+// always complete. The contents of all are flushed together; the names follow one by one, so
+// that a claim is on the disk before the journal that holds the notes on the claimed files.
+void WriteSealed(std::vector<Sealed> files) {
+  std::vector<std::string> temps;
+  const auto remove_temps = [&] {
+    for (const std::string& temp : temps) {
+      if (!temp.empty()) ::unlink(temp.c_str());
+    }
+  };
   try {
-    RecordFile file(temp, 1, RecordFile::Mode::Create);
-    file.WriteBlock(0, bytes.size(), bytes);
-    file.Close();
-    std::set<std::string> files(with.begin(), with.end());
-    files.insert(temp);
-    FlushFiles(files);
-    RenameFile(temp, path);
+    for (Sealed& f : files) {
+      Seal(f.bytes);
+      temps.push_back(CreateTempBeside(f.path.substr(0, f.path.rfind(kTempMarker))));
+      RecordFile file(temps.back(), 1, RecordFile::Mode::Create);
+      file.WriteBlock(0, f.bytes.size(), f.bytes);
+      file.Close();
+    }
+    FlushFiles(std::set<std::string>(temps.begin(), temps.end()));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      RenameFile(temps[i], files[i].path);
+      temps[i].clear();
+      std::vector<std::string> folders(files[i].named);
+      folders.push_back(files[i].path);
+      SyncFolders(folders);
+    }
   } catch (...) {
-    ::unlink(temp.c_str());
+    remove_temps();
     throw;
   }
-  std::vector<std::string> folders(named);
-  folders.push_back(path);
-  SyncFolders(folders);
 }
 
 // Undoes one note where the file differs from it, so that a file the change never got to
@@ -187,10 +202,10 @@ constexpr std::array<uint8_t, 4> kClaimMagic = {'K', 'M', 'C', '1'};
 
 }  // namespace
 
-void WriteClaim(const std::string& path, const CardDatabase& owner) {
+std::vector<uint8_t> EncodeClaim(const CardDatabase& owner) {
   std::vector<uint8_t> bytes(kClaimMagic.begin(), kClaimMagic.end());
   for (const std::string* p : {&owner.mus, &owner.idx, &owner.tag, &owner.dat}) PutString(bytes, *p);
-  WriteSealed(path, std::move(bytes));
+  return bytes;
 }
 
 std::optional<CardDatabase> ReadClaim(const std::string& path, std::size_t size) {

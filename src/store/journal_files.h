@@ -34,21 +34,31 @@ void SyncFolders(const std::vector<std::string>& paths);
 void SyncFolders(const std::set<std::string>& paths);
 // Flushes the files to disk, each once; a missing one is skipped.
 void FlushFiles(const std::set<std::string>& paths);
+// Starts writing the file's bytes to the disk and returns at once (best effort), so that a
+// later flush has less to wait for.
+void StartWriteOut(const std::string& path);
 
 void EraseIfThere(const std::string& path);
 
-// Writes a sealed file (the journal, a claim) so that under its name it is always complete.
-// `with` are files written unflushed that go to the disk in one go with it, `named` second
-// names whose folders are flushed with it.
-void WriteSealed(const std::string& path, std::vector<uint8_t> bytes, const std::vector<std::string>& with = {},
-                 const std::vector<std::string>& named = {});
+// A sealed file to write (the journal, a claim): its path, its content, and the second names
+// whose folders go to the disk with its name.
+struct Sealed {
+  std::string path;
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> named = {};
+};
+// Writes sealed files so that under its name each is always complete: their contents under
+// temporary names, flushed in one go; then each renamed to its name in the order given, its
+// folder flushed before the next one gets its name.
+void WriteSealed(std::vector<Sealed> files);
 
 // Undoes the notes, last first; the first failure is thrown after all were tried.
 void UndoAll(const std::vector<StoreChange::Undo>& notes);
 
 // The claim beside a set of files that a change of another database writes (StoreChange::Claim).
 std::string ClaimPath(const CardDatabase& db);
-void WriteClaim(const std::string& path, const CardDatabase& owner);
+// The content of a claim naming the database `owner`.
+std::vector<uint8_t> EncodeClaim(const CardDatabase& owner);
 // The database a claim names; nothing when it is damaged or not ours.
 std::optional<CardDatabase> ReadClaim(const std::string& path, std::size_t size);
 

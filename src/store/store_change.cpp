@@ -25,7 +25,7 @@ using journal::ReadRange;
 using journal::StatOf;
 using journal::SyncFolders;
 using journal::UndoAll;
-using journal::WriteClaim;
+using journal::EncodeClaim;
 using journal::WriteRange;
 using journal::WriteSealed;
 
@@ -73,13 +73,17 @@ std::string SecondNameOf(const std::string& path) {
   return name;
 }
 
-void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes,
-                  const std::vector<std::string>& new_files) {
+// The claims, then the journal with the second names its notes need (see WriteSealed).
+void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>& notes, const CardDatabase& db,
+                  const std::vector<CardDatabase>& claimed) {
+  std::vector<journal::Sealed> files;
+  for (const CardDatabase& other : claimed) files.push_back({.path = ClaimPath(other), .bytes = EncodeClaim(db)});
   std::vector<std::string> named;
   for (const StoreChange::Undo& u : notes) {
     if (u.kind == StoreChange::Undo::Kind::kRestoreFile) named.push_back(u.backup);
   }
-  WriteSealed(path, EncodeJournal(notes), new_files, named);
+  files.push_back({.path = path, .bytes = EncodeJournal(notes), .named = std::move(named)});
+  WriteSealed(std::move(files));
 }
 
 }  // namespace
@@ -89,6 +93,14 @@ void WriteJournal(const std::string& path, const std::vector<StoreChange::Undo>&
 StoreChange::StoreChange(const CardDatabase& db) : given_(db), db_(RealFiles(db)) {
   if (db_.idx.empty()) throw IoError(kFileNotFound);
   UndoInterruptedChange(db_);
+}
+
+std::string StoreChange::Real(const std::string& path) const {
+  // The database's own files are resolved once, in the constructor.
+  for (const std::string* file : {&db_.mus, &db_.idx, &db_.tag, &db_.dat}) {
+    if (path == *file) return path;
+  }
+  return RealPath(path);
 }
 
 StoreChange::~StoreChange() {
@@ -102,7 +114,7 @@ void StoreChange::WriteRecord(const std::string& path, std::size_t record_size, 
                               std::span<const uint8_t> bytes, bool create) {
   if (n < 0 || path.empty()) throw IoError(n < 0 ? kReadPastEof : kFileNotFound);
   steps_.push_back({.kind = Step::Kind::kWrite,
-                    .path = RealPath(path),
+                    .path = Real(path),
                     .offset = n * static_cast<int64_t>(record_size),
                     .bytes = std::vector<uint8_t>(bytes.begin(), bytes.end()),
                     .create = create});
@@ -133,11 +145,12 @@ void StoreChange::ReplaceFile(const std::string& path, std::size_t record_size,
   const std::string file = ReplacementTarget(path);
   const bool spare = keep_spare && HeldByThisProgram(db_);
   const std::string temp = WriteTempBeside(file, record_size, fill, false, spare);
+  journal::StartWriteOut(temp);
   steps_.push_back({.kind = Step::Kind::kReplace, .path = file, .temp = temp, .spare = spare});
 }
 
 void StoreChange::RemoveFile(const std::string& path) {
-  steps_.push_back({.kind = Step::Kind::kRemove, .path = RealPath(path)});
+  steps_.push_back({.kind = Step::Kind::kRemove, .path = Real(path)});
 }
 
 void StoreChange::Claim(const CardDatabase& other) { claimed_.push_back(RealFiles(other)); }
@@ -159,7 +172,7 @@ void StoreChange::RefuseCreatingInOldDatabase() const {
 
 void StoreChange::Commit() {
   RefuseCreatingInOldDatabase();
-  const std::string journal = JournalPath(db_);
+  const std::string journal = db_.idx + kTempMarker + "journal";  // JournalPath of the real files
   // 1. The undo notes, taken before anything is changed.
   std::vector<std::string> second_names;
   std::vector<std::string> spares;  // for each second name, the spare it becomes, or empty
@@ -201,12 +214,7 @@ void StoreChange::Commit() {
     }
     // The claims stay until the journal is gone: an undo stopped dead is undone again, and
     // until then no other change may write the claimed files.
-    for (const CardDatabase& other : claimed_) WriteClaim(ClaimPath(other), db_);
-    std::vector<std::string> temps;
-    for (const Step& s : steps_) {
-      if (!s.temp.empty()) temps.push_back(s.temp);
-    }
-    WriteJournal(journal, undo_, temps);
+    WriteJournal(journal, undo_, db_, claimed_);
   } catch (...) {
     // Nothing of the database has changed yet.
     for (const std::string& name : second_names) ::unlink(name.c_str());
@@ -261,6 +269,7 @@ void StoreChange::Carry() {
       case Step::Kind::kReplace:
         RenameFile(s.temp, s.path);
         renamed.push_back(s.path);
+        written.insert(s.path);  // the new content, whose writing out began when it was staged
         break;
       case Step::Kind::kRemove:
         EraseFile(s.path);

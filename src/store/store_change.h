@@ -26,13 +26,18 @@ class RecordFile;
 //      the old length of every file written to, the old bytes of every record overwritten, a
 //      second name (a hard link, or a copy where the file system has none) for every file
 //      that is replaced or erased, and the files that are new; the journal is written under a
-//      temporary name, flushed to disk in one go with the new contents of replaced files, then
-//      renamed to its name before the folders that got names are flushed, so that a journal
-//      under its name is always complete;
-//   2. carries out the steps in the order they were staged, then flushes each file written and
+//      temporary name and flushed to disk (in one go with the claims, see below), then renamed
+//      to its name before the folders that got names are flushed, so that a journal under its
+//      name is always complete and on the disk before any step is;
+//   2. carries out the steps in the order they were staged, then flushes each file written (the
+//      new contents of replaced files too, whose writing out began when they were staged) and
 //      each folder whose names changed, once;
-//   3. erases the journal. This is the moment the change is done: before it, the change is
-//      undone; after it, it stays.
+//   3. erases the journal and flushes its folder. This is the moment the change is done: before
+//      it, the change is undone; after it, it stays.
+// These are the fewest flushes that keep the change whole when the power fails at any moment,
+// since the disk may keep unflushed writes and names in any order: the journal's bytes before
+// its name, its name before any step, every step before its erasure, its erasure before the
+// change is reported done.
 // A failure in step 2 (a full disk, a read-only file) undoes the steps at once from the same
 // notes. A crash leaves the journal behind; the next open of the database (DatabaseLock) and
 // the next change undo what it lists, so the files show exactly the state before the change.
@@ -127,6 +132,8 @@ class StoreChange {
   };
 
  private:
+  // The real path of a file the change names (RealPath).
+  std::string Real(const std::string& path) const;
   void RefuseCreatingInOldDatabase() const;
   void Carry();
   CardDatabase given_;  // as the caller names it, for the messages
