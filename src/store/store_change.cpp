@@ -161,12 +161,13 @@ void StoreChange::RefuseCreatingInOldDatabase() const {
   if (IsNewDatabase(db_)) return;
   const std::array<std::pair<const std::string*, const std::string*>, 4> files = {
       {{&db_.mus, &given_.mus}, {&db_.idx, &given_.idx}, {&db_.tag, &given_.tag}, {&db_.dat, &given_.dat}}};
-  for (const auto& [real, given] : files) {
-    if (StatOf(*real) || std::find(recreated_.begin(), recreated_.end(), *real) != recreated_.end()) continue;
+  for (const auto& file : files) {
+    const std::string& real = *file.first;
+    if (StatOf(real) || std::find(recreated_.begin(), recreated_.end(), real) != recreated_.end()) continue;
     const bool created = std::any_of(steps_.begin(), steps_.end(), [&](const Step& s) {
-      return s.path == *real && (s.kind == Step::Kind::kReplace || (s.kind == Step::Kind::kWrite && s.create));
+      return s.path == real && (s.kind == Step::Kind::kReplace || (s.kind == Step::Kind::kWrite && s.create));
     });
-    if (created) ThrowAbout(kFileNotFound, *given);
+    if (created) ThrowAbout(kFileNotFound, *file.second);
   }
 }
 
