@@ -17,6 +17,7 @@
 #include "store/records.h"
 #include "store/store_change.h"
 #include "support/db_builder.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace musik {
@@ -25,62 +26,12 @@ namespace {
 using testing::ReadBytes;
 using testing::ReadFileText;
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAllFrom(int fd) {
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  ::close(fd);
-  return text;
-}
-
-// Where the program's standard output goes, and its limits.
-struct Setting {
-  int out_fd = -1;              // a file of the test's own instead of the pipe that is read
-  bool closed_pipe = false;     // a pipe whose reader is gone
-  rlim_t address_space = 0;     // a limit of the address space, 0 for none
-};
+using Outcome = testing::ProgramRun;
+using Setting = testing::ProgramSetting;
 
 // Runs the program with the arguments, with no display and no platform set.
-Outcome RunProgram(const std::vector<std::string>& args, Setting setting = {}) {
-  int out[2];
-  int err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  if (setting.closed_pipe) ::close(out[0]);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(setting.out_fd >= 0 ? setting.out_fd : out[1], 1);
-    ::dup2(err[1], 2);
-    if (!setting.closed_pipe) ::close(out[0]);
-    ::close(err[0]);
-    if (setting.address_space > 0) {
-      const rlimit limit{setting.address_space, setting.address_space};
-      ::setrlimit(RLIMIT_AS, &limit);
-    }
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("QT_QPA_PLATFORM");
-    std::vector<char*> argv = {const_cast<char*>(MUSIK_PROGRAM)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(MUSIK_PROGRAM, argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Outcome o;
-  // Standard error is small; read it after standard output.
-  if (!setting.closed_pipe) o.out = ReadAllFrom(out[0]);
-  o.err = ReadAllFrom(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return o;
+Outcome RunProgram(const std::vector<std::string>& args, const Setting& setting = {}) {
+  return testing::RunProgram(MUSIK_PROGRAM, args, setting);
 }
 
 // The records of an RFC 4180 text: fields split at the separator outside quotes, a quote in

@@ -12,63 +12,17 @@
 #include <vector>
 
 #include "store/index.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace musik {
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  ::close(fd);
-  return text;
-}
+using Outcome = testing::ProgramRun;
 
 // Runs the program with the arguments; `input` is written into its standard input, a pipe.
 Outcome RunMusik(const std::vector<std::string>& args, const std::string& input = "") {
-  int in[2], out[2], err[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    std::vector<char*> argv = {const_cast<char*>(MUSIK_PROGRAM)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(MUSIK_PROGRAM, argv.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  std::thread writer([&] {
-    for (std::size_t at = 0; at < input.size();) {
-      const ssize_t n = ::write(in[1], input.data() + at, input.size() - at);
-      if (n <= 0) break;
-      at += static_cast<std::size_t>(n);
-    }
-    ::close(in[1]);
-  });
-  Outcome o;
-  std::thread errors([&] { o.err = ReadAll(err[0]); });
-  o.out = ReadAll(out[0]);
-  errors.join();
-  writer.join();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return o;
+  return testing::RunProgram(MUSIK_PROGRAM, args, {.input = input});
 }
 
 const std::string kExport =
