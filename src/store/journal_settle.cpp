@@ -63,8 +63,15 @@ class JournalScope {
       case Kind::kRestoreBytes: {
         const std::optional<std::size_t> size = RecordSizeOf(u.path);
         const auto length = static_cast<int64_t>(u.bytes.size());
-        return size && u.value >= 0 && u.value % static_cast<int64_t>(*size) == 0 && length <= MostBytes(*size) &&
-               u.value <= MostBytes(*size) - length;
+        if (!size || u.value < 0 || u.value % static_cast<int64_t>(*size) != 0 || length > MostBytes(*size) ||
+            u.value > MostBytes(*size) - length) {
+          return false;
+        }
+        // A change overwrites only bytes the file holds, and the file is never shorter than
+        // before the change until its undo: old bytes past its end are no undo of it. (A file
+        // that is gone is left alone by the undo.)
+        const auto st = StatOf(u.path);
+        return !st || u.value + length <= static_cast<int64_t>(st->st_size);
       }
       case Kind::kErase:
         return IsFile(u.path) || IsBeside(u.path);

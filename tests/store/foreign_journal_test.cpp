@@ -110,6 +110,12 @@ TEST_F(ForeignJournalTest, ANoteOutOfBoundsMakesTheJournalForeign) {
                                   .bytes = std::vector<uint8_t>(388, 0)};
        },
        true},
+      {"bytes past the end of the .MUS, which a change only overwrites where it holds records",
+       [](const CardDatabase& db, const std::string&) {
+         return StoreChange::Undo{.kind = Kind::kRestoreBytes, .path = RealPath(db.mus), .value = 1000 * 388,
+                                  .bytes = std::vector<uint8_t>(388, 0)};
+       },
+       true},
       {"bytes inside a record of the .MUS",
        [](const CardDatabase& db, const std::string&) {
          return StoreChange::Undo{.kind = Kind::kRestoreBytes, .path = RealPath(db.mus), .value = 5,
