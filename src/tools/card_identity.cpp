@@ -3,7 +3,7 @@
 namespace musik {
 namespace {
 
-unsigned char LowerCp1252(unsigned char c) {
+constexpr unsigned char LowerCp1252(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);  // À..Þ without ×
   switch (c) {
@@ -15,7 +15,17 @@ unsigned char LowerCp1252(unsigned char c) {
   }
 }
 
-bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == 0xA0; }
+constexpr bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == 0xA0; }
+
+// Each byte in lower case, 0 for a blank (a zero byte, its own entry, is told apart by the
+// byte itself): one look-up per character.
+struct FoldTable {
+  unsigned char folded[256];
+  constexpr FoldTable() : folded() {
+    for (int c = 0; c < 256; ++c) folded[c] = IsBlank(static_cast<unsigned char>(c)) ? 0 : LowerCp1252(static_cast<unsigned char>(c));
+  }
+};
+constexpr FoldTable kFold;
 
 void AppendFolded(std::string& out, std::string_view text) {
   const std::size_t start = out.size();
@@ -24,14 +34,14 @@ void AppendFolded(std::string& out, std::string_view text) {
   char* to = first;
   bool blank = false;
   for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (IsBlank(c)) {
+    const unsigned char f = kFold.folded[static_cast<unsigned char>(ch)];
+    if (f == 0 && ch != '\0') {
       blank = true;
       continue;
     }
     if (blank && to != first) *to++ = ' ';
     blank = false;
-    *to++ = static_cast<char>(LowerCp1252(c));
+    *to++ = static_cast<char>(f);
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
 }

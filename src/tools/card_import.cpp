@@ -9,7 +9,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,16 +96,6 @@ class KeySet {
   std::size_t count_ = 0;
 };
 
-// Asks the system to back a large block with large pages: a million cards then fault in a
-// few hundred times instead of a hundred thousand.
-void AskForLargePages(void* block, std::size_t bytes) {
-  constexpr std::uintptr_t kLarge = 2 << 20;
-  if (bytes < 4 * kLarge) return;
-  const auto start = (reinterpret_cast<std::uintptr_t>(block) + kLarge - 1) / kLarge * kLarge;
-  const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kLarge * kLarge;
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // a hint only
-}
-
 }  // namespace
 
 ImportReading ReadImport(const ByteReader& read, int64_t size_hint) {
@@ -128,8 +117,8 @@ ImportReading ReadImport(const ByteReader& read, int64_t size_hint) {
   ImportReading reading;
   // Rows of the exports are some 60 bytes long; room for a few more saves copying them all
   // while the list grows (pages of room never used are never touched).
-  reading.cards.reserve(static_cast<std::size_t>(std::clamp<int64_t>(size_hint / 40, 0, 1 << 22)));
-  AskForLargePages(reading.cards.data(), reading.cards.capacity() * sizeof(ImportedCard));
+  const auto bytes = static_cast<std::size_t>(std::clamp<int64_t>(size_hint, 0, int64_t{1} << 30));
+  reading.cards.Reserve(bytes / 40, bytes + bytes / 2);
   reading.format = choice->format;
   reading.unused_columns = std::move(choice->unused_columns);
   CardMaker maker(reading);
@@ -152,6 +141,7 @@ ImportReading ReadImport(const ByteReader& read, int64_t size_hint) {
     }
     choice->mapper->Map(row, maker);
   }
+  maker.Finish();
   for (int line : text.bad_byte_lines()) maker.Warn(line, "Bytes, die kein UTF-8 sind, durch \"?\" ersetzt");
   std::stable_sort(maker.warnings.begin(), maker.warnings.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -183,7 +173,7 @@ ImportReading ReadImportFile(const std::string& path) {
   }
 }
 
-std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<ImportedCard>& cards) {
+std::vector<bool> FindDuplicates(const CardDatabase& db, const ImportedCards& cards) {
   std::vector<bool> duplicate(cards.size(), false);
   std::unordered_set<std::string> ids;
   const int32_t last = FileExists(db.tag) ? ReadLastIndex(db) : -1;
@@ -204,7 +194,7 @@ std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<Impor
   for (std::size_t start = 0; start < cards.size(); start += kGroup) {
     const std::size_t n = std::min(kGroup, cards.size() - start);
     for (std::size_t k = 0; k < n; ++k) {
-      const CardRecord& card = cards[start + k].card;
+      const ImportedFields card = cards[start + k].card;
       DuplicateKeyInto(group[k], card[CardField::Titel], card[CardField::Herausgeber]);
       hashes[k] = KeySet::Hash(group[k]);
       keys.Prefetch(hashes[k]);
@@ -212,7 +202,8 @@ std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<Impor
     for (std::size_t k = 0; k < n; ++k) {
       const std::size_t i = start + k;
       const bool known = !keys.Insert(group[k], hashes[k]);
-      const bool known_id = !cards[i].release_id.empty() && !ids.insert(cards[i].release_id).second;
+      const std::string_view id = cards[i].release_id;
+      const bool known_id = !id.empty() && !ids.emplace(id).second;
       duplicate[i] = known || known_id;
     }
   }
@@ -333,6 +324,12 @@ std::vector<std::size_t> KeyOrder(std::size_t count, const Key& key) {
 }  // namespace
 
 void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards) {
+  ImportedCards packed;
+  for (const ImportedCard& card : cards) packed.Add(card);
+  ImportCards(db, packed);
+}
+
+void ImportCards(const CardDatabase& db, const ImportedCards& cards) {
   if (cards.empty()) return;
   DatabaseLock lock(db);
   const bool exists = FileExists(db.tag);
@@ -340,12 +337,12 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards)
   const int32_t first = exists ? NextFreeRecordNumberIn(db, image) : 0;
 
   // The new entries in key order, equal keys in the order of the input.
-  const auto key = [&](std::size_t i) -> std::string_view { return cards[i].card[CardField::Titel]; };
+  const auto key = [&](std::size_t i) { return cards.Titel(i); };
   const std::vector<std::size_t> order = KeyOrder(cards.size(), key);
 
   StoreChange change(db);
   StageNewRecords(change, db.mus, CardRecord::kSize, first, cards.size(), [&](std::size_t i, uint8_t* out) {
-    EncodeCard(cards[i].card, std::span<uint8_t, CardRecord::kSize>(out, CardRecord::kSize));
+    cards.Encode(i, std::span<uint8_t, CardRecord::kSize>(out, CardRecord::kSize));
   }, [](std::size_t) { return false; });
   // One record reused for every track list: only the rows set for the last card are cleared.
   TrackListRecord list;

@@ -35,7 +35,9 @@ class CardMaker {
   explicit CardMaker(ImportReading& out) : out_(out) {}
 
   void Warn(int line, const std::string& text);
+  // The card of the next row, empty; it is added to the cards at the next Begin or at Finish.
   ImportedCard& Begin(int line);
+  void Finish();
   // Stores a field cut to its capacity, with a warning when it was longer. Line breaks in a
   // field of one line become blanks; in the Bemerkung they are CR LF, as the window keeps them.
   void Set(ImportedCard& c, CardField field, std::string_view text);
@@ -54,6 +56,8 @@ class CardMaker {
 
  private:
   ImportReading& out_;
+  ImportedCard card_;  // one card reused for every row: its strings keep their room
+  bool pending_ = false;
 };
 
 // Maps the rows of one format after its header.
