@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <unordered_set>
@@ -44,56 +47,40 @@ void CollectReleaseIds(std::string_view note, std::unordered_set<std::string>& i
   }
 }
 
-// A set of keys in one block of text, found by their hashes (open addressing): a million
-// keys cost two allocations instead of a million.
+// A set of numbered keys found by their hashes (open addressing, for a count of keys known
+// in advance): a slot holds half of the hash and the key's number, eight bytes; the key
+// itself is asked for only when those match.
 class KeySet {
  public:
-  explicit KeySet(std::size_t expected) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * expected) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-    text_.reserve(expected * 32);
+  explicit KeySet(std::size_t count) {
+    while (size_ < 2 * count) size_ *= 2;
+    slots_.reset(static_cast<uint64_t*>(std::calloc(size_, sizeof(uint64_t))));  // fresh zeros, not written
+    if (!slots_) throw std::bad_alloc();
   }
   static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
   // Asks the processor to fetch the slot of a hash that Insert will soon look at.
-  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
-  // Adds the key with its Hash; false when it was there already.
-  bool Insert(std::string_view key, uint64_t hash) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[i];
-      if (slot.length == kEmpty) {
-        slot.hash = hash;
-        slot.offset = text_.size();
-        slot.length = key.size();
-        text_.append(key);
-        ++count_;
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (size_ - 1)]); }
+  // Adds key number `number` (below 2^32 - 1) with its Hash; false when an equal key was
+  // there already. `key_of(n)` gives the key of an earlier number.
+  template <class KeyOf>
+  bool Insert(std::string_view key, uint64_t hash, uint32_t number, const KeyOf& key_of) {
+    const uint64_t tag = hash >> 32;
+    for (std::size_t i = hash & (size_ - 1);; i = (i + 1) & (size_ - 1)) {
+      const uint64_t slot = slots_[i];
+      if (slot == 0) {
+        slots_[i] = tag << 32 | (uint64_t{number} + 1);
         return true;
       }
-      if (slot.hash == hash && std::string_view(text_).substr(slot.offset, slot.length) == key) return false;
+      if (slot >> 32 == tag && key_of(static_cast<uint32_t>(slot) - 1) == key) return false;
     }
   }
 
  private:
-  static constexpr uint32_t kEmpty = 0xFFFF;  // keys are at most 101 characters
-  struct Slot {
-    uint64_t hash = 0;
-    uint64_t offset : 48 = 0;
-    uint64_t length : 16 = kEmpty;
+  struct Free {
+    void operator()(uint64_t* p) const { std::free(p); }
   };
-  void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.length == kEmpty) continue;
-      std::size_t i = slot.hash & (slots_.size() - 1);
-      while (slots_[i].length != kEmpty) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = slot;
-    }
-  }
-  std::vector<Slot> slots_;
-  std::string text_;
-  std::size_t count_ = 0;
+  std::size_t size_ = 16;
+  std::unique_ptr<uint64_t[], Free> slots_;
 };
 
 }  // namespace
@@ -177,13 +164,29 @@ std::vector<bool> FindDuplicates(const CardDatabase& db, const ImportedCards& ca
   std::vector<bool> duplicate(cards.size(), false);
   std::unordered_set<std::string> ids;
   const int32_t last = FileExists(db.tag) ? ReadLastIndex(db) : -1;
-  KeySet keys(cards.size() + static_cast<std::size_t>(last + 1));
+  const auto stored = static_cast<uint32_t>(last + 1);
+  KeySet keys(cards.size() + stored);
+  // The keys of the stored cards are kept (numbers 0..stored-1); those of the new cards
+  // (numbers from `stored` on) are made again in the rare case that an equal one is asked for.
+  std::string stored_keys;
+  std::vector<uint64_t> stored_at;  // offset << 8 | length
+  std::string again;
+  const auto key_of = [&](uint32_t n) -> std::string_view {
+    if (n < stored) return std::string_view(stored_keys).substr(stored_at[n] >> 8, stored_at[n] & 0xFF);
+    const ImportedFields card = cards[n - stored].card;
+    DuplicateKeyInto(again, card[CardField::Titel], card[CardField::Herausgeber]);
+    return again;
+  };
   if (last >= 0) {
     std::string key;
+    stored_at.reserve(stored);
     ForEachCardInRecordOrder(db, last, {.cards = true}, [&](const ScanItem& item) {
       const CardView card = item.card();
       DuplicateKeyInto(key, card[CardField::Titel], card[CardField::Herausgeber]);
-      keys.Insert(key, KeySet::Hash(key));
+      const auto n = static_cast<uint32_t>(stored_at.size());
+      stored_at.push_back(stored_keys.size() << 8 | key.size());
+      stored_keys += key;
+      keys.Insert(key, KeySet::Hash(key), n, key_of);
       CollectReleaseIds(card[CardField::Bemerkung], ids);
     });
   }
@@ -201,7 +204,7 @@ std::vector<bool> FindDuplicates(const CardDatabase& db, const ImportedCards& ca
     }
     for (std::size_t k = 0; k < n; ++k) {
       const std::size_t i = start + k;
-      const bool known = !keys.Insert(group[k], hashes[k]);
+      const bool known = !keys.Insert(group[k], hashes[k], stored + static_cast<uint32_t>(i), key_of);
       const std::string_view id = cards[i].release_id;
       const bool known_id = !id.empty() && !ids.emplace(id).second;
       duplicate[i] = known || known_id;
@@ -296,6 +299,14 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
 // comparisons without going to the key.
 template <class Key>
 std::vector<std::size_t> KeyOrder(std::size_t count, const Key& key) {
+  // The program's own export lists the cards in title order: such an input needs no sort.
+  std::size_t sorted = 1;
+  while (sorted < count && CompareKeys(key(sorted - 1), key(sorted)) <= 0) ++sorted;
+  if (sorted >= count) {
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    return order;
+  }
   struct Item {
     uint64_t high;
     uint64_t low;
