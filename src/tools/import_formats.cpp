@@ -118,6 +118,11 @@ void CardMaker::Finish() {
   pending_ = false;
 }
 
+void CardMaker::Add(int line, std::span<const std::string_view> fields) {
+  Finish();
+  out_.cards.Add(line, fields);
+}
+
 void CardMaker::Set(ImportedCard& c, CardField field, std::string_view text) {
   const std::size_t capacity = CardFieldLayout(field).capacity;
   if (text.size() <= capacity && text.find('\n') == std::string_view::npos) {
@@ -344,7 +349,7 @@ class OwnExportMapper : public RowMapper {
 
  private:
   // A row of eight fields split at the separator, as every rule splits a row without quotes,
-  // taken without copying them first; false for any other row.
+  // none of them too long: taken without copying them first. False for any other row.
   bool MapPlainRow(int line, std::string_view text, CardMaker& maker) const {
     if (first_ != QuoteRules::kNone && text.find('"') != std::string_view::npos) return false;
     std::string_view f[8];
@@ -357,8 +362,10 @@ class OwnExportMapper : public RowMapper {
     }
     f[7] = text.substr(start);
     if (f[7].find(separator_) != std::string_view::npos) return false;
-    ImportedCard& c = maker.Begin(line);
-    for (std::size_t k = 0; k < 8; ++k) maker.Set(c, static_cast<CardField>(k), f[k]);
+    for (std::size_t k = 0; k < 8; ++k) {
+      if (f[k].size() > kCardFieldLayouts[k].capacity) return false;  // cut, with a warning
+    }
+    maker.Add(line, f);
     return true;
   }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,9 @@ class CardMaker {
   // The card of the next row, empty; it is added to the cards at the next Begin or at Finish.
   ImportedCard& Begin(int line);
   void Finish();
+  // A card of the first fields.size() fields as they are, each within its capacity and
+  // without a line break: added at once.
+  void Add(int line, std::span<const std::string_view> fields);
   // Stores a field cut to its capacity, with a warning when it was longer. Line breaks in a
   // field of one line become blanks; in the Bemerkung they are CR LF, as the window keeps them.
   void Set(ImportedCard& c, CardField field, std::string_view text);

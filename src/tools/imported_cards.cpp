@@ -18,6 +18,20 @@ void AskForLargePages(void* block, std::size_t bytes) {
   if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // a hint only
 }
 
+// Copies a short text (most fields are a few bytes) without a call.
+inline void CopySmall(void* to, const char* from, std::size_t n) {
+  auto* out = static_cast<char*>(to);
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) std::memcpy(out + k, from + k, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);  // the last eight, overlapping
+  } else if (n >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) out[k] = from[k];
+  }
+}
+
 }  // namespace
 
 const std::vector<Track> ImportedCards::kNoTracks;
@@ -49,8 +63,24 @@ void ImportedCards::Add(const ImportedCard& card) {
     x.release_id = card.release_id;
   }
   entries_.push_back({text_.size(), card.line, extra});
-  text_.append(head, sizeof head);
-  for (std::string_view f : fields) text_.append(f);
+  std::memcpy(Extend(sizeof head), head, sizeof head);
+  for (std::string_view f : fields) CopySmall(Extend(f.size()), f.data(), f.size());
+}
+
+void ImportedCards::Add(int line, std::span<const std::string_view> fields) {
+  std::size_t total = ImportedFields::kHead;
+  for (std::string_view f : fields) total += f.size();
+  entries_.push_back({text_.size(), line, -1});
+  char* p = Extend(total);
+  std::memset(p, 0, ImportedFields::kHead);
+  char* text = p + ImportedFields::kHead;
+  for (std::size_t k = 0; k < fields.size() && k < kCardFieldCount; ++k) {
+    const std::size_t n = std::min(fields[k].size(), kCardFieldLayouts[k].capacity);
+    p[2 + k] = static_cast<char>(n);
+    CopySmall(text, fields[k].data(), n);
+    text += n;
+  }
+  text_.resize(static_cast<std::size_t>(text - text_.data()));
 }
 
 void ImportedCards::Remove(const std::vector<bool>& which) {
@@ -72,7 +102,7 @@ void ImportedCards::Encode(std::size_t i, std::span<uint8_t, CardRecord::kSize> 
     const auto length = static_cast<unsigned char>(p[2 + k]);
     uint8_t* field = out.data() + kCardFieldLayouts[k].offset;
     field[0] = length;
-    std::memcpy(field + 1, text, length);
+    CopySmall(field + 1, text, length);
     text += length;
   }
 }

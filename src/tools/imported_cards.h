@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/records.h"
@@ -71,6 +73,9 @@ class ImportedCards {
   void Reserve(std::size_t cards, std::size_t bytes);
   // Adds a card, its texts cut to their capacities and its track list to 100 rows.
   void Add(const ImportedCard& card);
+  // Adds an unmarked card of the first fields.size() fields, none longer than its capacity,
+  // without a track list.
+  void Add(int line, std::span<const std::string_view> fields);
   // Removes the cards whose flag is set, keeping the order of the others.
   void Remove(const std::vector<bool>& which);
   // Card i as its record of the .MUS file.
@@ -86,8 +91,31 @@ class ImportedCards {
     std::vector<Track> tracks;
     std::string release_id;
   };
+  // Room that is written before it is read needs no zeros first.
+  template <class T>
+  struct Uninitialised : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Uninitialised<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  // `n` more bytes at the end of text_.
+  char* Extend(std::size_t n) {
+    const std::size_t at = text_.size();
+    text_.resize(at + n);
+    return text_.data() + at;
+  }
+
   static const std::vector<Track> kNoTracks;
-  std::string text_;
+  std::vector<char, Uninitialised<char>> text_;
   std::vector<Entry> entries_;
   std::vector<Extra> extras_;
 };
