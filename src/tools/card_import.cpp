@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -295,42 +296,72 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
 }
 
 // The numbers 0..count-1 in the order of their keys, equal keys in the order of the numbers.
-// The first sixteen bytes of each key, read as two big-endian numbers, decide most
-// comparisons without going to the key.
+// The first 24 bytes of each key, read as three big-endian numbers, and its length decide
+// the comparisons of keys up to 24 bytes long without going to the key (a shorter key is one
+// whose missing bytes read as zeros), and give those keys back in their order without
+// going to them either.
 template <class Key>
-std::vector<std::size_t> KeyOrder(std::size_t count, const Key& key) {
-  // The program's own export lists the cards in title order: such an input needs no sort.
-  std::size_t sorted = 1;
-  while (sorted < count && CompareKeys(key(sorted - 1), key(sorted)) <= 0) ++sorted;
-  if (sorted >= count) {
-    std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    return order;
-  }
-  struct Item {
-    uint64_t high;
-    uint64_t low;
-    std::size_t index;
-  };
-  std::vector<Item> items(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view k = key(i);
-    uint64_t prefix[2] = {0, 0};
-    for (std::size_t b = 0; b < 16; ++b) {
-      prefix[b / 8] = (prefix[b / 8] << 8) | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
+class KeyOrder {
+ public:
+  KeyOrder(std::size_t count, const Key& key) : key_(key), count_(count) {
+    // The program's own export lists the cards in title order: such an input needs no sort.
+    std::size_t sorted = 1;
+    while (sorted < count && CompareKeys(key(sorted - 1), key(sorted)) <= 0) ++sorted;
+    if (sorted >= count) return;
+    items_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view k = key(i);
+      unsigned char bytes[kPrefix] = {};
+      std::memcpy(bytes, k.data(), std::min(k.size(), kPrefix));
+      Item& item = items_[i];
+      for (std::size_t w = 0; w < kWords; ++w) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + 8 * w, 8);
+        item.prefix[w] = __builtin_bswap64(word);
+      }
+      item.index = static_cast<uint32_t>(i);
+      item.length = static_cast<uint32_t>(k.size());
     }
-    items[i] = {prefix[0], prefix[1], i};
+    std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
+      for (std::size_t w = 0; w < kWords; ++w) {
+        if (a.prefix[w] != b.prefix[w]) return a.prefix[w] < b.prefix[w];
+      }
+      if (a.length <= kPrefix && b.length <= kPrefix) {
+        return a.length != b.length ? a.length < b.length : a.index < b.index;
+      }
+      const int c = CompareKeys(key(a.index), key(b.index));
+      return c != 0 ? c < 0 : a.index < b.index;
+    });
   }
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    const int c = CompareKeys(key(a.index), key(b.index));
-    return c != 0 ? c < 0 : a.index < b.index;
-  });
-  std::vector<std::size_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = items[i].index;
-  return order;
-}
+
+  std::size_t size() const { return count_; }
+  // The number at place j of the order.
+  std::size_t Number(std::size_t j) const { return items_.empty() ? j : items_[j].index; }
+  // The key at place j (valid until the next call).
+  std::string_view KeyAt(std::size_t j) {
+    if (items_.empty()) return key_(j);
+    const Item& item = items_[j];
+    if (item.length > kPrefix) return key_(item.index);
+    for (std::size_t w = 0; w < kWords; ++w) {
+      const uint64_t word = __builtin_bswap64(item.prefix[w]);
+      std::memcpy(text_ + 8 * w, &word, 8);
+    }
+    return {text_, item.length};
+  }
+
+ private:
+  static constexpr std::size_t kWords = 3;
+  static constexpr std::size_t kPrefix = 8 * kWords;
+  struct Item {
+    uint64_t prefix[kWords];
+    uint32_t index;
+    uint32_t length;
+  };
+  const Key& key_;
+  std::size_t count_;
+  std::vector<Item> items_;  // empty when the numbers are in order already
+  char text_[kPrefix];
+};
 
 }  // namespace
 
@@ -349,7 +380,7 @@ void ImportCards(const CardDatabase& db, const ImportedCards& cards) {
 
   // The new entries in key order, equal keys in the order of the input.
   const auto key = [&](std::size_t i) { return cards.Titel(i); };
-  const std::vector<std::size_t> order = KeyOrder(cards.size(), key);
+  KeyOrder order(cards.size(), key);
 
   StoreChange change(db);
   StageNewRecords(change, db.mus, CardRecord::kSize, first, cards.size(), [&](std::size_t i, uint8_t* out) {
@@ -382,13 +413,14 @@ void ImportCards(const CardDatabase& db, const ImportedCards& cards) {
     std::array<uint8_t, kEntry> entry{};
     while (i < old_count || j < order.size()) {
       const uint8_t* old = i < old_count ? image.records.data() + i * kEntry : nullptr;
-      if (old != nullptr && (j == order.size() || CompareKeys(GetTextView(old, IndexEntry::kKeyCapacity), key(order[j])) <= 0)) {
+      const std::string_view next = j < order.size() ? order.KeyAt(j) : std::string_view();
+      if (old != nullptr && (j == order.size() || CompareKeys(GetTextView(old, IndexEntry::kKeyCapacity), next) <= 0)) {
         block.insert(block.end(), old, old + kEntry);
         ++i;
       } else {
         // The entry's bytes as EncodeIndexEntry writes them, without a string of its own.
-        PutText(entry.data(), IndexEntry::kKeyCapacity, key(order[j]));
-        PutInt32(entry.data() + IndexEntry::kRecordNumberOffset, first + static_cast<int32_t>(order[j]));
+        PutText(entry.data(), IndexEntry::kKeyCapacity, next);
+        PutInt32(entry.data() + IndexEntry::kRecordNumberOffset, first + static_cast<int32_t>(order.Number(j)));
         block.insert(block.end(), entry.begin(), entry.end());
         ++j;
       }
