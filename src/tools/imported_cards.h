@@ -63,6 +63,24 @@ class ImportedCards {
     return {e.line, ImportedFields(text_.data() + e.at), x ? x->tracks : kNoTracks,
             x ? std::string_view(x->release_id) : std::string_view()};
   }
+  // The cards in their order, each as its ImportedCardView.
+  class Iterator {
+   public:
+    Iterator(const ImportedCards& cards, std::size_t i) : cards_(&cards), i_(i) {}
+    ImportedCardView operator*() const { return (*cards_)[i_]; }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return i_ == other.i_; }
+
+   private:
+    const ImportedCards* cards_;
+    std::size_t i_;
+  };
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, size()}; }
+
   // The Titel of card i (the key of its index entry).
   std::string_view Titel(std::size_t i) const {
     const char* p = text_.data() + entries_[i].at;
