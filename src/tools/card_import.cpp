@@ -103,8 +103,9 @@ ImportReading ReadImport(const ByteReader& read, int64_t size_hint) {
                       "Sammlungsexporte.");
   }
   ImportReading reading;
-  // Rows of the exports are some 60 bytes long; room for a few more saves copying them all
-  // while the list grows (pages of room never used are never touched).
+  // Rows of the exports are some 60 bytes long, and a card's text is about as long as its
+  // row (labels in the Bemerkung make it longer): room for a few more saves copying them all
+  // while the block grows (pages of room never used are never touched).
   const auto bytes = static_cast<std::size_t>(std::clamp<int64_t>(size_hint, 0, int64_t{1} << 30));
   reading.cards.Reserve(bytes / 40, bytes + bytes / 2);
   reading.format = choice->format;
