@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -237,6 +238,27 @@ void WriteLeavingZeroPages(RecordFile& out, int64_t offset, std::span<const uint
   if (size > run) out.WriteBlock(offset + run, static_cast<std::size_t>(size - run), bytes.subspan(run));
 }
 
+// The byte ranges [begin, end) of the first `size` bytes of a file that hold data, in order;
+// the rest are holes. All of them where the system cannot tell.
+std::vector<std::pair<int64_t, int64_t>> DataRanges(const std::string& path, int64_t size) {
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {{0, size}};
+  for (int64_t at = 0; at < size;) {
+    const off_t begin = ::lseek(fd, at, SEEK_DATA);
+    if (begin < 0) {
+      if (errno != ENXIO) ranges.emplace_back(at, size);  // ENXIO: only a hole is left
+      break;
+    }
+    off_t end = ::lseek(fd, begin, SEEK_HOLE);
+    if (end < 0) end = size;
+    ranges.emplace_back(begin, std::min<int64_t>(end, size));
+    at = end;
+  }
+  ::close(fd);
+  return ranges;
+}
+
 // New records at first..first+count-1 of a record file, staged in the change. Up to a few
 // megabytes they are written in place (extending the file); a larger block goes into a new
 // file written beside the old one (its records before and after the block copied), so that
@@ -263,9 +285,21 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
       old_count = old->RecordCount();
     }
     std::vector<uint8_t> block(kBlockRecords * record_size);
+    // Blocks of the old file that lie wholly in its holes (the empty track lists of earlier
+    // imports) are neither read nor written: they stay holes, which read as zeros.
+    const std::vector<std::pair<int64_t, int64_t>> data = old ? DataRanges(path, old_count * size) : decltype(data){};
+    std::size_t next_data = 0;
+    const auto holds_data = [&](int64_t begin, int64_t end) {
+      while (next_data < data.size() && data[next_data].second <= begin) ++next_data;
+      return next_data < data.size() && data[next_data].first < end;
+    };
     const auto copy = [&](int64_t from, int64_t to) {
       for (int64_t r = from; r < to;) {
         const auto n = static_cast<std::size_t>(std::min<int64_t>(kBlockRecords, to - r));
+        if (!holds_data(r * size, (r + static_cast<int64_t>(n)) * size)) {
+          r += static_cast<int64_t>(n);
+          continue;
+        }
         std::fill(block.begin(), block.end(), 0);
         if (r < old_count) old->ReadBlock(r, n, block);
         WriteLeavingZeroPages(out, r * size, std::span(block).first(n * record_size));
