@@ -26,7 +26,10 @@ constexpr bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == 0
 struct FoldTable {
   unsigned char folded[256];
   constexpr FoldTable() : folded() {
-    for (int c = 0; c < 256; ++c) folded[c] = IsBlank(static_cast<unsigned char>(c)) ? 0 : LowerCp1252(static_cast<unsigned char>(c));
+    for (int c = 0; c < 256; ++c) {
+      const auto byte = static_cast<unsigned char>(c);
+      folded[c] = IsBlank(byte) ? 0 : LowerCp1252(byte);
+    }
   }
 };
 constexpr FoldTable kFold;

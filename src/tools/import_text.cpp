@@ -60,7 +60,8 @@ int SequenceAt(std::string_view s, std::size_t i) {
 // The LFs in a text, found by memchr (a piece is mostly long lines).
 int CountLineEnds(std::string_view text) {
   int count = 0;
-  for (const char* p = text.data(); const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(text.data() + text.size() - p));) {
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));) {
     ++count;
     p = static_cast<const char*>(nl) + 1;
   }

@@ -27,7 +27,9 @@ struct ImportedCard {
 class ImportedFields {
  public:
   explicit ImportedFields(const char* packed) : p_(packed) {}
-  int16_t marked() const { return static_cast<int16_t>(static_cast<unsigned char>(p_[0]) | (static_cast<unsigned char>(p_[1]) << 8)); }
+  int16_t marked() const {
+    return static_cast<int16_t>(static_cast<unsigned char>(p_[0]) | (static_cast<unsigned char>(p_[1]) << 8));
+  }
   std::string_view operator[](CardField field) const {
     const auto f = static_cast<std::size_t>(field);
     std::size_t at = kHead;
