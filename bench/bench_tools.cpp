@@ -1,8 +1,8 @@
 // The command-line tools on generated collections, with the files in the page cache: the check
 // of 200,000 cards, the import of 100,000 rows into a new database (parsing, the merge, the
 // one change with its flushes to disk), the UTF-8 export of 200,000 cards for other programs,
-// and the whole process "musik import" of 1,000,000 rows against the whole process "musik
-// export" of the same cards (goal: at most 4 times).
+// and the whole process "musik import" of 100,000 to 1,000,000 rows against the whole process
+// "musik export" of the same cards (goal: at most 4 times), in title order and shuffled.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,18 +165,43 @@ musik::CardDatabase RowsCollection(int rows) {
   return db;
 }
 
+// The lines after the header in an order that is not the title order (shuffled with a fixed
+// seed), as the files of other programs come.
+void ShuffleRows(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string header;
+  std::getline(in, header);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+  std::mt19937 random(4711);
+  std::shuffle(lines.begin(), lines.end(), random);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << header << '\n';
+  for (const std::string& line : lines) out << line << '\n';
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // Both commands as a user runs them, with the files in the page cache: the export of the
-// collection to a file, then the import of that file into a new database. The ratio is taken
-// from the fastest round of each.
+// collection to a file, then the import of that file into a new database; with range(1) 0
+// the exported rows are shuffled first (not timed), so the import has to sort them. The
+// ratio is the median of the rounds' import / export.
 void BM_ImportAgainstExport(benchmark::State& state) {
   const musik::CardDatabase source = RowsCollection(static_cast<int>(state.range(0)));
+  const bool in_title_order = state.range(1) != 0;
   const std::string input = source.mus + ".asc";
   const musik::CardDatabase target =
       musik::DatabasePathsFor((std::filesystem::path(input).parent_path() / "ziel.MUS").string());
-  double best_export = std::numeric_limits<double>::max();
-  double best_import = std::numeric_limits<double>::max();
+  std::vector<double> exports;
+  std::vector<double> imports;
+  std::vector<double> ratios;
   for (auto _ : state) {
     const double exported = TimedRun({"export", source.mus, "-o", input});
+    if (!in_title_order) ShuffleRows(input);
     for (const std::string& path : {target.mus, target.idx, target.tag, target.dat}) std::filesystem::remove(path);
     const double imported = TimedRun({"import", input, target.mus});
     if (exported < 0 || imported < 0) {
@@ -182,17 +209,20 @@ void BM_ImportAgainstExport(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(imported);
-    best_export = std::min(best_export, exported);
-    best_import = std::min(best_import, imported);
+    exports.push_back(exported);
+    imports.push_back(imported);
+    ratios.push_back(imported / exported);
   }
   for (const std::string& path : {target.mus, target.idx, target.tag, target.dat}) std::filesystem::remove(path);
-  state.counters["export_s"] = best_export;
-  state.counters["import_s"] = best_import;
-  state.counters["import_to_export"] = best_import / best_export;
+  if (ratios.empty()) return;
+  state.counters["export_s"] = Median(exports);
+  state.counters["import_s"] = Median(imports);
+  state.counters["import_to_export"] = Median(ratios);
 }
 BENCHMARK(BM_ImportAgainstExport)
-    ->Arg(musik::bench::CardsOr(1000000))
-    ->Iterations(3)
+    ->ArgNames({"rows", "in_title_order"})
+    ->ArgsProduct({{100000, 200000, musik::bench::CardsOr(1000000)}, {1, 0}})
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 

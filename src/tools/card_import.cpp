@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <unordered_set>
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,69 +49,85 @@ void CollectReleaseIds(std::string_view note, std::unordered_set<std::string>& i
   }
 }
 
-// A set of keys in one block of text, found by their hashes (open addressing): a million
-// keys cost two allocations instead of a million.
+// A set of numbered keys found by their hashes (open addressing, for a count of keys known
+// in advance): a slot holds half of the hash and the key's number, eight bytes; the key
+// itself is asked for only when those match.
 class KeySet {
  public:
-  explicit KeySet(std::size_t expected) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * expected) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-    text_.reserve(expected * 32);
+  explicit KeySet(std::size_t count) {
+    while (size_ < 2 * count) size_ *= 2;
+    slots_.reset(static_cast<uint64_t*>(std::calloc(size_, sizeof(uint64_t))));  // fresh zeros, not written
+    if (!slots_) throw std::bad_alloc();
   }
   static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
   // Asks the processor to fetch the slot of a hash that Insert will soon look at.
-  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
-  // Adds the key with its Hash; false when it was there already.
-  bool Insert(std::string_view key, uint64_t hash) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[i];
-      if (slot.length == kEmpty) {
-        slot.hash = hash;
-        slot.offset = text_.size();
-        slot.length = key.size();
-        text_.append(key);
-        ++count_;
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (size_ - 1)]); }
+  // Adds key number `number` (below 2^32 - 1) with its Hash; false when an equal key was
+  // there already. `key_of(n)` gives the key of an earlier number.
+  template <class KeyOf>
+  bool Insert(std::string_view key, uint64_t hash, uint32_t number, const KeyOf& key_of) {
+    const uint64_t tag = hash >> 32;
+    for (std::size_t i = hash & (size_ - 1);; i = (i + 1) & (size_ - 1)) {
+      const uint64_t slot = slots_[i];
+      if (slot == 0) {
+        slots_[i] = tag << 32 | (uint64_t{number} + 1);
         return true;
       }
-      if (slot.hash == hash && std::string_view(text_).substr(slot.offset, slot.length) == key) return false;
+      if (slot >> 32 == tag && key_of(static_cast<uint32_t>(slot) - 1) == key) return false;
     }
   }
 
  private:
-  static constexpr uint32_t kEmpty = 0xFFFF;  // keys are at most 101 characters
-  struct Slot {
-    uint64_t hash = 0;
-    uint64_t offset : 48 = 0;
-    uint64_t length : 16 = kEmpty;
+  struct Free {
+    void operator()(uint64_t* p) const { std::free(p); }
   };
-  void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.length == kEmpty) continue;
-      std::size_t i = slot.hash & (slots_.size() - 1);
-      while (slots_[i].length != kEmpty) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = slot;
-    }
-  }
-  std::vector<Slot> slots_;
-  std::string text_;
-  std::size_t count_ = 0;
+  std::size_t size_ = 16;
+  std::unique_ptr<uint64_t[], Free> slots_;
 };
 
-// Asks the system to back a large block with large pages: a million cards then fault in a
-// few hundred times instead of a hundred thousand.
-void AskForLargePages(void* block, std::size_t bytes) {
-  constexpr std::uintptr_t kLarge = 2 << 20;
-  if (bytes < 4 * kLarge) return;
-  const auto start = (reinterpret_cast<std::uintptr_t>(block) + kLarge - 1) / kLarge * kLarge;
-  const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kLarge * kLarge;
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // a hint only
-}
-
 }  // namespace
+
+ImportReading ReadRows(ImportText& text, LineReader& lines, const FormatChoice& choice, char separator,
+                       int64_t size_hint) {
+  ImportReading reading;
+  // Rows of the exports are some 60 bytes long, and a card's text is about as long as its
+  // row (labels in the Bemerkung make it longer): room for a few more saves copying them all
+  // while the block grows (pages of room never used are never touched).
+  const auto bytes = static_cast<std::size_t>(std::clamp<int64_t>(size_hint, 0, int64_t{1} << 30));
+  reading.cards.Reserve(bytes / 40, bytes + bytes / 2);
+  reading.format = choice.format;
+  reading.unused_columns = choice.unused_columns;
+  CardMaker maker(reading);
+  const bool split = choice.mapper->SplitsRows();
+  DelimitedRow row;
+  for (;;) {
+    if (split) {
+      if (!lines.NextRow(row, separator, QuoteRules::kCsv)) break;
+    } else {
+      row.fields.resize(1);
+      if (!lines.Next(row.fields[0], row.line, row.cut)) break;
+    }
+    if (IsEmptyRow(row, separator)) {
+      ++reading.empty_rows;
+      continue;
+    }
+    if (row.cut) {
+      maker.Warn(row.line, "Zeile l\u00e4nger als " + std::to_string(LineReader::kMaxLine) +
+                               " Zeichen, der Rest nicht \u00fcbernommen");
+    }
+    choice.mapper->Map(row, maker);
+  }
+  maker.Finish();
+  for (int line : text.bad_byte_lines()) maker.Warn(line, "Bytes, die kein UTF-8 sind, durch \"?\" ersetzt");
+  std::stable_sort(maker.warnings.begin(), maker.warnings.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  reading.warnings.reserve(maker.warnings.size());
+  for (const auto& [line, warning] : maker.warnings) {
+    reading.warnings.push_back("Zeile " + std::to_string(line) + ": " + warning);
+  }
+  reading.replaced_characters = text.replaced();
+  return reading;
+}
 
 ImportReading ReadImport(const ByteReader& read, int64_t size_hint) {
   ImportText text(read);
@@ -125,47 +145,13 @@ ImportReading ReadImport(const ByteReader& read, int64_t size_hint) {
     throw ImportError("Unbekanntes Format: die Kopfzeile passt weder zum eigenen Export noch zu einem der beiden "
                       "Sammlungsexporte.");
   }
-  ImportReading reading;
-  // Rows of the exports are some 60 bytes long; room for a few more saves copying them all
-  // while the list grows (pages of room never used are never touched).
-  reading.cards.reserve(static_cast<std::size_t>(std::clamp<int64_t>(size_hint / 40, 0, 1 << 22)));
-  AskForLargePages(reading.cards.data(), reading.cards.capacity() * sizeof(ImportedCard));
-  reading.format = choice->format;
-  reading.unused_columns = std::move(choice->unused_columns);
-  CardMaker maker(reading);
-  const bool split = choice->mapper->SplitsRows();
-  DelimitedRow row;
-  for (;;) {
-    if (split) {
-      if (!lines.NextRow(row, separator, QuoteRules::kCsv)) break;
-    } else {
-      row.fields.resize(1);
-      if (!lines.Next(row.fields[0], row.line, row.cut)) break;
-    }
-    if (IsEmptyRow(row, separator)) {
-      ++reading.empty_rows;
-      continue;
-    }
-    if (row.cut) {
-      maker.Warn(row.line, "Zeile l\u00e4nger als " + std::to_string(LineReader::kMaxLine) +
-                               " Zeichen, der Rest nicht \u00fcbernommen");
-    }
-    choice->mapper->Map(row, maker);
-  }
-  for (int line : text.bad_byte_lines()) maker.Warn(line, "Bytes, die kein UTF-8 sind, durch \"?\" ersetzt");
-  std::stable_sort(maker.warnings.begin(), maker.warnings.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  reading.warnings.reserve(maker.warnings.size());
-  for (const auto& [line, warning] : maker.warnings) {
-    reading.warnings.push_back("Zeile " + std::to_string(line) + ": " + warning);
-  }
-  reading.replaced_characters = text.replaced();
-  return reading;
+  return ReadRows(text, lines, *choice, separator, size_hint);
 }
 
 ImportReading ParseImport(std::string_view bytes) { return ReadImport(ReadString(bytes)); }
 
-ImportReading ReadImportFile(const std::string& path) {
+ImportReading ReadFileWith(const std::string& path,
+                           const std::function<ImportReading(const ByteReader&, int64_t size_hint)>& read) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno);
   struct stat st {};
@@ -174,7 +160,7 @@ ImportReading ReadImportFile(const std::string& path) {
     ThrowErrno(EISDIR);
   }
   try {
-    ImportReading reading = ReadImport(ReadDescriptor(fd), S_ISREG(st.st_mode) ? st.st_size : 0);
+    ImportReading reading = read(ReadDescriptor(fd), S_ISREG(st.st_mode) ? st.st_size : 0);
     ::close(fd);
     return reading;
   } catch (...) {
@@ -183,17 +169,37 @@ ImportReading ReadImportFile(const std::string& path) {
   }
 }
 
-std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<ImportedCard>& cards) {
+ImportReading ReadImportFile(const std::string& path) {
+  return ReadFileWith(path, [](const ByteReader& read, int64_t size_hint) { return ReadImport(read, size_hint); });
+}
+
+std::vector<bool> FindDuplicates(const CardDatabase& db, const ImportedCards& cards) {
   std::vector<bool> duplicate(cards.size(), false);
   std::unordered_set<std::string> ids;
   const int32_t last = FileExists(db.tag) ? ReadLastIndex(db) : -1;
-  KeySet keys(cards.size() + static_cast<std::size_t>(last + 1));
+  const auto stored = static_cast<uint32_t>(last + 1);
+  KeySet keys(cards.size() + stored);
+  // The keys of the stored cards are kept (numbers 0..stored-1); those of the new cards
+  // (numbers from `stored` on) are made again in the rare case that an equal one is asked for.
+  std::string stored_keys;
+  std::vector<uint64_t> stored_at;  // offset << 8 | length
+  std::string again;
+  const auto key_of = [&](uint32_t n) -> std::string_view {
+    if (n < stored) return std::string_view(stored_keys).substr(stored_at[n] >> 8, stored_at[n] & 0xFF);
+    const ImportedFields card = cards[n - stored].card;
+    DuplicateKeyInto(again, card[CardField::Titel], card[CardField::Herausgeber]);
+    return again;
+  };
   if (last >= 0) {
     std::string key;
+    stored_at.reserve(stored);
     ForEachCardInRecordOrder(db, last, {.cards = true}, [&](const ScanItem& item) {
       const CardView card = item.card();
       DuplicateKeyInto(key, card[CardField::Titel], card[CardField::Herausgeber]);
-      keys.Insert(key, KeySet::Hash(key));
+      const auto n = static_cast<uint32_t>(stored_at.size());
+      stored_at.push_back(stored_keys.size() << 8 | key.size());
+      stored_keys += key;
+      keys.Insert(key, KeySet::Hash(key), n, key_of);
       CollectReleaseIds(card[CardField::Bemerkung], ids);
     });
   }
@@ -204,15 +210,16 @@ std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<Impor
   for (std::size_t start = 0; start < cards.size(); start += kGroup) {
     const std::size_t n = std::min(kGroup, cards.size() - start);
     for (std::size_t k = 0; k < n; ++k) {
-      const CardRecord& card = cards[start + k].card;
+      const ImportedFields card = cards[start + k].card;
       DuplicateKeyInto(group[k], card[CardField::Titel], card[CardField::Herausgeber]);
       hashes[k] = KeySet::Hash(group[k]);
       keys.Prefetch(hashes[k]);
     }
     for (std::size_t k = 0; k < n; ++k) {
       const std::size_t i = start + k;
-      const bool known = !keys.Insert(group[k], hashes[k]);
-      const bool known_id = !cards[i].release_id.empty() && !ids.insert(cards[i].release_id).second;
+      const bool known = !keys.Insert(group[k], hashes[k], stored + static_cast<uint32_t>(i), key_of);
+      const std::string_view id = cards[i].release_id;
+      const bool known_id = !id.empty() && !ids.emplace(id).second;
       duplicate[i] = known || known_id;
     }
   }
@@ -241,6 +248,27 @@ void WriteLeavingZeroPages(RecordFile& out, int64_t offset, std::span<const uint
   if (size > run) out.WriteBlock(offset + run, static_cast<std::size_t>(size - run), bytes.subspan(run));
 }
 
+// The byte ranges [begin, end) of the first `size` bytes of a file that hold data, in order;
+// the rest are holes. All of them where the system cannot tell.
+std::vector<std::pair<int64_t, int64_t>> DataRanges(const std::string& path, int64_t size) {
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {{0, size}};
+  for (int64_t at = 0; at < size;) {
+    const off_t begin = ::lseek(fd, at, SEEK_DATA);
+    if (begin < 0) {
+      if (errno != ENXIO) ranges.emplace_back(at, size);  // ENXIO: only a hole is left
+      break;
+    }
+    off_t end = ::lseek(fd, begin, SEEK_HOLE);
+    if (end < 0) end = size;
+    ranges.emplace_back(begin, std::min<int64_t>(end, size));
+    at = end;
+  }
+  ::close(fd);
+  return ranges;
+}
+
 // New records at first..first+count-1 of a record file, staged in the change. Up to a few
 // megabytes they are written in place (extending the file); a larger block goes into a new
 // file written beside the old one (its records before and after the block copied), so that
@@ -267,9 +295,21 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
       old_count = old->RecordCount();
     }
     std::vector<uint8_t> block(kBlockRecords * record_size);
+    // Blocks of the old file that lie wholly in its holes (the empty track lists of earlier
+    // imports) are neither read nor written: they stay holes, which read as zeros.
+    const std::vector<std::pair<int64_t, int64_t>> data = old ? DataRanges(path, old_count * size) : decltype(data){};
+    std::size_t next_data = 0;
+    const auto holds_data = [&](int64_t begin, int64_t end) {
+      while (next_data < data.size() && data[next_data].second <= begin) ++next_data;
+      return next_data < data.size() && data[next_data].first < end;
+    };
     const auto copy = [&](int64_t from, int64_t to) {
       for (int64_t r = from; r < to;) {
         const auto n = static_cast<std::size_t>(std::min<int64_t>(kBlockRecords, to - r));
+        if (!holds_data(r * size, (r + static_cast<int64_t>(n)) * size)) {
+          r += static_cast<int64_t>(n);
+          continue;
+        }
         std::fill(block.begin(), block.end(), 0);
         if (r < old_count) old->ReadBlock(r, n, block);
         WriteLeavingZeroPages(out, r * size, std::span(block).first(n * record_size));
@@ -301,38 +341,82 @@ void StageNewRecords(StoreChange& change, const std::string& path, std::size_t r
 }
 
 // The numbers 0..count-1 in the order of their keys, equal keys in the order of the numbers.
-// The first sixteen bytes of each key, read as two big-endian numbers, decide most
-// comparisons without going to the key.
+// The first 24 bytes of each key, read as three big-endian numbers, and its length decide
+// the comparisons of keys up to 24 bytes long without going to the key (a shorter key is one
+// whose missing bytes read as zeros), and give those keys back in their order without
+// going to them either.
 template <class Key>
-std::vector<std::size_t> KeyOrder(std::size_t count, const Key& key) {
-  struct Item {
-    uint64_t high;
-    uint64_t low;
-    std::size_t index;
-  };
-  std::vector<Item> items(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view k = key(i);
-    uint64_t prefix[2] = {0, 0};
-    for (std::size_t b = 0; b < 16; ++b) {
-      prefix[b / 8] = (prefix[b / 8] << 8) | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
+class KeyOrder {
+ public:
+  KeyOrder(std::size_t count, const Key& key) : key_(key), count_(count) {
+    // The program's own export lists the cards in title order: such an input needs no sort.
+    std::size_t sorted = 1;
+    while (sorted < count && CompareKeys(key(sorted - 1), key(sorted)) <= 0) ++sorted;
+    if (sorted >= count) return;
+    items_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view k = key(i);
+      unsigned char bytes[kPrefix] = {};
+      std::memcpy(bytes, k.data(), std::min(k.size(), kPrefix));
+      Item& item = items_[i];
+      for (std::size_t w = 0; w < kWords; ++w) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + 8 * w, 8);
+        item.prefix[w] = __builtin_bswap64(word);
+      }
+      item.index = static_cast<uint32_t>(i);
+      item.length = static_cast<uint32_t>(k.size());
     }
-    items[i] = {prefix[0], prefix[1], i};
+    std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
+      for (std::size_t w = 0; w < kWords; ++w) {
+        if (a.prefix[w] != b.prefix[w]) return a.prefix[w] < b.prefix[w];
+      }
+      if (a.length <= kPrefix && b.length <= kPrefix) {
+        return a.length != b.length ? a.length < b.length : a.index < b.index;
+      }
+      const int c = CompareKeys(key(a.index), key(b.index));
+      return c != 0 ? c < 0 : a.index < b.index;
+    });
   }
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    const int c = CompareKeys(key(a.index), key(b.index));
-    return c != 0 ? c < 0 : a.index < b.index;
-  });
-  std::vector<std::size_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = items[i].index;
-  return order;
-}
+
+  std::size_t size() const { return count_; }
+  // The number at place j of the order.
+  std::size_t Number(std::size_t j) const { return items_.empty() ? j : items_[j].index; }
+  // The key at place j (valid until the next call).
+  std::string_view KeyAt(std::size_t j) {
+    if (items_.empty()) return key_(j);
+    const Item& item = items_[j];
+    if (item.length > kPrefix) return key_(item.index);
+    for (std::size_t w = 0; w < kWords; ++w) {
+      const uint64_t word = __builtin_bswap64(item.prefix[w]);
+      std::memcpy(text_ + 8 * w, &word, 8);
+    }
+    return {text_, item.length};
+  }
+
+ private:
+  static constexpr std::size_t kWords = 3;
+  static constexpr std::size_t kPrefix = 8 * kWords;
+  struct Item {
+    uint64_t prefix[kWords];
+    uint32_t index;
+    uint32_t length;
+  };
+  const Key& key_;
+  std::size_t count_;
+  std::vector<Item> items_;  // empty when the numbers are in order already
+  char text_[kPrefix];
+};
 
 }  // namespace
 
 void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards, bool take_lock) {
+  ImportedCards packed;
+  for (const ImportedCard& card : cards) packed.Add(card);
+  ImportCards(db, packed, take_lock);
+}
+
+void ImportCards(const CardDatabase& db, const ImportedCards& cards, bool take_lock) {
   if (cards.empty()) return;
   std::optional<DatabaseLock> lock;
   if (take_lock) lock.emplace(db);
@@ -341,12 +425,12 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards,
   const int32_t first = exists ? NextFreeRecordNumberIn(db, image) : 0;
 
   // The new entries in key order, equal keys in the order of the input.
-  const auto key = [&](std::size_t i) -> std::string_view { return cards[i].card[CardField::Titel]; };
-  const std::vector<std::size_t> order = KeyOrder(cards.size(), key);
+  const auto key = [&](std::size_t i) { return cards.Titel(i); };
+  KeyOrder order(cards.size(), key);
 
   StoreChange change(db);
   StageNewRecords(change, db.mus, CardRecord::kSize, first, cards.size(), [&](std::size_t i, uint8_t* out) {
-    EncodeCard(cards[i].card, std::span<uint8_t, CardRecord::kSize>(out, CardRecord::kSize));
+    cards.Encode(i, std::span<uint8_t, CardRecord::kSize>(out, CardRecord::kSize));
   }, [](std::size_t) { return false; });
   // One record reused for every track list: only the rows set for the last card are cleared.
   TrackListRecord list;
@@ -375,13 +459,14 @@ void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards,
     std::array<uint8_t, kEntry> entry{};
     while (i < old_count || j < order.size()) {
       const uint8_t* old = i < old_count ? image.records.data() + i * kEntry : nullptr;
-      if (old != nullptr && (j == order.size() || CompareKeys(GetTextView(old, IndexEntry::kKeyCapacity), key(order[j])) <= 0)) {
+      const std::string_view next = j < order.size() ? order.KeyAt(j) : std::string_view();
+      if (old != nullptr && (j == order.size() || CompareKeys(GetTextView(old, IndexEntry::kKeyCapacity), next) <= 0)) {
         block.insert(block.end(), old, old + kEntry);
         ++i;
       } else {
         // The entry's bytes as EncodeIndexEntry writes them, without a string of its own.
-        PutText(entry.data(), IndexEntry::kKeyCapacity, key(order[j]));
-        PutInt32(entry.data() + IndexEntry::kRecordNumberOffset, first + static_cast<int32_t>(order[j]));
+        PutText(entry.data(), IndexEntry::kKeyCapacity, next);
+        PutInt32(entry.data() + IndexEntry::kRecordNumberOffset, first + static_cast<int32_t>(order.Number(j)));
         block.insert(block.end(), entry.begin(), entry.end());
         ++j;
       }

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-
 #include "store/card_database.h"
 #include "store/records.h"
 #include "tools/import_text.h"
+#include "tools/imported_cards.h"
 
 namespace musik {
 
@@ -29,17 +29,9 @@ class ImportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One row of the input as the card it becomes: texts in code page 1252, cut to their capacities.
-struct ImportedCard {
-  int line = 0;  // the line of the input the row starts on (the header is line 1)
-  CardRecord card;
-  std::vector<Track> tracks;  // rows 1.. of the track list, at most 100
-  std::string release_id;     // the online record database's key of the release, if any
-};
-
 struct ImportReading {
   ImportFormat format = ImportFormat::kOwnExport;
-  std::vector<ImportedCard> cards;
+  ImportedCards cards;
   // "Zeile n: ..." (UTF-8) in the order of the lines: a field that had to be cut, a row that
   // did not fit the header, bytes that were not UTF-8.
   std::vector<std::string> warnings;
@@ -66,7 +58,7 @@ ImportReading ReadImportFile(const std::string& path);
 // (compared by DuplicateKey) equal those of a card in the database or of an earlier card of
 // the list, or its release_id stands in a card's Bemerkung ("release_id N") or is an earlier
 // card's. A database without files has no cards.
-std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<ImportedCard>& cards);
+std::vector<bool> FindDuplicates(const CardDatabase& db, const ImportedCards& cards);
 
 // Adds the cards as new cards, as card entry would one after the other: unmarked, record
 // numbers from the next free one on in the order given, each at its place in title order
@@ -75,6 +67,8 @@ std::vector<bool> FindDuplicates(const CardDatabase& db, const std::vector<Impor
 // (DatabaseBusy when another copy of the program holds it). A damaged .TAG or an entry naming
 // a record outside the .MUS or .DAT file is "Lesen nach Dateiende (EOF)" before anything is
 // written. `take_lock` false: the caller holds the lock already (the window's open database).
+void ImportCards(const CardDatabase& db, const ImportedCards& cards, bool take_lock = true);
+// The same for cards made by hand.
 void ImportCards(const CardDatabase& db, const std::vector<ImportedCard>& cards, bool take_lock = true);
 
 }  // namespace musik

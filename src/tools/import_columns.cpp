@@ -202,38 +202,7 @@ ImportReading ReadImportAs(const ByteReader& read, const ImportOptions& options,
     choice = FormatChoice{ImportFormat::kOwnColumns, std::make_unique<AssignedColumnsMapper>(columns, header),
                           UnusedColumns(header, columns)};
   }
-  ImportReading reading;
-  reading.cards.reserve(static_cast<std::size_t>(std::clamp<int64_t>(size_hint / 40, 0, 1 << 22)));
-  reading.format = choice->format;
-  reading.unused_columns = std::move(choice->unused_columns);
-  CardMaker maker(reading);
-  const bool split = choice->mapper->SplitsRows();
-  DelimitedRow row;
-  for (;;) {
-    if (split) {
-      if (!lines.NextRow(row, separator, QuoteRules::kCsv)) break;
-    } else {
-      row.fields.resize(1);
-      if (!lines.Next(row.fields[0], row.line, row.cut)) break;
-    }
-    if (IsEmptyRow(row, separator)) {
-      ++reading.empty_rows;
-      continue;
-    }
-    if (row.cut) {
-      maker.Warn(row.line, "Zeile l\u00e4nger als " + std::to_string(LineReader::kMaxLine) +
-                               " Zeichen, der Rest nicht \u00fcbernommen");
-    }
-    choice->mapper->Map(row, maker);
-  }
-  for (int line : text.bad_byte_lines()) maker.Warn(line, "Bytes, die kein UTF-8 sind, durch \"?\" ersetzt");
-  std::stable_sort(maker.warnings.begin(), maker.warnings.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  reading.warnings.reserve(maker.warnings.size());
-  for (const auto& [line, warning] : maker.warnings) {
-    reading.warnings.push_back("Zeile " + std::to_string(line) + ": " + warning);
-  }
-  reading.replaced_characters = text.replaced();
+  ImportReading reading = ReadRows(text, lines, *choice, separator, size_hint);
   if (layout != nullptr) {
     *layout = {.encoding = text.encoding(), .separator = separator, .header = std::move(header),
                .columns = std::move(columns)};
@@ -242,21 +211,9 @@ ImportReading ReadImportAs(const ByteReader& read, const ImportOptions& options,
 }
 
 ImportReading ReadImportFileAs(const std::string& path, const ImportOptions& options, ImportLayout* layout) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    ThrowErrno(EISDIR);
-  }
-  try {
-    ImportReading reading = ReadImportAs(ReadDescriptor(fd), options, layout, S_ISREG(st.st_mode) ? st.st_size : 0);
-    ::close(fd);
-    return reading;
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
+  return ReadFileWith(path, [&](const ByteReader& read, int64_t size_hint) {
+    return ReadImportAs(read, options, layout, size_hint);
+  });
 }
 
 }  // namespace musik

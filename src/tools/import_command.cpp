@@ -16,7 +16,7 @@ constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kFailed = 2;
 
-std::string CardLine(const ImportedCard& c) {
+std::string CardLine(const ImportedCardView& c) {
   return "Zeile " + std::to_string(c.line) + ": " + Cp1252ToUtf8(c.card[CardField::Titel]) + " | " +
          Cp1252ToUtf8(c.card[CardField::Herausgeber]);
 }
@@ -81,15 +81,7 @@ int Run(const ImportRequest& request, const ImportOutput& output) {
     return kDone;
   }
 
-  if (request.skip_duplicates && duplicates > 0) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < total; ++i) {
-      if (duplicate[i]) continue;
-      if (kept != i) reading.cards[kept] = std::move(reading.cards[i]);
-      ++kept;
-    }
-    reading.cards.resize(kept);
-  }
+  if (request.skip_duplicates && duplicates > 0) reading.cards.Remove(duplicate);
   ImportCards(request.db, reading.cards);
   const std::string added = std::to_string(reading.cards.size()) + " Karten hinzugef\u00fcgt";
   if (duplicates == 0) {

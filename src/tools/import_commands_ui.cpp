@@ -93,7 +93,7 @@ bool ImportCommands::ReadPreview(const musik::ImportOptions& options) {
 }
 
 void ImportCommands::Import(bool skip_duplicates) {
-  std::vector<musik::ImportedCard>& all = preview_.reading.cards;
+  const musik::ImportedCards& all = preview_.reading.cards;
   if (preview_.reading.format == musik::ImportFormat::kOwnColumns &&
       std::find(preview_.layout.columns.begin(), preview_.layout.columns.end(),
                 static_cast<int>(musik::CardField::Titel)) == preview_.layout.columns.end()) {
@@ -105,35 +105,25 @@ void ImportCommands::Import(bool skip_duplicates) {
   const int32_t first_record = musik::FileExists(db.tag) ? musik::NextFreeRecordNumber(db) : 0;
   const bool skipping = skip_duplicates && std::find(preview_.duplicate.begin(), preview_.duplicate.end(), true) !=
                                                preview_.duplicate.end();
-  // Without the duplicates the other rows are moved out of the preview, and back when the
-  // import does not happen, so that the dialog still shows them.
-  std::vector<musik::ImportedCard> kept;
-  std::vector<std::size_t> kept_rows;
-  const auto restore = [&] {
-    for (std::size_t k = 0; k < kept.size(); ++k) all[kept_rows[k]] = std::move(kept[k]);
-  };
+  std::size_t imported = 0;
   try {
-    // "Abbrechen" ends the import before anything is written.
+    // "Abbrechen" ends the import before anything is written; the preview keeps every row.
     const auto progress = platform_.StartProgress(dialog_, Utf8("Importieren"), true);
     const auto total = static_cast<int64_t>(all.size());
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      musik::ReportProgress(progress.get(), static_cast<int64_t>(i), total);
-      if (skipping && !preview_.duplicate[i]) {
-        kept.push_back(std::move(all[i]));
-        kept_rows.push_back(i);
-      }
+    musik::ReportProgress(progress.get(), 0, total);
+    // Without the duplicates: a copy of the compact cards with those rows taken out.
+    std::optional<musik::ImportedCards> kept;
+    if (skipping) {
+      kept.emplace(all);
+      kept->Remove(preview_.duplicate);
     }
     if (progress != nullptr && !progress->Step(total, total)) throw musik::Cancelled();
-    musik::ImportCards(db, skipping ? kept : all, false);
+    musik::ImportCards(db, kept ? *kept : all, false);
+    imported = kept ? kept->size() : all.size();
   } catch (const musik::Cancelled&) {
-    restore();
     window_.SetBusy(false);
     return;
-  } catch (...) {
-    restore();
-    throw;
   }
-  const std::size_t imported = skipping ? kept.size() : all.size();
   dialog_->accept();
   const QString done = QStringLiteral("%1 Karten importiert.").arg(imported);
   if (imported > 0) {

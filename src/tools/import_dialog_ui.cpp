@@ -64,7 +64,7 @@ class PreviewModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (preview_ == nullptr || !index.isValid()) return {};
     const auto row = static_cast<std::size_t>(index.row());
-    const musik::ImportedCard& c = preview_->reading.cards[row];
+    const musik::ImportedCardView c = preview_->reading.cards[row];
     const QString& warnings = preview_->warnings[row];
     if (role == Qt::ToolTipRole) return index.column() == 5 && !warnings.isEmpty() ? QVariant(warnings) : QVariant();
     if (role == Qt::TextAlignmentRole && index.column() == 4) return int(Qt::AlignRight | Qt::AlignVCenter);

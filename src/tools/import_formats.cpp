@@ -103,9 +103,24 @@ std::string DurationText(long seconds) {
 void CardMaker::Warn(int line, const std::string& text) { warnings.emplace_back(line, text); }
 
 ImportedCard& CardMaker::Begin(int line) {
-  ImportedCard& c = out_.cards.emplace_back();
-  c.line = line;
-  return c;
+  Finish();
+  card_.line = line;
+  card_.card.marked = 0;
+  for (std::string& field : card_.card.fields) field.clear();
+  card_.tracks.clear();
+  card_.release_id.clear();
+  pending_ = true;
+  return card_;
+}
+
+void CardMaker::Finish() {
+  if (pending_) out_.cards.Add(card_);
+  pending_ = false;
+}
+
+void CardMaker::Add(int line, std::span<const std::string_view> fields) {
+  Finish();
+  out_.cards.Add(line, fields);
 }
 
 void CardMaker::Set(ImportedCard& c, CardField field, std::string_view text) {
@@ -315,6 +330,7 @@ class OwnExportMapper : public RowMapper {
 
   void Map(const DelimitedRow& line, CardMaker& maker) override {
     const std::string_view text = line.fields[0];
+    if (MapPlainRow(line.line, text, maker)) return;
     std::vector<std::string>& f = fields_;
     const bool fits = SplitFields(text, separator_, first_, f) && f.size() == 8;
     if (!fits && second_ != first_ && text.find('"') != std::string_view::npos) {
@@ -332,6 +348,27 @@ class OwnExportMapper : public RowMapper {
   }
 
  private:
+  // A row of eight fields split at the separator, as every rule splits a row without quotes,
+  // none of them too long: taken without copying them first. False for any other row.
+  bool MapPlainRow(int line, std::string_view text, CardMaker& maker) const {
+    if (first_ != QuoteRules::kNone && text.find('"') != std::string_view::npos) return false;
+    std::string_view f[8];
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < 7; ++k) {
+      const std::size_t end = text.find(separator_, start);
+      if (end == std::string_view::npos) return false;
+      f[k] = text.substr(start, end - start);
+      start = end + 1;
+    }
+    f[7] = text.substr(start);
+    if (f[7].find(separator_) != std::string_view::npos) return false;
+    for (std::size_t k = 0; k < 8; ++k) {
+      if (f[k].size() > kCardFieldLayouts[k].capacity) return false;  // cut, with a warning
+    }
+    maker.Add(line, f);
+    return true;
+  }
+
   // Eight fields from more, in their order and none dropped: a price split at its decimal
   // comma ("12" "99" before the Dauer) is joined again, then the surplus goes to the Titel.
   void Rejoin(std::vector<std::string>& f) const {

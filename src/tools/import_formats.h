@@ -2,8 +2,10 @@
 // values put into the card's own form (Art, rating words, year, durations, track lists).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,7 +37,12 @@ class CardMaker {
   explicit CardMaker(ImportReading& out) : out_(out) {}
 
   void Warn(int line, const std::string& text);
+  // The card of the next row, empty; it is added to the cards at the next Begin or at Finish.
   ImportedCard& Begin(int line);
+  void Finish();
+  // A card of the first fields.size() fields as they are, each within its capacity and
+  // without a line break: added at once.
+  void Add(int line, std::span<const std::string_view> fields);
   // Stores a field cut to its capacity, with a warning when it was longer. Line breaks in a
   // field of one line become blanks; in the Bemerkung they are CR LF, as the window keeps them.
   void Set(ImportedCard& c, CardField field, std::string_view text);
@@ -54,6 +61,8 @@ class CardMaker {
 
  private:
   ImportReading& out_;
+  ImportedCard card_;  // one card reused for every row: its strings keep their room
+  bool pending_ = false;
 };
 
 // Maps the rows of one format after its header.
@@ -76,5 +85,15 @@ struct FormatChoice {
 // ended with LF alone.
 std::optional<FormatChoice> ChooseFormat(const std::vector<std::string>& header, char separator, bool quoted_header,
                                          bool lf_only);
+
+// The rows after the header line, mapped into cards by `choice`'s mapper: what every reading of
+// an input shares (empty rows counted, long rows warned, the warnings in line order).
+// `size_hint` is the input's length when it is known.
+ImportReading ReadRows(ImportText& text, LineReader& lines, const FormatChoice& choice, char separator,
+                       int64_t size_hint);
+// Opens the file `path` and reads it to its end with `read` (given the bytes and the file's
+// length where it has one), whatever its size says; a folder is "Dateizugriff verweigert".
+ImportReading ReadFileWith(const std::string& path,
+                           const std::function<ImportReading(const ByteReader&, int64_t size_hint)>& read);
 
 }  // namespace musik

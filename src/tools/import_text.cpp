@@ -57,6 +57,17 @@ int SequenceAt(std::string_view s, std::size_t i) {
   return lead.length;
 }
 
+// The LFs in a text, found by memchr (a piece is mostly long lines).
+int CountLineEnds(std::string_view text) {
+  int count = 0;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));) {
+    ++count;
+    p = static_cast<const char*>(nl) + 1;
+  }
+  return count;
+}
+
 }  // namespace
 
 ByteReader ReadDescriptor(int fd) {
@@ -181,7 +192,9 @@ void ImportText::EmitPlain(std::string_view bytes) {
       const std::size_t run = std::min(bytes.size(), bytes.find('\r'));
       const std::string_view taken = bytes.substr(0, run);
       out_->append(taken);
-      line_ += static_cast<int>(std::count(taken.begin(), taken.end(), '\n'));
+      // The line numbers only name lines with bytes that are not UTF-8, which a text of
+      // code page 1252 has none of.
+      if (encoding_ != Encoding::kCp1252) line_ += CountLineEnds(taken);
       bytes.remove_prefix(run);
       if (bytes.empty()) return;
     }

@@ -4,7 +4,7 @@
 
 #include "store/cp1252.h"
 
-QString FromCp1252(const std::string& bytes) {
+QString FromCp1252(std::string_view bytes) {
   QString out;
   out.reserve(static_cast<qsizetype>(bytes.size()));
   for (char c : bytes) out.append(QChar(static_cast<char16_t>(musik::Cp1252ToUnicode(static_cast<unsigned char>(c)))));

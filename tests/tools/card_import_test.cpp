@@ -151,7 +151,7 @@ TEST_F(CardImportTest, TheRecordDatabaseExportMapsToTheCardFields) {
   const ImportReading reading = ParseImport(text);
   ASSERT_EQ(reading.format, ImportFormat::kRecordDatabase);
   ASSERT_EQ(reading.cards.size(), 4u);
-  const CardRecord& punk = reading.cards[0].card;
+  const ImportedFields punk = reading.cards[0].card;
   EXPECT_EQ(punk[CardField::Titel], "Planet Punk, Live");
   EXPECT_EQ(punk[CardField::Herausgeber], "Die \xC4rzte");
   EXPECT_EQ(punk[CardField::Bewertung], "sehr gut");
@@ -162,7 +162,7 @@ TEST_F(CardImportTest, TheRecordDatabaseExportMapsToTheCardFields) {
             "H\xFClle: Near Mint (NM or M-); Erfasst: 2020-01-02 10:00:00; release_id 123");
   EXPECT_EQ(reading.cards[0].release_id, "123");
   EXPECT_EQ(reading.unused_columns, (std::vector<std::string>{"CollectionFolder"}));
-  const CardRecord& sommer = reading.cards[1].card;
+  const ImportedFields sommer = reading.cards[1].card;
   EXPECT_EQ(sommer[CardField::Herausgeber], "Tonhaus");
   EXPECT_EQ(sommer[CardField::Jahr], "");
   EXPECT_EQ(sommer[CardField::Art], "LP");
@@ -189,7 +189,7 @@ TEST_F(CardImportTest, TheCollectionManagerExportMapsTitleArtistGenreAndTracks) 
     const ImportReading reading = ParseImport(text);
     ASSERT_EQ(reading.format, ImportFormat::kCollectionManager);
     ASSERT_EQ(reading.cards.size(), 1u);
-    const ImportedCard& c = reading.cards[0];
+    const ImportedCardView c = reading.cards[0];
     EXPECT_EQ(c.card[CardField::Titel], "Abbey Road");
     EXPECT_EQ(c.card[CardField::Herausgeber], "The Beatles");
     EXPECT_EQ(c.card[CardField::Klassifizierung], "Rock");

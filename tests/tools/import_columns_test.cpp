@@ -44,7 +44,7 @@ TEST(ImportColumnsTest, ColumnsOfItsOwnGiveTheCardsValuesInTheirOwnForm) {
   EXPECT_EQ(layout.columns, (ColumnAssignment{0, 1, 3, 5, 8, kColumnTracks, kColumnUnused, kColumnUnused}));
   EXPECT_EQ(reading.unused_columns, (std::vector<std::string>{"Erschienen", "Kommentar"}));
   ASSERT_EQ(reading.cards.size(), 1u);
-  const ImportedCard& c = reading.cards[0];
+  const ImportedCardView c = reading.cards[0];
   EXPECT_EQ(c.card[CardField::Titel], "Zwielicht");
   EXPECT_EQ(c.card[CardField::Bewertung], "sehr gut");
   EXPECT_EQ(c.card[CardField::Art], "MC");

@@ -32,6 +32,20 @@ TEST(CardIdentityTest, FoldingIgnoresCaseAndBlanksOnly) {
   EXPECT_NE(DuplicateKey("a b", "c"), DuplicateKey("a", "b c"));
 }
 
+// Long texts, with blanks and letters at every place of eight bytes, fold as short ones.
+TEST(CardIdentityTest, LongTextsFoldLikeShortOnes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"THE  ROLLING STONES  -  LIVE AT THE BBC  ", "the rolling stones - live at the bbc"},
+      {" Abcdefg HIJKLMNO  PQRSTUV\tWXYZ", "abcdefg hijklmno pqrstuv wxyz"},
+      {"ABCDEFG  HIJKLMNOP", "abcdefg hijklmnop"},
+      {"        LEADING EIGHT", "leading eight"},
+      {"EIGHT A TRAILING        ", "eight a trailing"},
+      {"@[`{ABYZ@[`{abyz", "@[`{abyz@[`{abyz"},
+      {"SCH\xD6NE  GR\xDC\xDF" "E AUS DER FERNE\xA0\xA0", "sch\xF6ne gr\xFC\xDF" "e aus der ferne"},
+  };
+  for (const auto& [text, folded] : cases) EXPECT_EQ(FoldForComparison(text), folded) << text;
+}
+
 // A row is a duplicate of a card already there, of an earlier row, or of a card whose
 // Bemerkung names its release_id.
 TEST_F(ImportDuplicatesTest, DuplicatesAreFoundInTheDatabaseAndInTheFile) {

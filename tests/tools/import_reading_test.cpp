@@ -57,7 +57,7 @@ TEST(ImportReadingTest, TrackTitlesMayHoldColons) {
   for (int i = 0; i < 3; ++i) tracks += "|Ein Titel, der viel zu lang ist " + std::to_string(i) + ":B:1:00";
   const ImportReading reading = ParseImport("Album,Artist,Tracks\nX,Y,\"" + tracks + "\"\n");
   ASSERT_EQ(reading.cards.size(), 1u);
-  const ImportedCard& c = reading.cards[0];
+  const ImportedCardView c = reading.cards[0];
   ASSERT_EQ(c.tracks.size(), 7u);
   EXPECT_EQ(c.tracks[0], (Track{"Time: The Conqueror", "Jethro Tull", "10:05"}));
   EXPECT_EQ(c.tracks[1], (Track{"Ohne Zeit", "Band", ""}));
@@ -76,7 +76,7 @@ TEST(ImportReadingTest, WhatDoesNotFitTheBemerkungIsNamed) {
                                                             "2020-01-02 10:00:00,Mint (M),,\"" +
                                             notes + "\"\n");
   ASSERT_EQ(reading.cards.size(), 1u);
-  const std::string note = reading.cards[0].card[CardField::Bemerkung];
+  const std::string note(reading.cards[0].card[CardField::Bemerkung]);
   EXPECT_EQ(note.size(), 200u);
   EXPECT_EQ(note.substr(0, 191), notes + "; CD, Album; Label: Label; Kat.-Nr. K-1; ");
   EXPECT_EQ(reading.warnings,
@@ -150,7 +150,7 @@ TEST(ImportReadingTest, TheRecordDatabaseFormatsBecomeTheArt) {
   const char* const years[] = {"2015", "2015", "1969", "", "1977", "", "1990", "1990"};
   const char* const ratings[] = {"hervorragend", "sehr gut", "gut", "mittelm\xE4\xDFig", "schwach", "", "", ""};
   for (std::size_t i = 0; i < 8; ++i) {
-    const CardRecord& card = reading.cards[i].card;
+    const ImportedFields card = reading.cards[i].card;
     EXPECT_EQ(card[CardField::Art], arts[i]) << i;
     EXPECT_EQ(card[CardField::Jahr], years[i]) << i;
     EXPECT_EQ(card[CardField::Bewertung], ratings[i]) << i;
@@ -167,7 +167,7 @@ TEST(ImportReadingTest, TheCollectionManagersExportKeepsWhatTheUserKept) {
   const ImportReading reading = ReadImportFile(FixturePath("collection-manager-en.csv"));
   ASSERT_EQ(reading.format, ImportFormat::kCollectionManager);
   ASSERT_EQ(reading.cards.size(), 5u);
-  const ImportedCard& aerzte = reading.cards[0];
+  const ImportedCardView aerzte = reading.cards[0];
   EXPECT_EQ(aerzte.card[CardField::Titel], "Die \xC4rzte fr\xFCher!");
   EXPECT_EQ(aerzte.card[CardField::Herausgeber], "Die \xC4rzte");
   EXPECT_EQ(aerzte.card[CardField::Klassifizierung], "Punk; Deutschrock");
@@ -182,10 +182,10 @@ TEST(ImportReadingTest, TheCollectionManagersExportKeepsWhatTheUserKept) {
   EXPECT_EQ(aerzte.tracks, (std::vector<Track>{{"Zu sp\xE4t", "Die \xC4rzte", "3:05"},
                                                {"Schrei nach Liebe (Maxi-V", "Die \xC4rzte", "4:21"},
                                                {"Westerland", "", "3:40"}}));
-  const ImportedCard& homogenic = reading.cards[1];
+  const ImportedCardView homogenic = reading.cards[1];
   EXPECT_EQ(homogenic.card[CardField::Art], "LP");
   EXPECT_EQ(homogenic.card[CardField::Preis], "$24.00");
-  const ImportedCard& dvorak = reading.cards[2];
+  const ImportedCardView dvorak = reading.cards[2];
   EXPECT_EQ(dvorak.line, 5);
   EXPECT_EQ(dvorak.card[CardField::Herausgeber], "Anton\xEDn Dvor\xE1k; Cesk\xE1 filharmonie");
   EXPECT_EQ(dvorak.card[CardField::Art], "MC");
@@ -193,7 +193,7 @@ TEST(ImportReadingTest, TheCollectionManagersExportKeepsWhatTheUserKept) {
             "Ausgeliehen an J\xFCrgen; R\xFC" "ckgabe 1.5.; Label: Supraphon; verliehen; Erfasst: 2027-01-04");
   EXPECT_EQ(dvorak.tracks[0].titel, "Slawischer Tanz Nr. 1 C-D");
   EXPECT_EQ(reading.cards[3].tracks[3], (Track{"Time: The Conqueror", "Jethro Tull", "10:05"}));
-  const ImportedCard& motoerhead = reading.cards[4];
+  const ImportedCardView motoerhead = reading.cards[4];
   EXPECT_EQ(motoerhead.card[CardField::Titel], "Mot\xF6rhead, Ace of Spades; Deluxe");
   EXPECT_EQ(motoerhead.card[CardField::Art], "");
   EXPECT_EQ(motoerhead.card[CardField::Bemerkung], "DVD; Erfasst: 2027-01-04");
