@@ -21,10 +21,9 @@ namespace musik {
 // title order sorted by record number, tested in that order into one bit per position, and
 // the window's hits handed out from the bits. The windows double from `first_window`
 // positions, so that a hit near the start comes at once; once they have covered the
-// title-order stretch (in a small file: a small share of it) and a small share of the file,
-// every record is tested front to back
-// (TestEveryRecord) and the rest of the index gets its bits from those of the records, a
-// run of entries at a time. A window ends before a damaged entry, which fails where the
+// title-order stretch (in a small file, a part of it) and a small share of the file, every
+// record is tested front to back (TestEveryRecord) and the rest of the index gets its bits
+// from those of the records, a run of entries at a time. A window ends before a damaged entry, which fails where the
 // walk gets to it. The files must not change while the walk is held: the bits are kept
 // for the later calls.
 template <class Test>
