@@ -208,7 +208,9 @@ BENCHMARK(BM_FieldsContainInCache<musik::slot_search::Method::kSse2>);
 BENCHMARK(BM_FieldsContainInCache<musik::slot_search::Method::kWords>);
 
 // The hits of the term in every card noted as marking notes hits: every card tested front
-// to back, then the index walked for the cards it names.
+// to back, then the index walked for the cards it names. A pattern for comparison, not a
+// command: the whole-card search as the window runs it, hit by hit, is BM_WholeCardSearch
+// with the term in every card (argument 0).
 void BM_WholeCardHitsInRecordOrder(benchmark::State& state) {
   const auto& db = Collection(static_cast<int>(state.range(0)));
   const int32_t last = musik::ReadLastIndex(db);

@@ -21,9 +21,9 @@ namespace musik {
 // title order sorted by record number, tested in that order into one bit per position, and
 // the window's hits handed out from the bits. The windows double from `first_window`
 // positions, so that a hit near the start comes at once; once they have covered the
-// title-order stretch and a small share of the file, every record is tested front to back
-// (TestEveryRecord) and the rest of the index gets its bits from those of the records, a
-// run of entries at a time. A window ends before a damaged entry, which fails where the
+// title-order stretch (in a small file, a part of it) and a small share of the file, every
+// record is tested front to back (TestEveryRecord) and the rest of the index gets its bits
+// from those of the records, a run of entries at a time. A window ends before a damaged entry, which fails where the
 // walk gets to it. The files must not change while the walk is held: the bits are kept
 // for the later calls.
 template <class Test>
@@ -39,6 +39,7 @@ class RecordMatchWalk {
         window_size_(std::max<int64_t>(first_window, 1)) {}
 
   std::optional<int32_t> FindNext(int32_t from) {
+    if (const int64_t hit = HeldHit(from); hit >= 0) return static_cast<int32_t>(hit);
     if (!records_->mapped() || scan_.index_records_ == nullptr) {
       return scan_.FindNextRecordMatch(from, file_, test_, tested_);
     }
@@ -58,6 +59,16 @@ class RecordMatchWalk {
     return std::nullopt;
   }
 
+  // The hit FindNext(from) gives when it is among the bits of the window at hand within the
+  // same 64 positions as `from`, else -1: a walk asked for hit after hit mostly finds the
+  // next one there, without the window logic (inline, for the callers' loops).
+  int64_t HeldHit(int32_t from) const {
+    if (from < window_first_ || from >= window_end_) return -1;
+    const auto k = static_cast<std::size_t>(from - window_first_);
+    const uint64_t word = bits_[k / 64] >> (k % 64);
+    return word != 0 ? from + std::countr_zero(word) : -1;
+  }
+
  private:
   bool TestItem(const ScanItem& item) {
     return test_(file_.tracks ? item.tracks().bytes().data() : item.card().bytes().data());
@@ -66,7 +77,8 @@ class RecordMatchWalk {
   // Tests the window of positions from `first` on; false when the entry at `first` is damaged.
   bool TestWindow(int64_t first) {
     const int64_t count = records_->record_count();
-    if (!every_record_ && windowed_ >= CardScan::kTitleOrderStretch && windowed_ * kWholeFileShare >= count) {
+    if (!every_record_ && windowed_ * kWholeFileShare >= count &&
+        (windowed_ >= CardScan::kTitleOrderStretch || windowed_ * kSmallFileShare >= count)) {
       every_record_.emplace(scan_.TestEveryRecord(file_, test_, tested_));
     }
     // The next window, or once every record has its bit the next run of the index.
@@ -83,9 +95,22 @@ class RecordMatchWalk {
     bits_.assign(static_cast<std::size_t>(size + 63) / 64, 0);
     int64_t tested = 0;  // positions in the window
     if (every_record_) {
-      for (int64_t record; tested < size && (record = record_at(tested)) >= 0; ++tested) {
-        if (every_record_->Passed(record)) SetBit(tested);
+      // The record numbers straight from the mapped index, the bits gathered a word at a
+      // time; the run stops at the end of the index or at an entry naming no record.
+      const int64_t at_hand = std::clamp<int64_t>(scan_.index_count_ - first, 0, size);
+      const uint8_t* entry = scan_.index_records_ + static_cast<std::size_t>(first) * IndexEntry::kSize +
+                             IndexEntry::kRecordNumberOffset;
+      uint64_t word = 0;
+      for (; tested < at_hand; ++tested, entry += IndexEntry::kSize) {
+        const int32_t record = GetInt32(entry);
+        if (record < 0 || record >= count) break;
+        word |= uint64_t{every_record_->Passed(record)} << (tested % 64);
+        if (tested % 64 == 63) {
+          bits_[static_cast<std::size_t>(tested) / 64] = word;
+          word = 0;
+        }
       }
+      if (tested % 64 != 0) bits_[static_cast<std::size_t>(tested) / 64] = word;
     } else {
       // Each record number beside its offset in the window, sorted by record number.
       keys_.clear();
@@ -141,6 +166,10 @@ class RecordMatchWalk {
   static constexpr int64_t kFirstWindow = 16;
   // The windows stop when they have tested this share of the file's records (1/256).
   static constexpr int64_t kWholeFileShare = 256;
+  // In a small file they stop before the title-order stretch once they have tested this share
+  // of its records (1/64): the records are in the cache, and a card tested in a window costs
+  // a few cards of the pass, which then tests the records again.
+  static constexpr int64_t kSmallFileShare = 64;
   // Positions given their bits at a time once every record is tested: 3.6 MB of the index,
   // so that a hit soon after the windows does not wait for the whole index.
   static constexpr int64_t kBitsRun = 65536;

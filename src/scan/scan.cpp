@@ -336,7 +336,7 @@ WholeCardSearch::WholeCardSearch(const CardDatabase& db, int32_t last_index, std
       walk_(scan_, {.cards = true}, Test{&term_}) {}
 
 // Here, where the test is seen, so that it is inlined into the walk's loops.
-std::optional<int32_t> WholeCardSearch::FindNext(int32_t from) { return walk_.FindNext(from); }
+std::optional<int32_t> WholeCardSearch::FindNextTested(int32_t from) { return walk_.FindNext(from); }
 
 bool WholeCardSearch::FilesChanged() const { return scan_.FilesChanged(); }
 

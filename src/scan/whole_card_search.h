@@ -23,10 +23,16 @@ class WholeCardSearch {
   WholeCardSearch(const CardDatabase& db, int32_t last_index, std::string_view term);
   WholeCardSearch(const WholeCardSearch&) = delete;
   WholeCardSearch& operator=(const WholeCardSearch&) = delete;
-  std::optional<int32_t> FindNext(int32_t from);
+  std::optional<int32_t> FindNext(int32_t from) {
+    // The next hit among the bits the walk holds comes without a call.
+    if (const int64_t hit = walk_.HeldHit(from); hit >= 0) return static_cast<int32_t>(hit);
+    return FindNextTested(from);
+  }
   bool FilesChanged() const;
 
  private:
+  // FindNext through the walk, in scan.cpp where the test is seen and inlined into its loops.
+  std::optional<int32_t> FindNextTested(int32_t from);
   struct Test {
     const TermMatcher* term;
     bool operator()(const uint8_t* card) const;

@@ -329,10 +329,10 @@ TEST_F(ScanTest, LongIndexIsReadBlockByBlock) {
 // the search made anew for each step: over an index in no order of the records, with a
 // record named twice (inside the windows and across them), for a term on most cards, on no
 // card, on a card near the start and one far on, with a damaged entry inside the first
-// small windows, inside the later ones and in the part whose bits come from the test of
-// the whole file, and with LastIndex past the end of the index. The whole-card search tests
-// windows of 16 to 1024 positions, the walk with a first window of one position windows of
-// 1 to 1024, before the whole file is tested.
+// small windows, inside the later ones and in the part whose bits come from the test of the
+// whole file (also at the first position of a word of bits), and with LastIndex past the end
+// of the index. In a file this small the whole-card search tests windows of 16 and 32
+// positions, the walk with a first window of one position 1 to 32, before the whole file.
 TEST_F(ScanTest, HeldWalkGivesTheHitsOfTheSearchMadeForEachStep) {
   constexpr int kCards = 3000;
   std::vector<int32_t> records(kCards);
@@ -373,8 +373,8 @@ TEST_F(ScanTest, HeldWalkGivesTheHitsOfTheSearchMadeForEachStep) {
     int32_t last;
     int expected_code;
   } kIndexes[] = {{-1, kCards - 1, 0},
-                  {5, kCards - 1, kReadPastEof},
-                  {900, kCards - 1, kReadPastEof},
+                  {5, kCards - 1, kReadPastEof},            {30, kCards - 1, kReadPastEof},
+                  {900, kCards - 1, kReadPastEof},          {48 + 64 * 30, kCards - 1, kReadPastEof},
                   {2500, kCards - 1, kReadPastEof},
                   {-1, kCards + 2, kReadPastEof}};
   for (const auto& index : kIndexes) {
