@@ -1,14 +1,13 @@
 // `musik doppelte DATEI.MUS` run as a process: the groups on standard output, nothing changed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/db_builder.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace musik {
@@ -20,14 +19,10 @@ using testing::ReadBytes;
 class DuplicatesCommandLineTest : public testing::TempDirTest {
  protected:
   // The program's standard output and exit code, run in the test's folder.
-  std::string Run(const std::string& args, int& code) {
-    std::string out;
-    FILE* pipe = ::popen((std::string(MUSIK_PROGRAM) + " " + args + " 2>/dev/null").c_str(), "r");
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    const int status = ::pclose(pipe);
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+  std::string Run(const std::vector<std::string>& args, int& code) {
+    const testing::ProgramRun run = testing::RunProgram(MUSIK_PROGRAM, args);
+    code = run.code;
+    return run.out;
   }
   // Every file of the folder with its bytes.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Files() const {
@@ -49,7 +44,7 @@ TEST_F(DuplicatesCommandLineTest, ListsTheGroupsAndChangesNothing) {
                                 {.titel = "\xE4rger", .record_number = 0, .marked = 1, .herausgeber = "\xF6 "}});
   const auto before = Files();
   int code = -1;
-  EXPECT_EQ(Run("doppelte d.MUS", code),
+  EXPECT_EQ(Run({"doppelte", "d.MUS"}, code),
             "1\tAbbey Road\tThe Beatles\n"
             "3\tabbey road\t the  beatles\n"
             "\n"
@@ -63,14 +58,14 @@ TEST_F(DuplicatesCommandLineTest, ListsTheGroupsAndChangesNothing) {
 
   BuildDatabase(Path("e.MUS"), {{.titel = "Adagio", .record_number = 0, .herausgeber = "A"},
                                 {.titel = "Adagio", .record_number = 1, .herausgeber = "B"}});
-  EXPECT_EQ(Run("doppelte e.MUS", code), "Keine doppelten Karten gefunden.\n");
+  EXPECT_EQ(Run({"doppelte", "e.MUS"}, code), "Keine doppelten Karten gefunden.\n");
   EXPECT_EQ(code, 0);
 
-  const std::string help = Run("--help", code);
+  const std::string help = Run({"--help"}, code);
   EXPECT_NE(help.find("\n  doppelte DATEI.MUS "), std::string::npos) << help;
-  Run("doppelte d.MUS --csv", code);
+  Run({"doppelte", "d.MUS", "--csv"}, code);
   EXPECT_EQ(code, 2);
-  Run("doppelte fehlt.MUS", code);
+  Run({"doppelte", "fehlt.MUS"}, code);
   EXPECT_EQ(code, 2);
 }
 

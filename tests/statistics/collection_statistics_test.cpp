@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
+#include <string>
+#include <vector>
 
 #include "statistics/statistics_db.h"
 #include "statistics/statistics_report.h"
 #include "store/card_database.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace musik::testing {
@@ -149,14 +150,12 @@ TEST_F(CollectionStatisticsTest, ABarMarksExactlyItsCards) {
 // The program's `statistik` gives the same figures as text and as CSV, with exit code 0.
 TEST_F(CollectionStatisticsTest, TheCommandLineGivesTheSameFigures) {
   BuildStatisticsDatabase(Path("s.MUS"));
-  const auto run = [](const std::string& args, int& code) {
-    std::string out;
-    FILE* pipe = ::popen((std::string(MUSIK_PROGRAM) + " statistik s.MUS " + args + " 2>&1").c_str(), "r");
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    const int status = ::pclose(pipe);
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+  const auto run = [](const std::string& option, int& code) {
+    std::vector<std::string> args = {"statistik", "s.MUS"};
+    if (!option.empty()) args.push_back(option);
+    const testing::ProgramRun run = testing::RunProgram(MUSIK_PROGRAM, args);
+    code = run.code;
+    return run.out + run.err;
   };
   int code = -1;
   const std::string text = run("", code);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "store/io_error.h"
 #include "store/record_file.h"
@@ -13,6 +13,7 @@
 #include "support/crash_point.h"
 #include "support/db_builder.h"
 #include "support/lock_holder.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace musik {
@@ -20,15 +21,10 @@ namespace {
 
 using testing::ReadBytes;
 
-// The program's standard output (and error) for a command line.
-std::string RunMusik(const std::string& args) {
-  std::string out;
-  if (FILE* pipe = ::popen((std::string(MUSIK_PROGRAM) + " " + args + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    ::pclose(pipe);
-  }
-  return out;
+// The program's standard output and error for a command line.
+std::string RunMusik(const std::vector<std::string>& args) {
+  const testing::ProgramRun run = testing::RunProgram(MUSIK_PROGRAM, args);
+  return run.out + run.err;
 }
 
 class SettleForReadingTest : public testing::TempDirTest {
@@ -51,12 +47,12 @@ class SettleForReadingTest : public testing::TempDirTest {
 TEST_F(SettleForReadingTest, InfoExportAndThePreviewSeeTheDatabaseSettled) {
   const struct {
     const char* name;
-    std::string args;
+    std::vector<std::string> args;
     std::string expected;  // a line of the output
   } cases[] = {
-      {"info", "info jazz.MUS", "Unerreichbare S\u00e4tze: 0\n"},
-      {"export", "export jazz.MUS -o liste.txt", ""},
-      {"preview", "import liste.txt jazz.MUS --vorschau", "3 Karten k\u00e4men hinzu, davon 3 doppelt"},
+      {"info", {"info", "jazz.MUS"}, "Unerreichbare S\u00e4tze: 0\n"},
+      {"export", {"export", "jazz.MUS", "-o", "liste.txt"}, ""},
+      {"preview", {"import", "liste.txt", "jazz.MUS", "--vorschau"}, "3 Karten k\u00e4men hinzu, davon 3 doppelt"},
   };
   for (const auto& c : cases) {
     const CardDatabase db = BuildHalfDone();
