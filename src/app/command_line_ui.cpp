@@ -213,11 +213,9 @@ int Export(const musik::CardDatabase& db, const QCommandLineParser& parser) {
   const QString output = parser.value(QStringLiteral("o"));
   // "-" is standard output, which is written into as it stands, never replaced.
   const std::string target = output == QStringLiteral("-") ? "/dev/stdout" : PathFromQString(output);
-  // Errors about the output name the output, not the database: one that may not be written is
-  // named before anything is read.
+  // Errors about the output name the output, not the database (the export opens its output
+  // before it reads the database).
   try {
-    musik::ReplacementFor(target);
-    if (musik::IsDatabaseFile(db, target)) throw musik::IoError(musik::kAccessDenied).About(target);
     std::fflush(stdout);
     if (parser.isSet(QStringLiteral("utf8"))) {
       musik::ExportDatabaseAsUtf8(db, target, format);

@@ -104,10 +104,11 @@ void ExportDatabase(const CardDatabase& db, const std::string& target, ExportFor
 
 void ExportDatabaseLines(const CardDatabase& db, const std::string& target, ExportFormat format,
                          const ExportLines& lines_of, Progress* progress) {
-  const int32_t last_index = ReadLastIndex(db);
-  // Replacing a file of the database with the export would lose the cards.
-  if (IsDatabaseFile(db, target)) throw IoError(kAccessDenied);
+  // The target first, so that an output that may not be written is named before the database
+  // is read. Replacing a file of the database with the export would lose the cards.
+  if (IsDatabaseFile(db, target)) ThrowAbout(kAccessDenied, target);
   ExportFile file(target);
+  const int32_t last_index = ReadLastIndex(db);
   CardScan scan(db, last_index, {.cards = true});
   scan.ReportTo(progress);
   // The lines are made in the order of the card file, which is read front to back instead
