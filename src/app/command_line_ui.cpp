@@ -186,15 +186,14 @@ std::string OutputName(const QString& argument) {
   return argument == QStringLiteral("-") ? kStandardOutput : PathFromQString(argument);
 }
 
-// Whether an error is about the output `target` of an export: the file itself, the file its
-// link names, or the temporary file beside it.
-bool AboutOutput(const musik::IoError& e, const std::string& target) {
+// Whether an error is about the file `path`: the file by the name given or by its real one (a
+// link followed), or a temporary file beside it.
+bool IsAbout(const musik::IoError& e, const std::string& path) {
+  const auto names = [&](const std::string& p) { return e.path() == p || e.path().rfind(p + musik::kTempMarker, 0) == 0; };
   if (e.path().empty()) return false;
-  if (e.path() == target) return true;
+  if (names(path)) return true;
   try {
-    const std::string real = musik::RealPath(target);
-    return e.path() == real || e.path().rfind(real + musik::kTempMarker, 0) == 0 ||
-           e.path().rfind(target + musik::kTempMarker, 0) == 0;
+    return names(musik::RealPath(path));
   } catch (const musik::IoError&) {
     return false;
   }
@@ -223,7 +222,7 @@ int Export(const musik::CardDatabase& db, const QCommandLineParser& parser) {
       musik::ExportDatabase(db, target, format);
     }
   } catch (const musik::IoError& e) {
-    if (!AboutOutput(e, target)) throw;
+    if (!IsAbout(e, target)) throw;
     PrintError(OutputName(output) + ": " + e.what());
     return kExitUsage;
   }
@@ -262,12 +261,7 @@ std::string FileOfError(const musik::IoError& e, const musik::CardDatabase& db, 
   if (e.path().empty()) return database;
   if (e.path() == kStandardOutput) return e.path();
   for (const std::string* path : {&db.mus, &db.idx, &db.tag, &db.dat}) {
-    if (e.path() == *path || e.path().rfind(*path + musik::kTempMarker, 0) == 0) return *path;
-    try {
-      const std::string real = musik::RealPath(*path);
-      if (e.path() == real || e.path().rfind(real + musik::kTempMarker, 0) == 0) return *path;
-    } catch (const musik::IoError&) {
-    }
+    if (IsAbout(e, *path)) return *path;
   }
   return e.path();
 }
