@@ -10,16 +10,20 @@
 #include "cards/track_list_commands_ui.h"
 #include "store/card_database.h"
 #include "store/io_error.h"
+#include "store/record_file.h"
 
 namespace {
 
 // The error box of a failed open: the error's message, the file it is about on a second line,
-// and where the repair mends the damage (a file too short for what the others name, a .TAG out
-// of range) the command that does it. A missing file is beyond the repair.
+// and where the repair mends the damage the command that does it: a file too short for what
+// the others name, a .TAG out of range, and a missing .IDX, .TAG or .DAT beside the card file
+// (rebuilt from it). A missing card file is beyond the repair.
 std::string OpenFailureText(const musik::IoError& e, const musik::CardDatabase& db) {
   std::string text = e.what();
   if (!e.path().empty()) text += "\n" + e.path();
-  if (e.code() == musik::kReadPastEof) text += "\nAbhilfe: musik repair \"" + db.mus + "\"";
+  const bool rebuilt = e.code() == musik::kFileNotFound && musik::FileExists(db.mus) &&
+                       (e.path() == db.idx || e.path() == db.tag || e.path() == db.dat);
+  if (e.code() == musik::kReadPastEof || rebuilt) text += "\nAbhilfe: musik repair \"" + db.mus + "\"";
   return text;
 }
 

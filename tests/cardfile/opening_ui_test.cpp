@@ -76,13 +76,13 @@ TEST_F(OpeningTest, AFailedOpenNamesTheFileAndLeavesNoDatabaseOpen) {
   };
   const Case cases[] = {
       {"no .TAG", [](const CardDatabase& db) { std::filesystem::remove(db.tag); }, "Datei nicht gefunden",
-       &CardDatabase::tag, false},
+       &CardDatabase::tag, true},
       {"no .IDX", [](const CardDatabase& db) { std::filesystem::remove(db.idx); }, "Datei nicht gefunden",
-       &CardDatabase::idx, false},
+       &CardDatabase::idx, true},
       {"no .MUS", [](const CardDatabase& db) { std::filesystem::remove(db.mus); }, "Datei nicht gefunden",
        &CardDatabase::mus, false},
       {"no .DAT", [](const CardDatabase& db) { std::filesystem::remove(db.dat); }, "Datei nicht gefunden",
-       &CardDatabase::dat, false},
+       &CardDatabase::dat, true},
       {".TAG below -1", [](const CardDatabase& db) { WriteLastIndex(db, -5, false); }, "Lesen nach Dateiende (EOF)",
        &CardDatabase::tag, true},
       {"short .TAG", [](const CardDatabase& db) { WriteBytes(db.tag, {1, 0}); }, "Lesen nach Dateiende (EOF)",
