@@ -321,7 +321,8 @@ TEST_F(MainWindowTest, MissingTagFileShowsTheErrorAndTheWindowStaysUsable) {
   const CardDatabase db = BuildDatabase(Path("a.MUS"), {{"A", 0}, {"B", 1}});
   std::filesystem::remove(db.tag);
   Open(db.mus);
-  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QString::fromStdString("Datei nicht gefunden\n" + db.tag)}));
+  EXPECT_EQ(platform.Errors(), (std::vector<QString>{QString::fromStdString(
+                                 "Datei nicht gefunden\n" + db.tag + "\nAbhilfe: musik repair \"" + db.mus + "\"")}));
   EXPECT_FALSE(platform.busy);
   EXPECT_FALSE(ActionEnabled("nachTitelsuchen1"));  // no database is open after it
   EXPECT_EQ(form->Edit1->text(), QString());
